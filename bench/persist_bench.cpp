@@ -37,7 +37,7 @@ struct BenchMachine {
         context =
             CreateContextEx(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kDuz, 0, nullptr);
         SavePersistentSettingsAll(printer, context);
-        SavePersistentSettings(printer, context, kArea2, kPersistNoCompare);
+        SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kNoCompare);
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     ~BenchMachine() {
@@ -59,7 +59,8 @@ BenchMachine& Machine() {
 void BM_LoadAllPersistentSettings(benchmark::State& state) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LoadPersistentSettings(m.printer, m.context, kPersistAllAreas, 0, nullptr));
+        benchmark::DoNotOptimize(
+            LoadPersistentSettings(m.printer, m.context, PersistArea::kAll, PersistFlags::kNone, nullptr));
     }
 }
 BENCHMARK(BM_LoadAllPersistentSettings)->Unit(benchmark::kMicrosecond);
@@ -79,7 +80,7 @@ void BM_SaveArea2Unchanged(benchmark::State& state) {
     BenchMachine& m = Machine();
     CopySavedFontTables(m.context);
     for (auto _ : state) {
-        if (!SavePersistentSettings(m.printer, m.context, kArea2, 0)) {
+        if (!SavePersistentSettings(m.printer, m.context, PersistArea::kDevice, PersistFlags::kNone)) {
             state.SkipWithError("save failed");
             return;
         }
@@ -90,7 +91,7 @@ BENCHMARK(BM_SaveArea2Unchanged)->Unit(benchmark::kMicrosecond);
 void BM_SaveArea2Whole(benchmark::State& state) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
-        if (!SavePersistentSettings(m.printer, m.context, kArea2, kPersistNoCompare)) {
+        if (!SavePersistentSettings(m.printer, m.context, PersistArea::kDevice, PersistFlags::kNoCompare)) {
             state.SkipWithError("save failed");
             return;
         }
@@ -108,7 +109,7 @@ void BM_SaveOneChangePerStore(benchmark::State& state) {
         SetItemValue(m.context, FieldId::vdmFrontFunc, turn); // settings INI
         SetItemValue(m.context, FieldId::vdmLogging, turn);   // printer data
         if (!SavePersistentSettingsAll(m.printer, m.context) ||
-            !SavePersistentSettings(m.printer, m.context, kArea2, kPersistNoCompare)) {
+            !SavePersistentSettings(m.printer, m.context, PersistArea::kDevice, PersistFlags::kNoCompare)) {
             state.SkipWithError("save failed");
             return;
         }

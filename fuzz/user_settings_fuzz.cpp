@@ -110,7 +110,11 @@ void FuzzDefaultList(SettingsContext* context, std::uint8_t use) {
     if (use & 1) {
         PresetRefreshDefaults(context);
     } else {
-        InstallDefaultPresets(kList, u"us", 0x153, context, 0, nullptr);
+        InstallDefaultPresets(kList, u"us",
+                              PresetInstallFlags::kAddToList | PresetInstallFlags::kCopyFiles |
+                                  PresetInstallFlags::kMerge | PresetInstallFlags::kChecked |
+                                  PresetInstallFlags::kBatch,
+                              context, 0, nullptr);
     }
     if (PresetCount(context) > kMaxPresetEntries) {
         __builtin_trap();

@@ -161,7 +161,7 @@ struct UiState {
     std::uint32_t attributesKnown;        // 1 once printerAttributes holds the attributes
     std::uint32_t printerAttributes;      // PRINTER_INFO_2.Attributes
     SettingsImage* undoImages[3];         // the three undo levels; null when missing
-    std::uint32_t docPropertiesMode;      // document-properties mode of the user-interface library
+    DocPropertiesMode docPropertiesMode;  // document-properties mode of the user-interface library
     std::uint32_t subDialogAccepted;      // 1 when the last sub-dialog of a page ended with OK (set
                                           // by the user-interface library, 0 elsewhere)
     std::uint64_t modelCapability;        // capability word of the context's model row

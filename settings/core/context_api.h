@@ -17,7 +17,7 @@
 #include <cstdint>
 
 // Extra argument of CreateContextEx: take only a parked document-properties context whose
-// document-properties mode word is 2.
+// document-properties mode is DocPropertiesMode::kCopy.
 constexpr std::uint32_t kExtraSameDocPropertiesMode = 2;
 
 // Age in milliseconds after which a parked context is destroyed instead of handed out.

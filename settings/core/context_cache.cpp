@@ -41,7 +41,7 @@ bool Matches(const SettingsContext* parked, HANDLE printer, CreateFlags flags, C
         return false;
     }
     return kind != ContextKind::kDocumentProperties || extra != kExtraSameDocPropertiesMode ||
-           work->docPropertiesMode == 2;
+           work->docPropertiesMode == DocPropertiesMode::kCopy;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsC
     return destination && name && context && context->work ? VsrPathOf(destination, name, size, context) : 0;
 }
 
-int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
                              SettingsContext* context) {
     return InstallDefaultPresets(listPath, section, flags, context, 0, nullptr);
 }

@@ -37,10 +37,9 @@ namespace {
 // vdmOutPaperSize: the same paper as the input.
 constexpr std::uint32_t kOutPaperSameAsInput = 1024;
 // Feature events of the merge: the lock data of a remote printer, and the merge done.
-// Companion tools and the stored-settings area of the devmode.
+// Companion tools.
 constexpr int kCompanionJobBinder = 2;
 constexpr int kCompanionPreview = 8;
-constexpr int kStoredAreaDevmode = 1;
 // The job-credential items read in a merge of the user-interface build.
 constexpr JobCredentialItems kMergeCredentialItems = JobCredentialItems::kJobItems;
 
@@ -300,7 +299,7 @@ void RunMergePasses(SettingsContext* context, SettingsImage* image, SettingsImag
     }
     if (!HasAnyFlag(flags, DevmodeMergeFlags::kNoStoredReload) &&
         HasAnyFlag(flags, DevmodeMergeFlags::kReloadGroup)) {
-        LoadPersistentSettingsClass(context->printer, context, kStoredAreaDevmode, 0);
+        LoadPersistentSettingsClass(context->printer, context, PersistArea::kDevmode, PersistFlags::kNone);
     }
     UserCodeLoad(context);
     MergePublicDevmodeExtra(image, t, context);

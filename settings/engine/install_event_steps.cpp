@@ -45,8 +45,8 @@ int LoadConnectionLockState(SettingsContext* context) {
     LoadFieldRange(printer, context, FindField(context, FieldId::vdmLock001InfoBitColor), kLockGroupClass,
                    kLockGroupTypeCode, u"vdmLock001InfoBit", FieldNumber(FieldId::vdmLock001InfoBitColor),
                    FieldNumber(FieldId::vdmLock001InfoBit7));
-    ReadFieldFromPrinterData(printer, context, FindField(context, FieldId::vdmLockDstResolutionBoth), 0,
-                             nullptr);
+    ReadFieldFromPrinterData(printer, context, FindField(context, FieldId::vdmLockDstResolutionBoth),
+                             PersistFlags::kNone, nullptr);
     return LoadLockData(printer, context);
 }
 

@@ -19,7 +19,7 @@
 
 static_assert(kEngineListKeyChars == kListKeyChars);
 
-int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, int area,
+int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, PersistArea area,
                                       const EngineServiceConnection* connection) {
     if (!context || !connection || !connection->serverPrinter || !connection->getPrinterDataSize ||
         !connection->getPrinterData) {
@@ -35,7 +35,7 @@ int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, 
     std::memcpy(block.printerName, connection->serverPrinter, length);
     block.VMGetPrinterDataSize = connection->getPrinterDataSize;
     block.VMGetPrinterData = connection->getPrinterData;
-    return LoadPersistentSettings(printer, context, area, kPersistServiceBlock, &block);
+    return LoadPersistentSettings(printer, context, area, PersistFlags::kServiceBlock, &block);
 }
 
 int IsImportedFieldTextAccepted(SettingsContext* context, FieldId id, LPCWSTR text) {

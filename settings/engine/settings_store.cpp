@@ -147,10 +147,11 @@ bool EngineStoreAsPrinterDefaults(EngineContext* context) {
     // One unit of stored settings under the global mutex: printer data, settings INI and default
     // devmode reach their stores together or not at all.
     StoredSettingsUnit unit(settings);
-    // Area 2 (installed options, trays) is stored whole, not only where it differs from the
+    // The device area (installed options, trays) is stored whole, not only where it differs from the
     // settings the context started with: a context that takes the stored default devmode builds
     // no defaults for it and relies on printer data holding every value.
-    int saved = SavePersistentSettings(context->printer, settings, 2, kPersistNoCompare);
+    int saved =
+        SavePersistentSettings(context->printer, settings, PersistArea::kDevice, PersistFlags::kNoCompare);
     saved &= SavePersistentSettingsAll(context->printer, settings);
     const bool stored = saved != 0 && !printerName.empty() && StoreDefaultDevmode(settings, printerName);
     return unit.End(stored) && stored;

@@ -21,11 +21,11 @@ EngineSheetState* ContextSheetState(SettingsContext* context) {
     return reinterpret_cast<EngineSheetState*>(context->work->sheetState);
 }
 
-std::uint32_t GetDocPropertiesMode(const SettingsContext* context) {
-    return context && context->work ? context->work->docPropertiesMode : 0;
+DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context) {
+    return context && context->work ? context->work->docPropertiesMode : DocPropertiesMode::kNone;
 }
 
-void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode) {
+void SetDocPropertiesMode(SettingsContext* context, DocPropertiesMode mode) {
     if (context && context->work) {
         context->work->docPropertiesMode = mode;
     }

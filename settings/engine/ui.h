@@ -218,10 +218,10 @@ struct EngineServiceConnection {
     std::int32_t (*getPrinterData)(std::uint64_t handle, BYTE kind, const char* serverPrinter,
                                    const char* keyName, const char* valueName, DWORD size, BYTE* buffer);
 };
-// Loads the stored settings of the class (1-3) with every printer-data value read from the server
+// Loads the stored settings of the area with every printer-data value read from the server
 // through the connection and kept in the local printer data as well. 0 for a null argument, a
 // printer name that does not fit or a missing call; else the load's answer.
-int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, int area,
+int LoadPersistentSettingsFromService(HANDLE printer, SettingsContext* context, PersistArea area,
                                       const EngineServiceConnection* connection);
 
 // 1 when the text, as a list entry of a settings INI holds it under the field's key, is a value the
@@ -240,10 +240,9 @@ int ExpandDefaultFilePath(LPWSTR buffer, std::size_t size, SettingsContext* cont
 // The user's settings file of a name: the user's data folder, "\" and the name's file part with
 // the extension "vsr"; 1 when it fits the destination of size characters.
 int ContextVsrPath(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
-// Installs the default presets the section of the list file lists, under the installer's flags
-// (1 list, 2 copy, 0x10 merge, 0x20 delete the user's copy, 0x100 batch, 0x1000 keep copies),
+// Installs the default presets the section of the list file lists, under the installer's flags,
 // with no view of the old list; the installer's answer.
-int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+int InstallDefaultPresetList(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
                              SettingsContext* context);
 // 1 when the process runs on a terminal server, asked anew on every call (a setting of the
 // machine may change while the library is loaded).
@@ -472,9 +471,9 @@ struct EngineSheetState {
 };
 // The sheet state of the context; null for a null context.
 EngineSheetState* ContextSheetState(SettingsContext* context);
-// The document-properties mode of the context (the caller's mode bits: 1 update, 2 copy).
-std::uint32_t GetDocPropertiesMode(const SettingsContext* context);
-void SetDocPropertiesMode(SettingsContext* context, std::uint32_t mode);
+// The document-properties mode of the context (the caller's bits); kNone for a null context.
+DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context);
+void SetDocPropertiesMode(SettingsContext* context, DocPropertiesMode mode);
 // The recalculation after a merge, a stored devmode taken or a sheet's save on the context's
 // image, then the public duplex and media type from the private settings. Nothing without an
 // image.

@@ -102,6 +102,15 @@ enum class CreateFlags : std::uint16_t {
 };
 template <> inline constexpr bool kIsFlagWord<CreateFlags> = true;
 
+// The document-properties mode of a context of the user-interface library: what the caller of
+// the document properties asked the apply of the document sheet to do with the settings.
+enum class DocPropertiesMode : std::uint32_t {
+    kNone = 0,   // neither: the sheet's apply writes no devmode
+    kUpdate = 1, // update the caller's output devmode
+    kCopy = 2,   // copy the settings into the output devmode (and the compact block)
+};
+template <> inline constexpr bool kIsFlagWord<DocPropertiesMode> = true;
+
 // The creation flags of mode n without other flags, for modes without a name of their own.
 constexpr CreateFlags CreateMode(std::uint8_t n) {
     return static_cast<CreateFlags>(n);

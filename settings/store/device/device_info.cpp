@@ -56,22 +56,23 @@ bool PromoteDeviceInformation(SettingsContext* context) {
 
 } // namespace
 
-int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode) {
-    return LoadPersistentSettings(printer, context, area, static_cast<std::uint32_t>(mode), nullptr);
+int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, PersistArea area,
+                                PersistFlags mode) {
+    return LoadPersistentSettings(printer, context, area, mode, nullptr);
 }
 
 int ReloadPersistentSettings(HANDLE printer, ReloadKind kind, SettingsContext* context) {
     switch (kind) {
     case ReloadKind::kAll:
-        LoadPersistentSettingsClass(printer, context, kPersistAllAreas, 0);
+        LoadPersistentSettingsClass(printer, context, PersistArea::kAll, PersistFlags::kNone);
         LoadPrinterFonts(printer, context);
         break;
     case ReloadKind::kAreas3And1:
-        LoadPersistentSettingsClass(printer, context, kArea3, 0);
-        LoadPersistentSettingsClass(printer, context, kAreaDevmode, 0);
+        LoadPersistentSettingsClass(printer, context, PersistArea::kWork, PersistFlags::kNone);
+        LoadPersistentSettingsClass(printer, context, PersistArea::kDevmode, PersistFlags::kNone);
         break;
     case ReloadKind::kArea2:
-        LoadPersistentSettingsClass(printer, context, kArea2, 0);
+        LoadPersistentSettingsClass(printer, context, PersistArea::kDevice, PersistFlags::kNone);
         LoadPrinterFonts(printer, context);
         break;
     default:

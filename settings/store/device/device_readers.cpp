@@ -528,6 +528,6 @@ int ReadDeviceInfo(BidiSession* s) {
     // in the common INI once the query's results are remembered.
     SendFeatureEvent(context, FeatureEvent::kDeviceInformationRead, nullptr);
     ReadDeviceChannelItems(s);
-    SavePersistentSettings(context->printer, context, kArea2, kPersistPrinterSection);
+    SavePersistentSettings(context->printer, context, PersistArea::kDevice, PersistFlags::kPrinterSection);
     return 1;
 }

@@ -83,7 +83,7 @@ void OnSettingsFileDone(SettingsContext* context, const SettingsFileDoneEvent& d
     }
 }
 
-// Events 4 and 5: every field but the module's own is left out of the mode-2 walks.
+// Events 4 and 5: every field but the module's own is left out of the walks in mode kModuleRows.
 std::int32_t OnStoredField(void* argument) {
     auto* record = static_cast<StoredFieldEvent*>(argument);
     if (!record || !record->row || IsChapterFieldId(record->row->id)) {
@@ -93,10 +93,10 @@ std::int32_t OnStoredField(void* argument) {
     return 1;
 }
 
-// Events 18 and 23: the table follows the stored chapter fields of area 3 in mode 2.
+// Events 18 and 23: the table follows the stored chapter fields of the work area in mode kModuleRows.
 void OnStoredArea(SettingsContext* context, FeatureEvent event, const void* argument) {
     const auto* record = static_cast<const StoredAreaEvent*>(argument);
-    if (!record || record->area != kArea3 || record->mode != static_cast<std::int32_t>(kPersistModuleRows)) {
+    if (!record || record->area != PersistArea::kWork || record->mode != PersistFlags::kModuleRows) {
         return;
     }
     if (event == FeatureEvent::kStoredSettingsLoaded) {
@@ -206,7 +206,7 @@ std::int32_t LoadChapterLimitsOnce(SettingsContext* context) {
     // Marked first, so that the load's own events cannot start it again.
     context->work->chapterLimitsLoaded = 1;
     const int loaded =
-        LoadPersistentSettingsClass(context->printer, context, kArea3, static_cast<int>(kPersistModuleRows));
+        LoadPersistentSettingsClass(context->printer, context, PersistArea::kWork, PersistFlags::kModuleRows);
     ReadChapterLimits(context);
     SendFeatureEvent11(context);
     return loaded;

@@ -24,9 +24,9 @@ DWORD ValueTypeOf(const FieldDescriptor* row) {
 
 // Reads at most size bytes of the row's value into the buffer, which the caller zero-filled, so a
 // shorter stored value leaves zeros behind it; a larger one fails.
-bool ReadValue(HANDLE printer, const FieldDescriptor* row, std::uint32_t mode, CommonDriverApi* block,
+bool ReadValue(HANDLE printer, const FieldDescriptor* row, PersistFlags mode, CommonDriverApi* block,
                BYTE* buffer, DWORD size) {
-    if (mode & kPersistServiceBlock) {
+    if (HasAnyFlag(mode, PersistFlags::kServiceBlock)) {
         DWORD type = 0;
         DWORD got = 0;
         return CopyPrinterDataValue(printer, row->key, &type, buffer, size, &got, ValueTypeOf(row), block) ==
@@ -82,7 +82,7 @@ DWORD NumberWidth(std::uint32_t code) {
 } // namespace
 
 int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
-                             std::uint32_t mode, CommonDriverApi* block) {
+                             PersistFlags mode, CommonDriverApi* block) {
     if (!context || !row) {
         return 0;
     }
@@ -155,7 +155,7 @@ int LoadFieldByAltName(HANDLE printer, SettingsContext* context, FieldDescriptor
     // read marks the field's change state as any read does.
     const WCHAR* usual = row->key;
     row->key = name;
-    const int read = ReadFieldFromPrinterData(printer, context, row, 0, nullptr);
+    const int read = ReadFieldFromPrinterData(printer, context, row, PersistFlags::kNone, nullptr);
     row->key = usual;
     return read;
 }

@@ -75,6 +75,16 @@ bool InRange(std::uint64_t id, std::uint16_t first, std::uint16_t last) {
     return id >= first && id <= last;
 }
 
+// The stored areas are the image's areas of the same numbers.
+static_assert(static_cast<int>(PersistArea::kDevmode) == kAreaDevmode &&
+              static_cast<int>(PersistArea::kDevice) == kArea2 &&
+              static_cast<int>(PersistArea::kWork) == kArea3);
+
+// Whether a row of the image's area (FieldAreaOf) lies in the stored area.
+bool IsRowOfArea(std::uint32_t rowArea, PersistArea area) {
+    return static_cast<std::int64_t>(rowArea) == static_cast<std::int64_t>(area);
+}
+
 // Whether the chapter module is plugged into the context's hook list (else the library's table).
 bool ChapterModulePlugged(const SettingsContext* context) {
     const HookList* list = context->work->hookList;
@@ -83,11 +93,11 @@ bool ChapterModulePlugged(const SettingsContext* context) {
     return rows[kModuleChapters].OnEvent && rows[kModuleChapters].OnEvent != IgnoreModuleEvent;
 }
 
-// Mode 2 of the walks: a row that a feature module keeps is skipped (true); every other row is
+// Mode kModuleRows of the walks: a row that a feature module keeps is skipped (true); every other row is
 // stored in the settings INI under its field name from then on. While the chapter module is not
 // plugged in, the rows it would keep (all but its own 996-1009) are kept as it would keep them.
-bool ModuleKeepsRow(SettingsContext* context, FeatureEvent event, std::uint32_t mode, FieldDescriptor* row) {
-    StoredFieldEvent record{static_cast<std::int32_t>(mode), row, 0};
+bool ModuleKeepsRow(SettingsContext* context, FeatureEvent event, PersistFlags mode, FieldDescriptor* row) {
+    StoredFieldEvent record{mode, row, 0};
     SendFeatureEvent(context, event, &record);
     if (record.answer == 1 ||
         (!ChapterModulePlugged(context) && !InRange(row->id, kFirstChapterId, kLastChapterId))) {
@@ -110,8 +120,8 @@ bool MayLoadIni(const SettingsContext* context) {
 struct LoadWalk {
     HANDLE printer;
     SettingsContext* context;
-    int area;
-    std::uint32_t mode;
+    PersistArea area;
+    PersistFlags mode;
     CommonDriverApi* block;
     std::u16string iniPath;
     bool mayLoadIni;
@@ -135,12 +145,12 @@ void LoadPrinterDataRow(LoadWalk& w, FieldDescriptor* row) {
 }
 
 void LoadRow(LoadWalk& w, FieldDescriptor* row) {
-    if (w.mode == kPersistModuleRows &&
+    if (w.mode == PersistFlags::kModuleRows &&
         ModuleKeepsRow(w.context, FeatureEvent::kLoadStoredField, w.mode, row)) {
         return;
     }
     const std::uint32_t area = FieldAreaOf(row);
-    if (w.area != kPersistAllAreas && area != static_cast<std::uint32_t>(w.area)) {
+    if (w.area != PersistArea::kAll && !IsRowOfArea(area, w.area)) {
         return;
     }
     const auto id = static_cast<std::uint16_t>(row->id);
@@ -195,7 +205,7 @@ void FinishLoad(LoadWalk& w) {
         LoadFieldRange(w.printer, w.context, w.actionRow, kGroupInIni, kActionGroupType, kActionGroupName,
                        kFieldActionFirst, kFieldActionLast);
     }
-    StoredAreaEvent done{w.area, static_cast<std::int32_t>(w.mode)};
+    StoredAreaEvent done{w.area, w.mode};
     SendFeatureEvent(w.context, FeatureEvent::kStoredSettingsLoaded, &done);
     if (IsDefaultLocked(w.context)) {
         LoadLockDefaultData(w.printer, w.context);
@@ -209,9 +219,9 @@ void FinishLoad(LoadWalk& w) {
 struct SaveWalk {
     HANDLE printer;
     SettingsContext* context;
-    int area;
-    std::uint32_t flags;
-    std::uint32_t mode;
+    PersistArea area;
+    PersistFlags flags;
+    PersistFlags mode;
     std::u16string iniPath;
     const IniSectionSnapshot* snapshot;
     FieldDescriptor* actionRow = nullptr;
@@ -220,10 +230,11 @@ struct SaveWalk {
 
 // The filters of the save mode (steps before the area test).
 bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
-    if ((w.mode & kPersistCustomFunctions) && !InRange(row->id, kFirstCustomFuncId, kLastCustomFuncId)) {
+    if (HasAnyFlag(w.mode, PersistFlags::kCustomFunctions) &&
+        !InRange(row->id, kFirstCustomFuncId, kLastCustomFuncId)) {
         return true;
     }
-    if (w.mode & kPersistPrinterSection) {
+    if (HasAnyFlag(w.mode, PersistFlags::kPrinterSection)) {
         if (!CheckPrinterSectionItem(row) && !IsCustomMediaItem(w.context, row)) {
             return true;
         }
@@ -232,7 +243,7 @@ bool SaveModeSkips(SaveWalk& w, FieldDescriptor* row) {
             return true;
         }
     }
-    return w.mode == kPersistModuleRows &&
+    return w.mode == PersistFlags::kModuleRows &&
            ModuleKeepsRow(w.context, FeatureEvent::kSaveStoredField, w.mode, row);
 }
 
@@ -241,7 +252,7 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         return;
     }
     const auto id = static_cast<std::uint16_t>(row->id);
-    if (FieldAreaOf(row) != static_cast<std::uint32_t>(w.area) || IsFieldInGroup(kFontTableGroup, id)) {
+    if (!IsRowOfArea(FieldAreaOf(row), w.area) || IsFieldInGroup(kFontTableGroup, id)) {
         return;
     }
     if (const StoredGroup* group = LockGroupOf(id)) {
@@ -256,8 +267,9 @@ void SaveRow(SaveWalk& w, FieldDescriptor* row) {
         return;
     }
     // Only what changed since the image was saved goes to printer data.
-    if (w.context->work->mode == CreateFlags::kModeFull && w.area == kArea2 && w.context->work->savedImage &&
-        !(w.flags & kPersistNoCompare) && FieldEqualsSaved(w.context, row)) {
+    if (w.context->work->mode == CreateFlags::kModeFull && w.area == PersistArea::kDevice &&
+        w.context->work->savedImage && !HasAnyFlag(w.flags, PersistFlags::kNoCompare) &&
+        FieldEqualsSaved(w.context, row)) {
         return;
     }
     if (InRange(id, kFieldActionFirst, kFieldActionLast)) {
@@ -287,7 +299,7 @@ bool HasDictionaryAndImage(const SettingsContext* context) {
 
 } // namespace
 
-int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
+int LoadPersistentSettings(HANDLE printer, SettingsContext* context, PersistArea area, PersistFlags mode,
                            CommonDriverApi* block) {
     if (!HasDictionaryAndImage(context)) {
         return 0;
@@ -314,7 +326,7 @@ int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     return 1;
 }
 
-int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags) {
+int SavePersistentSettings(HANDLE printer, SettingsContext* context, PersistArea area, PersistFlags flags) {
     if (!HasDictionaryAndImage(context)) {
         return 0;
     }
@@ -326,10 +338,10 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
     const SharedDataDirOnce sharedDir;
     const std::u16string iniPath = IniPathCopy(context);
     const IniSectionSnapshot snapshot(PrinterNameOf(context), iniPath.c_str());
-    SaveWalk w{printer, context, area, flags, flags & ~kPersistNoCompare, iniPath, &snapshot};
+    SaveWalk w{printer, context, area, flags, flags & ~PersistFlags::kNoCompare, iniPath, &snapshot};
     // A save of the printer-section items passes over every row outside their id ranges before it
     // looks at anything else: most of the dictionary.
-    const bool printerSectionOnly = (w.mode & kPersistPrinterSection) != 0;
+    const bool printerSectionOnly = HasAnyFlag(w.mode, PersistFlags::kPrinterSection);
     const int count = context->dictionary->count;
     for (int position = 0; position < count; ++position) {
         FieldDescriptor* row = &context->dictionary->rows[position];
@@ -342,15 +354,15 @@ int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, s
         RowKeyScope group(w.actionRow, kActionGroupName, kActionGroupType);
         w.ok = StoreField(printer, context, w.actionRow, iniPath.c_str(), &snapshot) && w.ok;
     }
-    if (IsCustomMediaActive(context) && (w.mode & kPersistPrinterSection) &&
+    if (IsCustomMediaActive(context) && HasAnyFlag(w.mode, PersistFlags::kPrinterSection) &&
         !SaveCustomMedia(printer, context)) {
         w.ok = false;
     }
-    StoredAreaEvent done{area, static_cast<std::int32_t>(w.mode)};
+    StoredAreaEvent done{area, w.mode};
     SendFeatureEvent(context, FeatureEvent::kStoredSettingsSaved, &done);
     // The chapter fields, stored under their own names.
-    if (area == kArea3 && w.mode == 0 &&
-        !SavePersistentSettings(printer, context, kArea3, kPersistModuleRows)) {
+    if (area == PersistArea::kWork && w.mode == PersistFlags::kNone &&
+        !SavePersistentSettings(printer, context, PersistArea::kWork, PersistFlags::kModuleRows)) {
         w.ok = false;
     }
     return unit.End(true) && w.ok ? 1 : 0;
@@ -361,9 +373,9 @@ int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context) {
         return 0;
     }
     StoredSettingsUnit unit(context);
-    const int area3 = SavePersistentSettings(printer, context, kArea3, 0);
-    const int area1 = SavePersistentSettings(printer, context, kAreaDevmode, 0);
-    return unit.End(true) && area3 && area1 ? 1 : 0;
+    const int work = SavePersistentSettings(printer, context, PersistArea::kWork, PersistFlags::kNone);
+    const int devmode = SavePersistentSettings(printer, context, PersistArea::kDevmode, PersistFlags::kNone);
+    return unit.End(true) && work && devmode ? 1 : 0;
 }
 
 int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
@@ -375,7 +387,7 @@ int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
     const bool inIni = storeClass == 1 || storeClass == 3;
     auto read = [&](FieldDescriptor* r) {
         return inIni ? ReadFieldFromIni(context, r, iniPath.c_str(), nullptr, nullptr)
-                     : ReadFieldFromPrinterData(printer, context, r, 0, nullptr);
+                     : ReadFieldFromPrinterData(printer, context, r, PersistFlags::kNone, nullptr);
     };
     int found = 0;
     {
@@ -456,5 +468,5 @@ int SaveClass3Settings(SettingsContext* context) {
     if (!context) {
         return 0;
     }
-    return SavePersistentSettings(context->printer, context, 3, 2);
+    return SavePersistentSettings(context->printer, context, PersistArea::kWork, PersistFlags::kModuleRows);
 }

@@ -19,41 +19,36 @@
 
 #include <cstdint>
 
-// The area argument that stands for every area.
-constexpr int kPersistAllAreas = -1;
-// Bits of the load mode and of the save flags.
-constexpr std::uint32_t kPersistPrinterSection = 0x1;   // save: only the printer-section items
-constexpr std::uint32_t kPersistModuleRows = 2;         // exactly 2: rows the modules leave go to the INI
-constexpr std::uint32_t kPersistCustomFunctions = 0x4;  // save: only wdmCustomFunc0-31
-constexpr std::uint32_t kPersistServiceBlock = 0x10;    // load: values through the service block
-constexpr std::uint32_t kPersistNoCompare = 0x80000000; // save: write unchanged area-2 rows too
+// The areas and the load mode and save flags (PersistArea, PersistFlags) are those of the
+// store's public header.
 
 // Feature events of the walks (sent to the context's hook list).
 // Record of events 4 and 5, sent for each row in mode 2: a module that keeps the row itself
 // answers 1; every other row is stored in the settings INI under its field name from then on.
 struct StoredFieldEvent {
-    std::int32_t mode;
+    PersistFlags mode;
     FieldDescriptor* row;
     std::int32_t answer;
 };
 // Record of events 18 and 23, sent at the end of a load and a save.
 struct StoredAreaEvent {
-    std::int32_t area;
-    std::int32_t mode;
+    PersistArea area;
+    PersistFlags mode;
 };
+static_assert(sizeof(StoredFieldEvent) == 24 && sizeof(StoredAreaEvent) == 8);
 
 // --- The walks. All three hold the global mutex for the whole walk (unless the context was
 // created without it).
 
-// Loads the stored rows of the area (1, 2, 3, or kPersistAllAreas) into the context's image, in
-// the mode (2: rows the feature modules do not keep are switched to the settings INI for the
-// rest of the context's life; bit kPersistServiceBlock: printer data through the service block,
+// Loads the stored rows of the area (or of every area) into the context's image, in the mode
+// (kModuleRows: rows the feature modules do not keep are switched to the settings INI for the
+// rest of the context's life; bit kServiceBlock: printer data through the service block,
 // which may then not be null). Settings INI values are loaded only when the context's creation
 // mode is not 1 and its kind has none of the device-capabilities, document-properties and
 // rendering-request bits. A missing group value is rebuilt from the single values and written
 // at once (LoadFieldRange: not when there is none to carry over). Answers 1, also when a value is missing or
 // damaged (the field keeps its value); 0 only for a null context or one without a dictionary or image.
-int LoadPersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t mode,
+int LoadPersistentSettings(HANDLE printer, SettingsContext* context, PersistArea area, PersistFlags mode,
                            CommonDriverApi* block);
 
 // --- Groups and single fields.
@@ -72,13 +67,13 @@ int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* ro
 // own key and type word. Answers LoadField's answer; 0 for a null row or context.
 int SaveFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, std::uint32_t typeCode,
                    LPCWSTR groupName);
-// Reads one printer data value (or, with mode bit kPersistServiceBlock, the server's value
+// Reads one printer data value (or, with mode bit PersistFlags::kServiceBlock, the server's value
 // through the block with CopyPrinterDataValue) into the field: a bit field from 4 bytes, any other
 // field its whole size; a stored value shorter than the field fills the rest with zeros, a larger
 // one fails. 1 when the value was read, and when the row has no key; 0 otherwise (the field keeps
 // its value), also for a field without a place, a size of 0, a null row or context, or no memory.
 int ReadFieldFromPrinterData(HANDLE printer, SettingsContext* context, FieldDescriptor* row,
-                             std::uint32_t mode, CommonDriverApi* block);
+                             PersistFlags mode, CommonDriverApi* block);
 // Reads one INI value into the field: from the row's section (the printer name for a row without
 // one) of the INI file through the profile functions, or, when iniText is given, with
 // GetIniTextString from that section body (FindIniTextSection) and its cursor. Numbers are
@@ -119,6 +114,6 @@ FieldLine WriteFieldLineToIni(SettingsContext* context, FieldDescriptor* row, LP
 // IsPrinterSectionItem of the row.
 int CheckPrinterSectionItem(const FieldDescriptor* row);
 
-// Saves the stored settings of area 3 of the context's printer in mode 2
+// Saves the stored settings of the work area of the context's printer in mode kModuleRows
 // (SavePersistentSettings); its answer, 0 for a null context.
 int SaveClass3Settings(SettingsContext* context);

@@ -33,6 +33,28 @@ enum class FontSaveFlags : std::uint32_t {
 };
 template <> inline constexpr bool kIsFlagWord<FontSaveFlags> = true;
 
+// The areas of the settings image whose rows are stored (LoadPersistentSettingsClass,
+// SavePersistentSettings): where a row lives decides where it is kept.
+enum class PersistArea : std::int32_t {
+    kAll = -1,    // every area (loads only)
+    kDevmode = 1, // the private devmode settings of a document; kept in the settings INI
+    kDevice = 2,  // the device settings: installed options, trays, locks, custom functions; kept
+                  // in printer data or the settings INI
+    kWork = 3,    // the work fields: user sizes, presets, watermark, chapters; kept in the settings INI
+};
+
+// The mode of a load and the flags of a save of stored settings. kModuleRows is a mode of both
+// (the word is exactly that value); the others are bits of one direction.
+enum class PersistFlags : std::uint32_t {
+    kNone = 0,
+    kPrinterSection = 0x1,   // save: only the printer-section items (and custom media)
+    kModuleRows = 0x2,       // exactly this: rows the feature modules leave go to the settings INI
+    kCustomFunctions = 0x4,  // save: only the custom function switches
+    kServiceBlock = 0x10,    // load: printer data through the status service's block
+    kNoCompare = 0x80000000, // save: write device rows that equal the saved image too
+};
+template <> inline constexpr bool kIsFlagWord<PersistFlags> = true;
+
 // Kinds of ReloadPersistentSettings.
 enum class ReloadKind : std::int32_t {
     kAll = -1,       // every area, then the printer's font lists
@@ -44,9 +66,10 @@ enum class ReloadKind : std::int32_t {
 // service block. Answers 1.
 int ReloadPersistentSettings(HANDLE printer, ReloadKind kind, SettingsContext* context);
 
-// LoadPersistentSettings of one area (kPersistAllAreas for all) in a mode, without a service
+// LoadPersistentSettings of one area (PersistArea::kAll for all) in a mode, without a service
 // block; its answer.
-int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, int area, int mode);
+int LoadPersistentSettingsClass(HANDLE printer, SettingsContext* context, PersistArea area,
+                                PersistFlags mode);
 
 // 1 when "BidiFlag" reads and has bit 0 set.
 int IsDeviceInfoObtained(HANDLE printer);
@@ -128,16 +151,17 @@ int RunBidiLibraryStep(DeviceQueryFlags flags, SettingsContext* context);
 // printer is closed and the library freed again. Under the table lock.
 int ProbeBidiLibrary(SettingsContext* context, DeviceQueryFlags flags);
 
-// SavePersistentSettings for area 3, then area 1, both with flags 0; 1 when both succeeded.
+// SavePersistentSettings of the work area, then of the devmode area, both without flags; 1 when
+// both succeeded.
 int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context);
 
-// Stores the rows of the area under the flags (kPersist... bits; the mode is the flags without
-// kPersistNoCompare). An area-2 save of a context of creation mode 0 with a saved image skips
-// the rows that equal the saved image unless kPersistNoCompare is given. An area-3 save in mode 0
-// also runs the mode-2 save of area 3. Every row is tried; the answer is 1 when every write
-// succeeded and 0 when any failed (a failed value keeps what was stored before), and 0 for a
-// null context or one without a dictionary or image.
-int SavePersistentSettings(HANDLE printer, SettingsContext* context, int area, std::uint32_t flags);
+// Stores the rows of the area under the flags (the mode is the flags without kNoCompare). A save
+// of the device area by a context of creation mode kModeFull with a saved image skips the rows
+// that equal the saved image unless kNoCompare is given. A save of the work area without flags
+// also runs its kModuleRows save. Every row is tried; the answer is 1 when every write succeeded
+// and 0 when any failed (a failed value keeps what was stored before), and 0 for a null context
+// or one without a dictionary or image.
+int SavePersistentSettings(HANDLE printer, SettingsContext* context, PersistArea area, PersistFlags flags);
 
 // ReadFieldFromPrinterData of the row under the field's own dictionary name (FieldKeyName) in
 // place of its usual value name, for this one read. 0 for a null row or context, a field without

@@ -33,6 +33,21 @@ enum class SettingsFileFlags : std::uint32_t {
 };
 template <> inline constexpr bool kIsFlagWord<SettingsFileFlags> = true;
 
+// The flags word of an installation of the default settings files a list file names (the
+// default presets, the quality sets): what is done with each listed file.
+enum class PresetInstallFlags : std::uint32_t {
+    kNone = 0,
+    kAddToList = 0x1,   // add the listed files to the printer's list
+    kCopyFiles = 0x2,   // copy them from the driver directory, set up the user's copies
+    kMerge = 0x10,      // merge each file into the user's copy
+    kDeleteCopy = 0x20, // delete the user's copy afterwards
+    kChecked = 0x40,    // add only files whose tests hold
+    kNewOnly = 0x80,    // with kChecked: only files not in the list
+    kBatch = 0x100,     // batch install: retry copies, create missing copies, mark done
+    kKeepCopy = 0x1000, // leave an existing user's copy alone
+};
+template <> inline constexpr bool kIsFlagWord<PresetInstallFlags> = true;
+
 // Merges the source file into the target (a user's copy): the target's "condition" and "disable"
 // sections are replaced by the source's (removed when the source has none), the source's settings
 // are restored into the context (SettingsFileRestore with the mode and kMergeLanguageSection) and

@@ -67,7 +67,7 @@ std::u16string_view MatchName(LPCWSTR path) {
 struct InstallRun {
     SettingsContext* context;
     LPCWSTR section;
-    std::uint32_t flags;
+    PresetInstallFlags flags;
     int count;
     const PresetEntry* entries;
     int listed;
@@ -103,13 +103,13 @@ bool AddListedFile(InstallRun& run, int k, LPCWSTR file, LPCWSTR copy) {
     WCHAR name[kPresetSetNameChars] = {};
     WCHAR comment[kPresetSetNameChars] = {};
     ReadPresetSetNames(file, run.section, name, comment);
-    if (run.flags & kInstallChecked) {
+    if (HasAnyFlag(run.flags, PresetInstallFlags::kChecked)) {
         // A batch install adds every file for this printer; otherwise only new ones, never the
         // first of the list, and a user's copy of another version is merged again.
         int index = 0;
-        const bool batch = (run.flags & kInstallBatch) != 0;
+        const bool batch = HasAnyFlag(run.flags, PresetInstallFlags::kBatch);
         const bool add = PassesUserSettingsTests(file, context) &&
-                         (batch || ((run.flags & kInstallNewOnly) && k != 1 &&
+                         (batch || (HasAnyFlag(run.flags, PresetInstallFlags::kNewOnly) && k != 1 &&
                                     !FindPresetByFileName(file, run.count, run.entries, &index)));
         if (add) {
             if (!TakeListPlace(run)) {
@@ -126,7 +126,7 @@ bool AddListedFile(InstallRun& run, int k, LPCWSTR file, LPCWSTR copy) {
         }
         NameUserSettings(copy, name, comment, 0, context);
     }
-    if (run.flags & kInstallMerge) {
+    if (HasAnyFlag(run.flags, PresetInstallFlags::kMerge)) {
         MergeUserSettingsFile(copy, file, kCopyMergeMode, context);
     }
     return true;
@@ -138,17 +138,17 @@ void CopyListedFile(InstallRun& run, LPCWSTR file, LPCWSTR copy) {
     SettingsContext* context = run.context;
     const std::u16string packageName(WView(FileNameOf(file)));
     run.answer = InstallToPath(file, packageName.c_str(), kCopyWhenOutOfDate, context);
-    if (!run.answer && (run.flags & kInstallBatch)) {
+    if (!run.answer && HasAnyFlag(run.flags, PresetInstallFlags::kBatch)) {
         run.answer = InstallToPath(file, packageName.c_str(), kCopyWhenOutOfDate, context);
     }
     if (FileExists(copy)) {
-        if (!(run.flags & kInstallKeepCopy)) {
+        if (!HasAnyFlag(run.flags, PresetInstallFlags::kKeepCopy)) {
             MergeUserSettingsFile(copy, file, kCopyMergeMode, context);
         }
         return;
     }
     run.answer = 1;
-    if (run.flags & kInstallBatch) {
+    if (HasAnyFlag(run.flags, PresetInstallFlags::kBatch)) {
         InstallToPath(copy, packageName.c_str(), kCopyWhenMissing, context);
     }
     if (!HasSettingsFileVersion(copy, context)) {
@@ -219,8 +219,8 @@ int GetDefaultPresetListPath(LPWSTR destination, SettingsContext* context) {
     return 1;
 }
 
-int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context,
-                          int count, const PresetEntry* entries) {
+int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
+                          SettingsContext* context, int count, const PresetEntry* entries) {
     if (!listPath || !section || !context || !context->work ||
         !IsFileInListFolders(context, listPath, kPackageFolders)) {
         return 0;
@@ -229,9 +229,10 @@ int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags
     // security of its folders is read once.
     const SharedDataDirOnce sharedDir;
     const gryn::FolderSecurityOnce folders;
-    const bool keepList = (flags & kInstallNewOnly) ||
-                          (flags & (kInstallBatch | kInstallChecked)) == (kInstallBatch | kInstallChecked);
-    if ((flags & kInstallAddToList) && !keepList) {
+    constexpr PresetInstallFlags kBatchChecked = PresetInstallFlags::kBatch | PresetInstallFlags::kChecked;
+    const bool keepList =
+        HasAnyFlag(flags, PresetInstallFlags::kNewOnly) || (flags & kBatchChecked) == kBatchChecked;
+    if (HasAnyFlag(flags, PresetInstallFlags::kAddToList) && !keepList) {
         ResetIniListCount(context);
     }
     InstallRun run{context, section, flags, entries ? std::max(count, 0) : 0, entries, PresetCount(context),
@@ -252,17 +253,17 @@ int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags
             !VsrPathOf(copy, file, kPathChars, context) || !AcceptUserSettings(copy, context)) {
             continue;
         }
-        if ((flags & kInstallAddToList) && !AddListedFile(run, k, file, copy)) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kAddToList) && !AddListedFile(run, k, file, copy)) {
             break;
         }
-        if (flags & kInstallCopyFiles) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kCopyFiles)) {
             CopyListedFile(run, file, copy);
         }
-        if (flags & kInstallDeleteCopy) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kDeleteCopy)) {
             DeleteFileForce(copy);
         }
     }
-    if ((flags & kInstallBatch) && run.answer == 1) {
+    if (HasAnyFlag(flags, PresetInstallFlags::kBatch) && run.answer == 1) {
         IniWriteInt(listPath, section, 1, u"DrvInstPresetDone");
     }
     return run.answer;

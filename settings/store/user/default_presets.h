@@ -19,18 +19,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Flags of InstallDefaultPresets (a bit sum).
-constexpr std::uint32_t kInstallAddToList = 0x1;   // add the listed files to the preset list
-constexpr std::uint32_t kInstallCopyFiles = 0x2;   // copy them from the driver directory, set up the copies
-constexpr std::uint32_t kInstallMerge = 0x10;      // merge each file into the user's copy
-constexpr std::uint32_t kInstallDeleteCopy = 0x20; // delete the user's copy afterwards
-constexpr std::uint32_t kInstallChecked = 0x40;    // add only files whose tests hold
-constexpr std::uint32_t kInstallNewOnly = 0x80;    // with kInstallChecked: only files not in the list
-constexpr std::uint32_t kInstallBatch = 0x100;     // retry copies, create missing copies, mark done
-constexpr std::uint32_t kInstallKeepCopy = 0x1000; // leave an existing user's copy unmerged
-// The flags of the refresh of the preset list.
-constexpr std::uint32_t kRefreshInstallFlags = kInstallAddToList | kInstallChecked | kInstallNewOnly;
-static_assert(kRefreshInstallFlags == 0xC1);
+// The flags of the refresh of the preset list (InstallDefaultPresets takes PresetInstallFlags of
+// the public header).
+constexpr PresetInstallFlags kRefreshInstallFlags =
+    PresetInstallFlags::kAddToList | PresetInstallFlags::kChecked | PresetInstallFlags::kNewOnly;
+static_assert(static_cast<std::uint32_t>(kRefreshInstallFlags) == 0xC1);
 
 // The preset list holds at most this many entries.
 constexpr int kMaxPresetEntries = 16;
@@ -74,14 +67,14 @@ int PresetRefreshDefaults(SettingsContext* context);
 // before afterwards. 0 when an alert holds, or when memory is short or for null arguments.
 int CheckPresetFile(LPCWSTR path, SettingsContext* context);
 // Installs the default preset files listed in the section of the list file, as the flags say
-// (kInstall... above), against the preset list and the caller's view of it (count entries, may be
+// (PresetInstallFlags), against the preset list and the caller's view of it (count entries, may be
 // 0 and null). Listed files that are empty, cannot be expanded or lie outside the folders of the
 // package are skipped; the installation stops before the preset list would hold more than
 // kMaxPresetEntries entries, and after kMaxDefaultPresetFiles listed files. Answers 1 (also for a
-// list without files), or the answer of the last file copy with kInstallCopyFiles; 0 when the list
+// list without files), or the answer of the last file copy with kCopyFiles; 0 when the list
 // file lies outside those folders, the settings INI path has no drive, or for null arguments.
-int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags, SettingsContext* context,
-                          int count, const PresetEntry* entries);
+int InstallDefaultPresets(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
+                          SettingsContext* context, int count, const PresetEntry* entries);
 // 1 and the index of the first entry whose file name, before its extension, equals that of the
 // path in its first eight characters (without regard to case; user0001.vsr and USER0001.vsd are the
 // same preset); 0 when none, or for null arguments.

@@ -190,8 +190,9 @@ TEST(ContextConcurrency, ThreadsSavingAtOnceStoreWholeUnits) {
                 SetFieldText(c, FieldId::wdmPrintPostTray1Name, mark.c_str());
                 SetFieldText(c, FieldId::wdmOvlPath, mark.c_str());
                 StoredSettingsUnit unit(c);
-                const bool saved = SavePersistentSettings(h, c, kArea2, kPersistNoCompare) &&
-                                   SavePersistentSettingsAll(h, c);
+                const bool saved =
+                    SavePersistentSettings(h, c, PersistArea::kDevice, PersistFlags::kNoCompare) &&
+                    SavePersistentSettingsAll(h, c);
                 if (!unit.End(true) || !saved) {
                     failed.fetch_add(1);
                 }

@@ -387,7 +387,7 @@ TEST_F(ContextTest, DocumentPropertiesWithExtra2TakesOnlyMode2) {
     SettingsContext* mode2 = Create(ContextKind::kDocumentProperties);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(mode2, nullptr);
-    mode2->work->docPropertiesMode = 2;
+    mode2->work->docPropertiesMode = DocPropertiesMode::kCopy;
     DestroyContext(plain);
     DestroyContext(mode2);
     EXPECT_EQ(Create(ContextKind::kDocumentProperties, CreateFlags::kModeFull, nullptr,

@@ -92,7 +92,7 @@ class PublicDevmodeCheckTest : public ::testing::Test {
         // takes the default devmode builds no defaults for them but reads them from there, and
         // brings its settings within the model's rules by them (without them, no duplex unit).
         machine.Set("Identity", "Administrator", "1");
-        EXPECT_EQ(SavePersistentSettings(printer, fresh, kArea2, kPersistNoCompare), 1);
+        EXPECT_EQ(SavePersistentSettings(printer, fresh, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
         machine.Set("Identity", "Administrator", "0");
         for (const Member& m : kMembers) {
             defaults.push_back(Short(fresh->image, m.at));

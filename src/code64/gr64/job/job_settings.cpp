@@ -43,11 +43,6 @@ constexpr FieldId kUserStrings[] = {
     FieldId::wdmAuthenticationPassword,
 };
 
-// Stored-settings loads of the reload: every class, then class 3 in mode 2.
-constexpr int kAllClasses = -1;
-constexpr int kJobClass = 3;
-constexpr int kJobClassMode = 2;
-
 // Saves the text of the field into the buffer when it is shorter than the buffer; else the
 // buffer stays empty.
 void SaveText(const SettingsContext* context, const SavedText& text, char* buffer) {
@@ -211,8 +206,10 @@ int GrPrepareJobSettings(SettingsContext* context, const DEVMODEW* jobDevmode, s
     }
     const std::uint64_t telLine = GetItemOption(context, FieldId::vdmTelLine, nullptr);
 
-    LoadPersistentSettingsClass(printer, context, kAllClasses, 0);
-    LoadPersistentSettingsClass(printer, context, kJobClass, kJobClassMode);
+    // Every area, then the rows of the work area that no feature module keeps (the chapter
+    // fields), read from the settings INI under their field names.
+    LoadPersistentSettingsClass(printer, context, PersistArea::kAll, PersistFlags::kNone);
+    LoadPersistentSettingsClass(printer, context, PersistArea::kWork, PersistFlags::kModuleRows);
     if (IsBidiFlagSet(context)) {
         ReloadBidiSettings(context);
     }

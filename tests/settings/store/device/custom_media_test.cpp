@@ -116,7 +116,8 @@ TEST_F(CustomMediaTest, SavedThroughThePrinterSectionAndLoadedIntoAnotherContext
     SetSlot(context, 2, 22, 128, "\x83\x65\x83\x58\x83\x67");
     SetSlot(context, 3, 23, 1, std::string(256, 'N'));
     SetItemValue(context, FieldId::wdmCustomMediaDataNum, 3);
-    ASSERT_EQ(SavePersistentSettings(printer, context, kArea2, kPersistPrinterSection), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kPrinterSection),
+              1);
 
     // The stored layout: a 2-byte count and sixteen records of 268 bytes.
     EXPECT_EQ(Value(kCustomMediaDataNumValue).bytes, Le(3, 2));
@@ -128,7 +129,7 @@ TEST_F(CustomMediaTest, SavedThroughThePrinterSectionAndLoadedIntoAnotherContext
     EXPECT_EQ(Bytes(array.begin() + 15 * kRecord, array.end()), Record(1, 0, ""));
 
     SettingsContext* other = NewContext();
-    ASSERT_EQ(LoadPersistentSettings(printer, other, kArea2, 0, nullptr), 1);
+    ASSERT_EQ(LoadPersistentSettings(printer, other, PersistArea::kDevice, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(GetItemValue(other, FieldId::wdmCustomMediaDataNum), 3u);
     for (int slot = 1; slot <= 3; ++slot) {
         EXPECT_EQ(Type(other, slot), Type(context, slot)) << slot;
@@ -212,13 +213,15 @@ TEST_F(CustomMediaTest, InactiveWithTheDriversOwnMask) {
     ASSERT_EQ(IsCustomMediaActive(context), 0);
     SetSlot(context, 1, 21, 0, "Heavy 1");
     SetItemValue(context, FieldId::wdmCustomMediaDataNum, 1);
-    ASSERT_EQ(SavePersistentSettings(printer, context, kArea2, kPersistPrinterSection), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kPrinterSection),
+              1);
     EXPECT_FALSE(Value(kCustomMediaDataValue).found);
     EXPECT_FALSE(Value(kCustomMediaDataNumValue).found);
     // Stored values are not read while custom media is inactive.
     PutValue(kCustomMediaDataNumValue, REG_BINARY, Le(1, 2));
     PutValue(kCustomMediaDataValue, REG_BINARY, Record(55, 0, "Stored"));
-    ASSERT_EQ(LoadPersistentSettings(printer, context, kArea2, 0, nullptr), 1);
+    ASSERT_EQ(LoadPersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kNone, nullptr),
+              1);
     EXPECT_EQ(Type(context, 1), 21u);
     EXPECT_EQ(Name(context, 1), "Heavy 1");
 }

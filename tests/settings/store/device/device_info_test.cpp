@@ -132,7 +132,8 @@ TEST_F(DeviceInfoTest, TheLoaderFetchesPrinterDataThroughTheServiceBlock) {
     CommonDriverApi block = ServiceBlock();
     SettingsContext* c = Create(CreateFlags::kModeWithoutDriverName);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(LoadPersistentSettings(printer, c, kArea2, kPersistServiceBlock, &block), 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kServiceBlock, &block),
+              1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmTray1Paper), 0x0Bu);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 3u);
     EXPECT_EQ(Value(u"Logging").type, REG_DWORD);
@@ -219,7 +220,7 @@ void SimulateQuery(SettingsContext* c) {
     SetItemValue(c, FieldId::vdmCoverDefTray, 3);
     SetFieldText(c, FieldId::vdmSystemVersion, u"SV 1.02");
     SetWorkField722(c, 0x41);
-    SavePersistentSettings(c->printer, c, kArea2, kPersistPrinterSection);
+    SavePersistentSettings(c->printer, c, PersistArea::kDevice, PersistFlags::kPrinterSection);
 }
 
 void ExpectQueryResults(SettingsContext* c) {

@@ -520,7 +520,7 @@ TEST_F(JobCredentialsTest, NoCredentialIsStoredInTheClearInAnyFileOfTheMachine) 
     ASSERT_EQ(DispatchJobCredentialRequest(c, kJcReadCycle, JobCredentialItems::kAll), 0);
     // Everything the settings are stored in: printer data and the settings INI, a settings file,
     // and the devmode as the printer's default devmode in the form the host stores it.
-    ASSERT_EQ(SavePersistentSettings(printer, c, 2, kPersistNoCompare), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
     ASSERT_EQ(SettingsFileSave(printer, u"C:\\_gryn\\saved.vst", SettingsFileFlags::kWrite, c), 1);
     std::vector<BYTE> copy(sizeof(SettingsImage));

@@ -417,10 +417,10 @@ TEST_F(ChapterTest, EventsAndCommandsOfTheModule) {
     ASSERT_NE(c, nullptr);
     // Events 4 and 5: the chapter fields 996-1009 go to the walk, every other field is kept.
     for (FeatureEvent event : {FeatureEvent::kSaveStoredField, FeatureEvent::kLoadStoredField}) {
-        StoredFieldEvent count{2, FindField(c, FieldId::wdmChapterNum), 0};
+        StoredFieldEvent count{PersistFlags::kModuleRows, FindField(c, FieldId::wdmChapterNum), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &count), 0);
         EXPECT_EQ(count.answer, 0);
-        StoredFieldEvent other{2, FindField(c, FieldId::dmDefaultSource), 0};
+        StoredFieldEvent other{PersistFlags::kModuleRows, FindField(c, FieldId::dmDefaultSource), 0};
         EXPECT_EQ(SendFeatureEvent(c, event, &other), 1);
         EXPECT_EQ(other.answer, 1);
     }

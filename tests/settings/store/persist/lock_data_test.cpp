@@ -65,7 +65,8 @@ TEST_F(LockDataTest, SavedImageLoadsBackWithoutHandlesAndWithItsOwnAreaBases) {
     for (const int locked : {0, 1}) {
         std::memset(Defaults()->bytes, 0, sizeof(SettingsImage));
         SetItemValue(context, FieldId::vdmLock000InfoBitDefault, static_cast<std::uint64_t>(locked));
-        ASSERT_EQ(LoadPersistentSettings(printer, context, kArea3, 0, nullptr), 1);
+        ASSERT_EQ(LoadPersistentSettings(printer, context, PersistArea::kWork, PersistFlags::kNone, nullptr),
+                  1);
         EXPECT_EQ(GetItemValueDefault(context, FieldId::vdmScaleH), locked ? 150u : 0u) << locked;
     }
 }

@@ -50,7 +50,7 @@ TEST_F(PersistPrinterDataTest, EachKindOfFieldHasItsWidthAndComesBackWhole) {
         EXPECT_EQ(v.type, k.type);
         EXPECT_EQ(v.bytes, k.stored);
         SetFieldValue(c, d, k.value ^ 1);
-        EXPECT_EQ(ReadFieldFromPrinterData(printer, c, d, 0, nullptr), 1);
+        EXPECT_EQ(ReadFieldFromPrinterData(printer, c, d, PersistFlags::kNone, nullptr), 1);
         EXPECT_EQ(GetFieldValue(c, d), k.value);
     }
     // A text is its whole place, terminator and padding included.
@@ -67,9 +67,11 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     PutValue(u"Tray2", REG_BINARY, Bytes(17, 'X'));
     PutValue(u"Tray1", REG_BINARY, {'A', 'B'});
     SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"YYYYYYYYYYYYYYYY");
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name),
+                                       PersistFlags::kNone, nullptr),
               1);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name),
+                                       PersistFlags::kNone, nullptr),
               1);
     Bytes expected(17, 0);
     expected[0] = 'A';
@@ -78,13 +80,15 @@ TEST_F(PersistPrinterDataTest, AShortStoredValueFillsTheRestOfTheFieldWithZeros)
     // Numbers and bits alike.
     PutValue(u"RAM", REG_BINARY, {0x07});
     SetItemValue(c, FieldId::vdmPrinterMemory, 0xFFFFFFFF);
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmPrinterMemory), 0, nullptr), 1);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmPrinterMemory),
+                                       PersistFlags::kNone, nullptr),
+              1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrinterMemory), 7u);
     PutValue(u"Duplex", REG_BINARY, {0x00});
     SetItemValue(c, FieldId::vdmSourceOptionTypeDuplex, 1);
-    ASSERT_EQ(
-        ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmSourceOptionTypeDuplex), 0, nullptr),
-        1);
+    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmSourceOptionTypeDuplex),
+                                       PersistFlags::kNone, nullptr),
+              1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmSourceOptionTypeDuplex), 0u);
 }
 
@@ -94,14 +98,18 @@ TEST_F(PersistPrinterDataTest, ALargerOrMissingValueLeavesTheFieldAsItWas) {
     SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"keep");
     const Bytes before = Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name));
     PutValue(u"Tray1", REG_BINARY, Bytes(18, 'Z'));
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name), 0, nullptr),
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray1Name),
+                                       PersistFlags::kNone, nullptr),
               0);
     EXPECT_EQ(Place(c, FieldNumber(FieldId::wdmPrintPostTray1Name)), before);
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name), 0, nullptr),
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::wdmPrintPostTray2Name),
+                                       PersistFlags::kNone, nullptr),
               0);
     // "Logging" is read whatever type it was stored with.
     PutValue(u"Logging", REG_BINARY, Le(42, 4));
-    ASSERT_EQ(ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmLogging), 0, nullptr), 1);
+    ASSERT_EQ(
+        ReadFieldFromPrinterData(printer, c, FindField(c, FieldId::vdmLogging), PersistFlags::kNone, nullptr),
+        1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 42u);
 }
 
@@ -110,9 +118,9 @@ TEST_F(PersistPrinterDataTest, ARowWithoutKeyIsNothingToDo) {
     ASSERT_NE(c, nullptr);
     FieldDescriptor* noKey = FindField(c, FieldId::vdmLogCode);
     ASSERT_EQ(noKey->key, nullptr);
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, noKey, 0, nullptr), 1);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, noKey, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(WriteFieldToPrinterData(printer, c, noKey), 1);
-    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(ReadFieldFromPrinterData(printer, c, nullptr, PersistFlags::kNone, nullptr), 0);
     EXPECT_EQ(WriteFieldToPrinterData(printer, nullptr, FindField(c, FieldId::vdmLogging)), 0);
     // A plain user's write is refused and answered so.
     AsAdministrator(false);

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -25,6 +27,22 @@ using gryn::test::StoreTest;
 using PersistWalkTest = StoreTest;
 
 constexpr WCHAR kSection[] = u"GRYN Test Printer";
+
+// The stored areas are PersistArea and the load mode and save flags PersistFlags: a bare number
+// builds as neither, through the store's walks or through its public loads and saves.
+template <typename Area, typename Flags>
+concept PersistsBy = requires(HANDLE h, SettingsContext* c, Area area, Flags flags) {
+    LoadPersistentSettings(h, c, area, flags, nullptr);
+    LoadPersistentSettingsClass(h, c, area, flags);
+    SavePersistentSettings(h, c, area, flags);
+};
+static_assert(PersistsBy<PersistArea, PersistFlags>);
+static_assert(!PersistsBy<int, PersistFlags> && !PersistsBy<PersistArea, int> &&
+              !PersistsBy<PersistArea, std::uint32_t> && !PersistsBy<std::int32_t, std::uint32_t> &&
+              !PersistsBy<PersistFlags, PersistArea>);
+static_assert(!std::is_convertible_v<int, PersistArea> &&
+              !std::is_convertible_v<std::uint32_t, PersistFlags> &&
+              !std::is_convertible_v<PersistFlags, std::uint32_t>);
 
 TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
     gryn::test::Child child([&](gryn::test::Child&) {
@@ -39,7 +57,7 @@ TEST_F(PersistWalkTest, ASettingSavedByOneProcessIsReadByAnother) {
         SetItemValue(c, FieldId::vdmLogging, 0x01020304);
         SetFieldText(c, FieldId::wdmPrintPostTray1Name, u"Bin A");
         const int all = SavePersistentSettingsAll(printer, c);
-        const int area2 = SavePersistentSettings(printer, c, kArea2, 0);
+        const int area2 = SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNone);
         DestroyContextEx(c, ReleaseType::kDestroy);
         return all && area2 ? 0 : 3;
     });
@@ -71,7 +89,7 @@ TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAn
     ASSERT_NE(admin, nullptr);
     SetItemValue(admin, FieldId::vdmLogging, 5);
     SetItemValue(admin, FieldId::vdmTray1Paper, 9);
-    ASSERT_EQ(SavePersistentSettings(printer, admin, kArea2, kPersistNoCompare), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, admin, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
 
     AsAdministrator(false);
     SettingsContext* c = Create(CreateFlags::kModeFull);
@@ -79,7 +97,7 @@ TEST_F(PersistWalkTest, APlainUsersSaveThatPrinterDataRefusesKeepsTheOldValuesAn
     EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), 5u);
     SetItemValue(c, FieldId::vdmLogging, 6);
     SetItemValue(c, FieldId::vdmTray1Paper, 11);
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 0);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNone), 0);
     EXPECT_EQ(Value(u"Logging").bytes, Le(5, 4));
     EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(9, 2));
 }
@@ -108,7 +126,7 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     ASSERT_NE(c, nullptr);
     const std::u16string ini = IniPath(c);
     // Neither the group nor a single key stored: nothing to carry over, nothing written.
-    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, PersistArea::kDevmode, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(IniBytes(c).find("vdmAction"), std::string::npos) << IniBytes(c);
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_SECUREPRINT", u"1", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_PROOFPRINT", u"1", ini.c_str()));
@@ -120,7 +138,7 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     };
     clearActions();
     const FieldDescriptor before = *FindField(c, FieldId::vdmActionSecurity);
-    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, PersistArea::kDevmode, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionSecurity), 1u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionProof), 1u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionRemote), 0u);
@@ -133,7 +151,7 @@ TEST_F(PersistWalkTest, TheActionGroupIsTakenOnceFromTheSingleKeys) {
     ASSERT_TRUE(IniWriteString(kSection, u"ACT_SECUREPRINT", u"0", ini.c_str()));
     ASSERT_TRUE(IniWriteString(kSection, u"vdmAction", u"5", ini.c_str()));
     clearActions();
-    EXPECT_EQ(LoadPersistentSettings(printer, c, kAreaDevmode, 0, nullptr), 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, PersistArea::kDevmode, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionSecurity), 1u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionProof), 0u);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmActionStored), 1u);
@@ -189,30 +207,32 @@ TEST_F(PersistWalkTest, TheAreaTheCreationModeAndTheKindChooseWhatIsLoaded) {
     struct Case {
         CreateFlags flags;
         ContextKind kind;
-        int area;
+        PersistArea area;
         bool devmodeIni;
         bool area3Ini;
         bool printerData;
     } const kCases[] = {
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kAreaDevmode, true, false, false},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kArea3, false, true, false},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kArea2, false, false, true},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, kPersistAllAreas, true, true, true},
-        {CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, kPersistAllAreas, false, false, true},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDeviceCaps, kPersistAllAreas, false, false, true},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kDocumentProperties, kPersistAllAreas, false,
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, PersistArea::kDevmode, true, false, false},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, PersistArea::kWork, false, true, false},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, PersistArea::kDevice, false, false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDuz, PersistArea::kAll, true, true, true},
+        {CreateFlags::kModeWithoutStoredSettings, ContextKind::kDuz, PersistArea::kAll, false, false, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDeviceCaps, PersistArea::kAll, false, false,
+         true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kDocumentProperties, PersistArea::kAll, false,
          false, true},
-        {CreateFlags::kModeWithoutDriverName, ContextKind::kRendering, kPersistAllAreas, true, true, true},
+        {CreateFlags::kModeWithoutDriverName, ContextKind::kRendering, PersistArea::kAll, true, true, true},
     };
     for (const Case& k : kCases) {
-        SCOPED_TRACE(testing::Message() << "flags " << static_cast<int>(k.flags) << " kind " << std::hex
-                                        << static_cast<std::uint32_t>(k.kind) << " area " << k.area);
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << static_cast<int>(k.flags) << " kind " << std::hex
+                     << static_cast<std::uint32_t>(k.kind) << " area " << static_cast<int>(k.area));
         SettingsContext* c = Create(k.flags, k.kind);
         ASSERT_NE(c, nullptr);
         SetItemValue(c, FieldId::vdmPrnMethod, 7);
         SetItemValue(c, FieldId::wdmChapterMax, 77);
         SetItemValue(c, FieldId::vdmLogging, 99);
-        EXPECT_EQ(LoadPersistentSettings(printer, c, k.area, 0, nullptr), 1);
+        EXPECT_EQ(LoadPersistentSettings(printer, c, k.area, PersistFlags::kNone, nullptr), 1);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), k.devmodeIni ? 2u : 7u);
         EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), k.area3Ini ? 5u : 77u);
         EXPECT_EQ(GetItemValue(c, FieldId::vdmLogging), k.printerData ? 9u : 99u);
@@ -224,19 +244,21 @@ TEST_F(PersistWalkTest, AnArea2SaveWritesOnlyWhatChangedSinceTheSavedImage) {
     ASSERT_NE(c, nullptr);
     const auto paper = static_cast<std::uint32_t>(GetItemValue(c, FieldId::vdmTray1Paper) + 1);
     SetItemValue(c, FieldId::vdmTray1Paper, paper);
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, 0), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNone), 1);
     EXPECT_EQ(Value(u"Tray1Paper").bytes, Le(paper, 2));
     EXPECT_FALSE(Value(u"Tray2Paper").found);
     EXPECT_FALSE(Value(u"Logging").found);
 
     // The printer-section save leaves the post-tray names and the log switches out.
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistPrinterSection | kPersistNoCompare), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice,
+                                     PersistFlags::kPrinterSection | PersistFlags::kNoCompare),
+              1);
     EXPECT_TRUE(Value(u"Tray2Paper").found);
     EXPECT_TRUE(Value(u"Logging").found);
     EXPECT_FALSE(Value(u"Tray1").found);
     EXPECT_FALSE(Value(u"ServerUse").found);
     EXPECT_FALSE(Value(u"UserCodeUse").found);
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
     EXPECT_EQ(Value(u"Tray1").bytes.size(), 17u);
     EXPECT_EQ(Value(u"ServerUse").bytes.size(), 1u);
 }
@@ -251,7 +273,7 @@ TEST_F(PersistWalkTest, TheWalkReadsTheIniAsTheProfileFunctionsDo) {
                                                                 "[Other]\r\nChapterMax=9\r\n"
                                                                 "[gryn test printer]\r\nChapterMax=6\r\n"));
     SetItemValue(c, FieldId::wdmChapterMax, 1);
-    EXPECT_EQ(LoadPersistentSettings(printer, c, kPersistAllAreas, 0, nullptr), 1);
+    EXPECT_EQ(LoadPersistentSettings(printer, c, PersistArea::kAll, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(GetItemValue(c, FieldId::vdmPrnMethod), 3u);
     EXPECT_EQ(FieldText(c, FieldNumber(FieldId::wdmOvlPath)), u"C:\\ovl");
     EXPECT_EQ(GetItemValue(c, FieldId::wdmChapterMax), 6u);
@@ -271,16 +293,16 @@ TEST_F(PersistWalkTest, ValuesThatAreStoredAlreadyAreNotWrittenAgain) {
     SettingsContext* c = Create(CreateFlags::kModeFull);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(SavePersistentSettingsAll(printer, c), 1);
-    ASSERT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    ASSERT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
     // Neither store may be written now; saving the same values needs no write.
     ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_READONLY));
     AsAdministrator(false);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 1);
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNoCompare), 1);
     SetItemValue(c, FieldId::vdmPrnMethod, GetItemValue(c, FieldId::vdmPrnMethod) + 1);
     EXPECT_EQ(SavePersistentSettingsAll(printer, c), 0);
     SetItemValue(c, FieldId::vdmLogging, GetItemValue(c, FieldId::vdmLogging) + 1);
-    EXPECT_EQ(SavePersistentSettings(printer, c, kArea2, kPersistNoCompare), 0);
+    EXPECT_EQ(SavePersistentSettings(printer, c, PersistArea::kDevice, PersistFlags::kNoCompare), 0);
     ASSERT_TRUE(SetFileAttributesW(IniPath(c).c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
@@ -313,7 +335,7 @@ TEST_F(PersistWalkTest, OnlyTheRowsNoModuleKeepsMoveToTheIniUnderTheirNames) {
     SetFeatureModuleHandlers(kModuleChapters, nullptr, nullptr, KeepEveryRow);
     SettingsContext* d = Create(CreateFlags::kModeFull);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(SavePersistentSettings(printer, d, kArea3, kPersistModuleRows), 1);
+    EXPECT_EQ(SavePersistentSettings(printer, d, PersistArea::kWork, PersistFlags::kModuleRows), 1);
     EXPECT_EQ(FindField(d, FieldId::wdmChapterUseTray4)->storageClass, kNotStored);
     EXPECT_EQ(FindField(d, FieldId::wdmChapterUseTray4)->key, nullptr);
 }

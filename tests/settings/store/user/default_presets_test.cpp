@@ -73,7 +73,7 @@ class DefaultPresetTest : public UserSettingsTest {
         }
         return list;
     }
-    int Install(std::uint32_t flags) {
+    int Install(PresetInstallFlags flags) {
         return InstallDefaultPresets(listPath.c_str(), LanguageCodeOf(context), flags, context, 0, nullptr);
     }
 
@@ -148,7 +148,9 @@ TEST_F(DefaultPresetTest, PlantedEntriesAreSkippedWhileTheOthersInstall) {
 
     // The installer's other steps skip them too: nothing copied over them, merged or deleted.
     ResetIniListCount(context);
-    EXPECT_EQ(Install(kInstallAddToList | kInstallCopyFiles | kInstallMerge | kInstallBatch), 1);
+    EXPECT_EQ(Install(PresetInstallFlags::kAddToList | PresetInstallFlags::kCopyFiles |
+                      PresetInstallFlags::kMerge | PresetInstallFlags::kBatch),
+              1);
     EXPECT_EQ(Presets().size(), 3u);
     for (const char* name : {"evil", "evil2"}) {
         EXPECT_FALSE(Exists(kSharedFolder + std::u16string(name, name + std::strlen(name)) + u".vsr"))
@@ -176,7 +178,7 @@ TEST_F(DefaultPresetTest, DisableSectionAndTestsDecideWhatIsAdded) {
     List(ThreeDefaults());
     // Without the tests every enabled file is added, the list emptied first.
     SetSettingsIniKey(u"Count", u"5");
-    ASSERT_EQ(Install(kInstallAddToList), 1);
+    ASSERT_EQ(Install(PresetInstallFlags::kAddToList), 1);
     EXPECT_EQ(Presets(), (std::vector<std::string>{"C:\\_gryn\\user0001.vsr | Preset 1",
                                                    "C:\\_gryn\\user0003.vsr | Preset 3"}));
     // With the tests, a file that turns the watermark on while the tint-block UI is on is left out.
@@ -185,7 +187,9 @@ TEST_F(DefaultPresetTest, DisableSectionAndTestsDecideWhatIsAdded) {
                                            Utf8(FieldKeyName(context, FieldId::vdmFuncSelectWaterMark)) +
                                            "=1\r\n");
     ResetIniListCount(context);
-    ASSERT_EQ(Install(kInstallAddToList | kInstallChecked | kInstallBatch), 1);
+    ASSERT_EQ(
+        Install(PresetInstallFlags::kAddToList | PresetInstallFlags::kChecked | PresetInstallFlags::kBatch),
+        1);
     EXPECT_EQ(Presets(), (std::vector<std::string>{"C:\\_gryn\\user0001.vsr | Preset 1"}));
     EXPECT_EQ(IniKey(listPath, u"us", u"DrvInstPresetDone"), u"1");
 }
@@ -193,7 +197,9 @@ TEST_F(DefaultPresetTest, DisableSectionAndTestsDecideWhatIsAdded) {
 TEST_F(DefaultPresetTest, AFullListStopsTheInstallation) {
     List(ThreeDefaults());
     SetSettingsIniKey(u"Count", u"15");
-    ASSERT_EQ(Install(kInstallAddToList | kInstallChecked | kInstallBatch | kInstallMerge), 1);
+    ASSERT_EQ(Install(PresetInstallFlags::kAddToList | PresetInstallFlags::kChecked |
+                      PresetInstallFlags::kBatch | PresetInstallFlags::kMerge),
+              1);
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(SettingsIniKey(u"PresetList15"), Copy(1));
     // The files after that point are not processed: no merge into their copies.
@@ -207,11 +213,12 @@ TEST_F(DefaultPresetTest, EmptyListChangesNothing) {
     SetSettingsIniKey(u"Count", u"1");
     SetSettingsIniKey(u"PresetList0", kSharedFolder + u"mine.vst");
     const std::string ini = IniBytes(context);
-    EXPECT_EQ(Install(kRefreshInstallFlags | kInstallCopyFiles), 1);
+    EXPECT_EQ(Install(kRefreshInstallFlags | PresetInstallFlags::kCopyFiles), 1);
     EXPECT_EQ(IniBytes(context), ini);
     // A list file outside the package's folders is not read.
-    EXPECT_EQ(
-        InstallDefaultPresets(u"C:\\Windows\\GRYNDEF.INI", u"us", kInstallAddToList, context, 0, nullptr), 0);
+    EXPECT_EQ(InstallDefaultPresets(u"C:\\Windows\\GRYNDEF.INI", u"us", PresetInstallFlags::kAddToList,
+                                    context, 0, nullptr),
+              0);
     EXPECT_EQ(IniBytes(context), ini);
 }
 
@@ -223,7 +230,9 @@ TEST_F(DefaultPresetTest, CopiesFromTheDriverDirectoryCarryNoSecrets) {
     SetText(FieldNumber(FieldId::vdmUserCode), u"UC4242");
     List({"%sysdir%user0001.vsd"});
     const std::string package = HostBytes(DriverFile(u"user0001.vsd"));
-    ASSERT_EQ(Install(kInstallCopyFiles | kInstallMerge | kInstallBatch | kInstallAddToList), 1);
+    ASSERT_EQ(Install(PresetInstallFlags::kCopyFiles | PresetInstallFlags::kMerge |
+                      PresetInstallFlags::kBatch | PresetInstallFlags::kAddToList),
+              1);
     // The file is copied as it is into its place, the user's copy made from it and merged.
     EXPECT_EQ(HostBytes(kSharedFolder + u"user0001.vsd"), package);
     EXPECT_EQ(IniKey(Copy(1), kPrinterSection, u"VstVersion"), u"322");

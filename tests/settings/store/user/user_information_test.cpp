@@ -153,7 +153,7 @@ TEST_F(UserInformationTest, HostileValuesAreReadBounded) {
 TEST_F(UserInformationTest, TheStoredSettingsLoadReadsTheFile) {
     Point(kInfoFile, u"Printer");
     PresetSwitches(7);
-    ASSERT_EQ(LoadPersistentSettings(printer, context, kArea3, 0, nullptr), 1);
+    ASSERT_EQ(LoadPersistentSettings(printer, context, PersistArea::kWork, PersistFlags::kNone, nullptr), 1);
     EXPECT_EQ(Switch(8), 308u);
     EXPECT_EQ(Switch(12), 312u);
     EXPECT_EQ(Switch(1), 0u);

@@ -23,9 +23,8 @@ namespace gryn::ui {
 
 namespace {
 
-// The caller's document-properties mode bits.
-constexpr std::uint32_t kModeUpdate = 1;
-constexpr std::uint32_t kModeCopy = 2;
+// The document-properties modes whose apply writes the output devmode.
+constexpr DocPropertiesMode kModesWritingDevmode = DocPropertiesMode::kUpdate | DocPropertiesMode::kCopy;
 // The credential items of each apply step: the network key alone; the document sheet's items
 // (owner name, job password, user id, document name, stored password, authentication user name
 // and password); the user code.
@@ -179,7 +178,7 @@ int ApplyDeviceSheet(SettingsContext* context) {
         if (applied) {
             SetSheetResultOk(*sheet);
         }
-    } else if (applied && (GetDocPropertiesMode(context) & (kModeUpdate | kModeCopy))) {
+    } else if (applied && HasAnyFlag(GetDocPropertiesMode(context), kModesWritingDevmode)) {
         SetSheetResultOk(*sheet);
     }
     return applied;
@@ -248,16 +247,17 @@ int ApplyDocumentSheet(SettingsContext* context) {
     if (!sheet) {
         return 0;
     }
-    const std::uint32_t mode = GetDocPropertiesMode(context);
-    if (!(mode & (kModeUpdate | kModeCopy))) {
+    const DocPropertiesMode mode = GetDocPropertiesMode(context);
+    if (!HasAnyFlag(mode, kModesWritingDevmode)) {
         return 1;
     }
-    if (mode & kModeCopy) {
+    if (HasAnyFlag(mode, DocPropertiesMode::kCopy)) {
         BuildCompactBlock(context);
     }
     // The secrets stay with the job-credential library; the devmode that leaves carries none.
     ClearJobCredentialFields(context, kApplyCredentialItems);
-    if ((mode & kModeCopy) || HasAnyFlag(ContextKindWord(context), ContextKind::kDocumentProperties)) {
+    if (HasAnyFlag(mode, DocPropertiesMode::kCopy) ||
+        HasAnyFlag(ContextKindWord(context), ContextKind::kDocumentProperties)) {
         return WriteOutputDevmode(context, *sheet, true) ? 1 : 0;
     }
     const bool written = WriteOutputDevmode(context, *sheet, false);

@@ -629,10 +629,10 @@ int ApplyBatchInstallToContext(SettingsContext* context) {
         if (ReadBatchDefaultVst(file, context)) {
             if (ResolveBatchSettingsFile(file, context)) {
                 const u16string language = ContextLanguageCode(context);
-                InstallDefaultPresetList(file, language.c_str(), kDefaultsBatch | kDefaultsCopyFiles,
-                                         context);
-                InstallDefaultQualitySets(file, language.c_str(), kDefaultsBatch | kDefaultsCopyFiles,
-                                          context);
+                constexpr PresetInstallFlags kBatchCopies =
+                    PresetInstallFlags::kBatch | PresetInstallFlags::kCopyFiles;
+                InstallDefaultPresetList(file, language.c_str(), kBatchCopies, context);
+                InstallDefaultQualitySets(file, language.c_str(), kBatchCopies, context);
             }
             result = 1;
         } else {
@@ -692,17 +692,20 @@ int ImportBatchStamps(LPCWSTR file, LPCWSTR language, SettingsContext* context) 
     return 1;
 }
 
-int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags, SettingsContext* context) {
+int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, PresetInstallFlags flags,
+                             SettingsContext* context) {
     if (!file || !language || !context) {
         return 0;
     }
     ReadPrinterSectionItems(file, SettingsFileFlags::kLanguage, context);
-    const int presets = InstallDefaultPresetList(file, language, flags | kDefaultsAddToList, context);
-    const int qualities = InstallDefaultQualitySets(file, language, flags | kDefaultsAddToList, context);
+    const int presets =
+        InstallDefaultPresetList(file, language, flags | PresetInstallFlags::kAddToList, context);
+    const int qualities =
+        InstallDefaultQualitySets(file, language, flags | PresetInstallFlags::kAddToList, context);
     return presets == 1 && qualities == 1 ? 1 : 0;
 }
 
-int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6) {
+int ApplyBatchInstall(PresetInstallFlags flags, SettingsContext* context, int cameAs6) {
     if (!context) {
         return 0;
     }
@@ -760,7 +763,8 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
             if (feature0 && (state.itemBits & kBatchUserNameGiven)) {
                 SetText(context, FieldId::wdmAuthenticationUserName, userName);
             }
-            if (!InstallSettingsFileLists(file, language.c_str(), flags | kDefaultsBatch, context)) {
+            if (!InstallSettingsFileLists(file, language.c_str(), flags | PresetInstallFlags::kBatch,
+                                          context)) {
                 CopySettingsImage(GetSettingsImage(context), kept);
             } else {
                 if (feature0 && (state.itemBits & kBatchModeGiven)) {
@@ -819,7 +823,7 @@ int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6
     return result;
 }
 
-int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsContext* context) {
+int ApplyModelDefaultSettings(PresetInstallFlags flags, int installType, SettingsContext* context) {
     if (!context) {
         return 0;
     }

@@ -125,14 +125,15 @@ int ApplyBatchInstallToContext(SettingsContext* context);
 // not be written). A user's re-run on a terminal server (came as 6, the section holding only the
 // install's mark) fails only on its own settings INI: the machine's marks (printer data,
 // "GRYN.ini") were set by the install, and a user may not write printer data.
-int ApplyBatchInstall(std::uint32_t flags, SettingsContext* context, int cameAs6);
+int ApplyBatchInstall(PresetInstallFlags flags, SettingsContext* context, int cameAs6);
 // The model's default settings bundle in place of a batch install; 1.
-int ApplyModelDefaultSettings(std::uint32_t flags, int installType, SettingsContext* context);
+int ApplyModelDefaultSettings(PresetInstallFlags flags, int installType, SettingsContext* context);
 
 // The settings file's steps.
 int LoadBatchSettingsFile(LPCWSTR file, LPCWSTR language, SettingsContext* context);
 int ImportBatchStamps(LPCWSTR file, LPCWSTR language, SettingsContext* context);
-int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, std::uint32_t flags, SettingsContext* context);
+int InstallSettingsFileLists(LPCWSTR file, LPCWSTR language, PresetInstallFlags flags,
+                             SettingsContext* context);
 
 // --- The settings file's printer section, user sizes and the batch-install lists of a user.
 

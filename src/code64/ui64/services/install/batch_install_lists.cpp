@@ -34,8 +34,6 @@ constexpr int kMostListEntries = kMaxListEntries;
 // (the merge holds it), no administrator test.
 constexpr CreateFlags kMergeContextFlags =
     CreateFlags::kModeWithoutStoredSettings | CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
-// The storage class of the settings a merge saves.
-constexpr int kUserSettingsClass = 3;
 constexpr const char* kWhat = "MergeBatchInstallSettings";
 
 // A value of the INI read into a buffer of `chars` characters (with its terminator).
@@ -223,7 +221,8 @@ int MergeBatchInstallSettings(HANDLE printer, const PRINTER_INFO_2W* info) {
                     LoadBatchSettingsFile(file, language.c_str(), context.get());
                     written &= ImportBatchUserSizes(file, language.c_str(), context.get()) == 1;
                     ImportBatchStamps(file, language.c_str(), context.get());
-                    written &= SavePersistentSettings(printer, context.get(), kUserSettingsClass, 0) == 1;
+                    written &= SavePersistentSettings(printer, context.get(), PersistArea::kWork,
+                                                      PersistFlags::kNone) == 1;
                 }
                 std::vector<WCHAR> buffer(kSectionChars, 0);
                 written &= MergeList(kPresets, printer, shared, user, section.c_str(), userFolder, buffer);

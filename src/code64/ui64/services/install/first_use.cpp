@@ -284,7 +284,7 @@ int SetUpConnection(HANDLE printer, const PRINTER_INFO_2W* info) {
             ContextHold context(CreateContextExUi(printer, printer, nullptr, CreateFlags::kSkipAdminTest,
                                                   ContextKind::kUserInterface));
             if (context) {
-                EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+                EnsureUserFolders(context.get(), PresetInstallFlags::kKeepCopy);
                 RefreshAfterLoad(nullptr, context.get());
                 ResetDataFolderSecurity(context.get());
                 // The context is parked before the version is stamped.
@@ -506,7 +506,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
     }
     switch (choice) {
     case kUpdate:
-        EnsureUserFolders(context, kDefaultsKeepCopy);
+        EnsureUserFolders(context, PresetInstallFlags::kKeepCopy);
         RefreshAfterLoad(printer, context);
         InitUserIniFromModel(printer, 0, 1, context);
         RefreshLockedDefault(context);
@@ -523,7 +523,7 @@ int UpgradeUserSettingsFiles(HANDLE printer, int state) {
         break;
     }
     case kRefresh:
-        EnsureUserFolders(context, kDefaultsKeepCopy);
+        EnsureUserFolders(context, PresetInstallFlags::kKeepCopy);
         InitUserIniFromModel(printer, 0, 1, context);
         break;
     }
@@ -567,7 +567,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
             CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
         if (context) {
             JobCredentialSendDriverInfo(context.get());
-            EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+            EnsureUserFolders(context.get(), PresetInstallFlags::kKeepCopy);
             RefreshAfterLoad(printer, context.get());
             InitUserIniFromModel(printer, 0, 1, context.get());
             RefreshLockedDefault(context.get());
@@ -589,7 +589,7 @@ int UpgradeSharedIniVersion(HANDLE printer) {
             CreateContextExUi(printer, printer, nullptr, kContextNoMutex, ContextKind::kUserInterface));
         if (context) {
             JobCredentialSendDriverInfo(context.get());
-            EnsureUserFolders(context.get(), kDefaultsKeepCopy);
+            EnsureUserFolders(context.get(), PresetInstallFlags::kKeepCopy);
             InitUserIniFromModel(printer, 0, 1, context.get());
         }
     }

@@ -63,10 +63,6 @@ constexpr DWORD kClientNameBytes = 520;
 // for a run after a conversion the stored settings reloaded.
 constexpr CreateFlags kNoMutexNoAdminTest = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 
-// Storage class and flags of the save after the custom function took its model default.
-constexpr int kDeviceSettingsClass = 2;
-constexpr std::uint32_t kSaveFlagsInstall = 4;
-
 // Job-credential items: the exchange after the reset, the items a new connection clears and
 // sends (with and without the authentication items of model feature 0), and the items emptied
 // at the end of an install.
@@ -310,7 +306,7 @@ int CopyCommonIniSection(SettingsContext* context) {
     if (adopt) {
         WritePrivateProfileSectionW(name.c_str(), lines.data(), common);
     }
-    ApplyModelDefaultSettings(16, -1, context);
+    ApplyModelDefaultSettings(PresetInstallFlags::kMerge, -1, context);
     RepairUserLists(context);
     ApplyInstallDefaultsCopy(name.c_str(), context);
     SetContextKindWord(context, kind);
@@ -369,7 +365,9 @@ void ApplyFolderKeysStep(InstallEventRun& run) {
 void StoreCustomFunctionStep(InstallEventRun& run) {
     SetItemValue(run.context, FieldId::wdmCustomFunc1,
                  static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::wdmCustomFunc1, run.context)));
-    if (!SavePersistentSettings(run.printer, run.context, kDeviceSettingsClass, kSaveFlagsInstall)) {
+    // Only the custom function switches of the device area are stored.
+    if (!SavePersistentSettings(run.printer, run.context, PersistArea::kDevice,
+                                PersistFlags::kCustomFunctions)) {
         run.failed |= kInstallFailedSaveSettings;
     }
 }
@@ -429,7 +427,7 @@ void WriteEnvironmentStep(InstallEventRun& run) {
 // The user's folders and the credentials: the library's items reset, a new connection's items
 // cleared and sent, and the library started for a batch install.
 void SetUpUserFoldersStep(InstallEventRun& run) {
-    run.userFolders = EnsureUserFolders(run.context, 0) == 1;
+    run.userFolders = EnsureUserFolders(run.context, PresetInstallFlags::kNone) == 1;
     if (!run.userFolders) {
         run.failed |= kInstallFailedUserFolders;
         return;
@@ -451,9 +449,9 @@ void SetUpUserFoldersStep(InstallEventRun& run) {
 // The batch install, or the model's defaults in its place; then the job paths.
 void ApplyBatchOrModelDefaultsStep(InstallEventRun& run) {
     const bool batch = ApplyBatchInstallToContext(run.context) == 1 &&
-                       ApplyBatchInstall(0, run.context, run.cameAs6 ? 1 : 0) == 1;
+                       ApplyBatchInstall(PresetInstallFlags::kNone, run.context, run.cameAs6 ? 1 : 0) == 1;
     if (!batch) {
-        ApplyModelDefaultSettings(0, run.t, run.context);
+        ApplyModelDefaultSettings(PresetInstallFlags::kNone, run.t, run.context);
         run.packInstall = false;
     }
     if (GetBatchInstallState(run.context).saveFailed) {

@@ -174,7 +174,7 @@ void SetPageSubDialogOpener(PageSubDialogOpener opener) {
     g_subDialogOpener.store(opener);
 }
 
-int EnsureUserFolders(SettingsContext* context, std::uint32_t flags) {
+int EnsureUserFolders(SettingsContext* context, PresetInstallFlags flags) {
     if (!context) {
         return 1;
     }
@@ -186,8 +186,10 @@ int EnsureUserFolders(SettingsContext* context, std::uint32_t flags) {
     }
     const u16string listPath = ModelDefaultVst(context, language);
     if (!listPath.empty()) {
-        InstallDefaultPresetList(listPath.c_str(), language.c_str(), flags | kDefaultsCopyFiles, context);
-        InstallDefaultQualitySets(listPath.c_str(), language.c_str(), flags | kDefaultsCopyFiles, context);
+        InstallDefaultPresetList(listPath.c_str(), language.c_str(), flags | PresetInstallFlags::kCopyFiles,
+                                 context);
+        InstallDefaultQualitySets(listPath.c_str(), language.c_str(), flags | PresetInstallFlags::kCopyFiles,
+                                  context);
     }
     return 1;
 }
@@ -224,12 +226,12 @@ int InstallListedFiles(LPCWSTR iniPath, LPCWSTR section, SettingsContext* contex
     return 1;
 }
 
-int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
                               SettingsContext* context) {
     if (!listPath || !section || !context) {
         return 0;
     }
-    if ((flags & kDefaultsAddToList) && !ClearQualityList(context)) {
+    if (HasAnyFlag(flags, PresetInstallFlags::kAddToList) && !ClearQualityList(context)) {
         return 0;
     }
     if (!IsUsableListFile(context, listPath, "InstallDefaultQualitySets")) {
@@ -258,16 +260,16 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
                            "InstallDefaultQualitySets")) {
             continue;
         }
-        if (flags & kDefaultsAddToList) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kAddToList)) {
             WCHAR name[kPathChars] = {};
             GetPrivateProfileStringW(section, u"qualityname", u"", name, kPathChars, entry->c_str());
             listWritten =
                 AddQualityEntry(nullptr, target, name[0] ? name : nullptr, 0, context) && listWritten;
-            if (flags & kDefaultsMerge) {
+            if (HasAnyFlag(flags, PresetInstallFlags::kMerge)) {
                 MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
             }
         }
-        if (flags & kDefaultsCopyFiles) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kCopyFiles)) {
             // The package's file itself needs no copy; a listed file elsewhere is brought up to date
             // from the driver directory only inside the data folders.
             const u16string packageName(FileNameOf(*entry));
@@ -276,7 +278,7 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
             } else if (CheckDataPath(ContextPrinterHandle(context), *entry, PathUse::kWrite, {u"vsq"}, false,
                                      "InstallDefaultQualitySets")) {
                 answer = InstallToPathEx(entry->c_str(), packageName.c_str(), kCopyWhenOutOfDate, context, 0);
-                if (!answer && (flags & kDefaultsBatch)) {
+                if (!answer && HasAnyFlag(flags, PresetInstallFlags::kBatch)) {
                     answer =
                         InstallToPathEx(entry->c_str(), packageName.c_str(), kCopyWhenOutOfDate, context, 0);
                 }
@@ -286,24 +288,24 @@ int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t f
             if (!FileExists(target)) {
                 // A missing target counts as success.
                 answer = 1;
-                if (flags & kDefaultsBatch) {
+                if (HasAnyFlag(flags, PresetInstallFlags::kBatch)) {
                     InstallToPathEx(target, packageName.c_str(), kCopyWhenMissing, context, 0);
                 }
                 if (!HasSettingsFileVersion(target, context)) {
                     MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
                 }
-            } else if (!(flags & kDefaultsKeepCopy)) {
+            } else if (!HasAnyFlag(flags, PresetInstallFlags::kKeepCopy)) {
                 MergeUserSettingsFile(target, entry->c_str(), kQualityMergeMode, context);
             }
         }
-        if (flags & kDefaultsDeleteCopy) {
+        if (HasAnyFlag(flags, PresetInstallFlags::kDeleteCopy)) {
             DeleteFileForce(target);
         }
     }
     if (!listWritten) {
         return 0;
     }
-    if ((flags & kDefaultsBatch) && answer == 1 &&
+    if (HasAnyFlag(flags, PresetInstallFlags::kBatch) && answer == 1 &&
         !IniWriteString(section, u"DrvInstQualityDone", u"1", listPath)) {
         return 0;
     }
@@ -345,7 +347,8 @@ int RefreshPresetsAfterPackInstall(SettingsContext* context, int mode) {
         if (GetSubDialogResult(context) != 1) {
             return 1;
         }
-        SavePersistentSettings(ContextPrinterHandle(context), context, 2, 0);
+        SavePersistentSettings(ContextPrinterHandle(context), context, PersistArea::kDevice,
+                               PersistFlags::kNone);
         PresetRefreshDefaultsUi(context, 0);
         return MarkRefreshDone(context) ? 1 : 0;
     }

@@ -10,20 +10,13 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "settings/store/public/settings_files.h"
 
 #include <cstdint>
 
 struct SettingsContext;
 
 namespace gryn::ui {
-
-// Flags of the list installers (a bit sum).
-inline constexpr std::uint32_t kDefaultsAddToList = 0x1;   // add the entries to the printer's list
-inline constexpr std::uint32_t kDefaultsCopyFiles = 0x2;   // copy the files from the driver directory
-inline constexpr std::uint32_t kDefaultsMerge = 0x10;      // merge each file into the user's file
-inline constexpr std::uint32_t kDefaultsDeleteCopy = 0x20; // delete the user's file afterwards
-inline constexpr std::uint32_t kDefaultsBatch = 0x100;     // batch install: retry, create, mark done
-inline constexpr std::uint32_t kDefaultsKeepCopy = 0x1000; // leave an existing user's file alone
 
 // Modes of RefreshPresetsAfterPackInstall.
 inline constexpr int kRefreshDocumentSheets = 0;      // the document sheets
@@ -38,21 +31,21 @@ inline constexpr std::uint16_t kSubDialogModeRefresh = 4;
 
 // Brings the user's default files up to date: the default files of a deployed bundle
 // (ImportDefaultSettingsFiles), the files the model INI lists, then the default presets and
-// quality sets of the model INI's "DefaultVst" with the flags (plus kDefaultsCopyFiles). The
-// install event passes 0, the first-use and upgrade paths kDefaultsKeepCopy. 1; 0 only when its
-// buffers cannot be had.
-int EnsureUserFolders(SettingsContext* context, std::uint32_t flags);
+// quality sets of the model INI's "DefaultVst" with the flags (plus kCopyFiles). The install
+// event passes none, the first-use and upgrade paths kKeepCopy. 1; 0 only when its buffers cannot
+// be had.
+int EnsureUserFolders(SettingsContext* context, PresetInstallFlags flags);
 // Copies each file "Installfiles1" ... "Installfiles<NumInstallfiles>" of the section of the INI
 // names from the driver directory to that destination when the driver's file is newer. A
 // destination must expand to a file inside the printer's data folders, through no link, named as
 // a file of the driver directory; others are reported and skipped. 1.
 int InstallListedFiles(LPCWSTR iniPath, LPCWSTR section, SettingsContext* context);
 // Installs the quality sets "Defqualityfiles1" ... "Defqualityfiles<NumDefqualityfiles>" of the
-// section of the list file under the flags (kDefaults... above). 1 when installed or the list is
-// empty; 0 when the settings INI path is not absolute, the quality list could not be emptied or
-// written, or (kDefaultsCopyFiles) the copy of the last processed entry failed while its target
-// existed.
-int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, std::uint32_t flags,
+// section of the list file under the flags (the kAddToList, kCopyFiles, kMerge, kDeleteCopy,
+// kBatch and kKeepCopy of PresetInstallFlags). 1 when installed or the list is empty; 0 when the
+// settings INI path is not absolute, the quality list could not be emptied or written, or
+// (kCopyFiles) the copy of the last processed entry failed while its target existed.
+int InstallDefaultQualitySets(LPCWSTR listPath, LPCWSTR section, PresetInstallFlags flags,
                               SettingsContext* context);
 // Refreshes the printer's preset list against the default presets (the engine's refresh); with
 // ask not 0 the user is asked (message 10017, OK or Cancel) before presets are removed, and

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int32_t kMaxFontRows = 4096;
 constexpr DWORD kFontCountBytes = 2;
-constexpr int kDeviceSettingsClass = 2;
 // The longest value of "DriverEDFileName" taken from the model INI.
 constexpr DWORD kEdFileNameChars = 26;
 constexpr WCHAR kPrintLogKey[] = u"Software\\KESMO\\PrintLog";
@@ -258,12 +257,12 @@ int DeleteFontTableEntries(HANDLE printer) {
 }
 
 int SaveDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* context) {
-    const int saved = SavePersistentSettings(printer, context, kDeviceSettingsClass, 0);
+    const int saved = SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kNone);
     return SaveFontListsToPrinterData(printer, context) && saved ? 1 : 0;
 }
 
 int SaveDefaultDeviceSettingsToPrinterData(HANDLE printer, SettingsContext* context) {
-    const int saved = SavePersistentSettings(printer, context, kDeviceSettingsClass, 0);
+    const int saved = SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kNone);
     return SaveDefaultFontListsToPrinterData(printer, context) && saved ? 1 : 0;
 }
 

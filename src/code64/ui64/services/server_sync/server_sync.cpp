@@ -557,7 +557,7 @@ int CopyServerPrinterData(ServiceBinding* b, SettingsContext* context) {
     HANDLE printer = ContextPrinterHandle(context);
     EngineServiceConnection connection{b->handle, b->kind, b->serverPrinterAnsi, b->VMGetPrinterDataSize,
                                        b->VMGetPrinterData};
-    LoadPersistentSettingsFromService(printer, context, 2, &connection);
+    LoadPersistentSettingsFromService(printer, context, PersistArea::kDevice, &connection);
     SetBinaryMarker(printer, kPresetRefreshName, 1);
     IniWriteString(PrinterSection(context).c_str(), kPresetRefreshName, u"1", ContextIniPath(context));
     return 1;

@@ -15,15 +15,26 @@
 #include "ui/winuser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 using namespace gryn::ui;
 
 namespace {
 
 using gryn::test::UiServicesTest;
+
+// The document-properties mode is a DocPropertiesMode: a bare number does not build.
+template <typename Mode>
+concept SetsDocPropertiesMode = requires(SettingsContext* c, Mode mode) {
+    SetDocPropertiesMode(c, mode);
+};
+static_assert(SetsDocPropertiesMode<DocPropertiesMode>);
+static_assert(!SetsDocPropertiesMode<int> && !SetsDocPropertiesMode<std::uint32_t>);
+static_assert(!std::is_convertible_v<DocPropertiesMode, std::uint32_t>);
 
 // What the common UI's callback was asked: function and the two arguments.
 struct CallbackCall {
@@ -123,7 +134,7 @@ constexpr DWORD kNetworkKeyItem = 11;
 TEST_F(ApplySheetsTest, DocumentSheetApplyWritesOutputDevmodeAndStoredSettings) {
     // The example model offers no sort types: the output never asks for collation.
     ASSERT_EQ(IsCollateSupported(context), 0);
-    SetDocPropertiesMode(context, 2);
+    SetDocPropertiesMode(context, DocPropertiesMode::kCopy);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
     PutImageBytes(FieldId::vdmVcomCaps, 0x5A);
     PutImageBytes(FieldId::vdmVcomMember, 0x5A);
@@ -164,7 +175,7 @@ TEST_F(ApplySheetsTest, CollateRuleOfTheOutputDevmode) {
     machine.Set("System", "MajorVersion", "5");
     machine.Set("System", "MinorVersion", "0");
     machine.Set("System", "ServicePackMajor", "3");
-    SetDocPropertiesMode(context, 2);
+    SetDocPropertiesMode(context, DocPropertiesMode::kCopy);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
     for (bool inputAsks : {false, true}) {
         SCOPED_TRACE(inputAsks);
@@ -183,14 +194,14 @@ TEST_F(ApplySheetsTest, CollateRuleOfTheOutputDevmode) {
 // mode 1 alone in a sheet converts into the output devmode when there is one and sets the collate
 // members of the context's own settings; document properties without a sheet convert in mode 1.
 TEST_F(ApplySheetsTest, DocumentPropertiesModes) {
-    SetDocPropertiesMode(context, 0);
+    SetDocPropertiesMode(context, DocPropertiesMode::kNone);
     Sheet(kDocumentSheetKind);
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(output, std::vector<BYTE>(output.size(), 0xCD));
     EXPECT_TRUE(g_callbacks.empty());
 
     // Mode 1 in a sheet without an output devmode: the image's collate members follow the rule.
-    SetDocPropertiesMode(context, 1);
+    SetDocPropertiesMode(context, DocPropertiesMode::kUpdate);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectSort, 1), 1);
     BYTE* image = SettingsImageDevmodeBytes(GetSettingsImage(context));
     const DWORD collate = DM_COLLATE;
@@ -212,7 +223,7 @@ TEST_F(ApplySheetsTest, DocumentPropertiesModes) {
     // Document properties without a sheet, mode 1: the output devmode with the collate rule.
     SettingsContext* properties = DocumentPropertiesContext();
     ASSERT_NE(properties, nullptr);
-    SetDocPropertiesMode(properties, 1);
+    SetDocPropertiesMode(properties, DocPropertiesMode::kUpdate);
     ASSERT_EQ(SetItemValue(properties, FieldId::vdmFuncSelectSort, 1), 1);
     output.assign(output.size(), 0xCD);
     Sheet(kDocumentSheetKind, properties).comPropSheet = nullptr;
@@ -297,7 +308,7 @@ TEST_F(ApplySheetsTest, FailedSaveIsReportedAsFailure) {
     EXPECT_EQ(ApplyDeviceSheet(context), 0) << "a user who may not write printer data";
     EXPECT_EQ(Data(u"RAM"), Dword(128));
 
-    SetDocPropertiesMode(context, 2);
+    SetDocPropertiesMode(context, DocPropertiesMode::kCopy);
     Sheet(kDocumentSheetKind);
     const std::u16string ini(ContextIniPath(context));
     CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
@@ -404,7 +415,7 @@ TEST_F(ApplySheetsTest, NoSecretReachesAnyFile) {
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     EXPECT_EQ(SaveDeviceSheetSettings(context), 1);
     setAll();
-    SetDocPropertiesMode(context, 2);
+    SetDocPropertiesMode(context, DocPropertiesMode::kCopy);
     Sheet(kDocumentSheetKind);
     EXPECT_EQ(ApplyDeviceSheet(context), 1);
     setAll();

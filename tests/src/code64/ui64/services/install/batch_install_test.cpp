@@ -130,7 +130,7 @@ TEST_F(BatchInstallTest, ABatchInstallConsumesItsKeysAndKeepsTheSecretsOutOfTheF
     Batch(u"SpoolDirectory", u"%SYSTEMDRIVE%\\Spool");
     ASSERT_EQ(StartJobCredentialPlugin(context), 0);
     ASSERT_EQ(ApplyBatchInstallToContext(context), 1);
-    ASSERT_EQ(ApplyBatchInstall(0, context, 0), 1);
+    ASSERT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, context, 0), 1);
     StopJobCredentialPlugin(context);
     EXPECT_EQ(GetBatchInstallState(context).saveFailed, 0u);
     EXPECT_EQ(GetBatchInstallState(context).userCodeMark, 1u);
@@ -171,7 +171,7 @@ TEST_F(BatchInstallTest, ABatchInstallConsumesItsKeysAndKeepsTheSecretsOutOfTheF
 
     // Done once: the section no longer asks for a batch install.
     EXPECT_EQ(HasBatchInstallSettingsCtx(context), 0);
-    EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0);
+    EXPECT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, context, 0), 0);
 }
 
 // "SetUserCode": digits set the code, an empty value clears it everywhere, anything else leaves
@@ -264,7 +264,7 @@ TEST_F(BatchInstallTest, HostileSettingsFilesAreRefused) {
         ASSERT_EQ(ReadBatchDefaultVst(buffer, context), 1);
         EXPECT_EQ(ResolveBatchSettingsFile(buffer, context), 0) << Utf8(value);
         EXPECT_EQ(std::u16string(buffer), u"");
-        EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0) << Utf8(value);
+        EXPECT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, context, 0), 0) << Utf8(value);
         EXPECT_FALSE(RefusedPaths().empty()) << Utf8(value);
         EXPECT_EQ(BatchSection(), "BatchInstallDone=1|DefaultVstName=|") << Utf8(value);
         EXPECT_EQ(PrinterKey(u"BatchInstVst"), u"<none>");
@@ -297,7 +297,7 @@ TEST_F(BatchInstallTest, AFailedSaveIsReported) {
     Batch(u"DefaultVst", listPath);
     SetPrinterKey(u"Count", u"0");
     ASSERT_TRUE(SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(ApplyBatchInstall(0, context, 0), 0);
+    EXPECT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, context, 0), 0);
     SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetBatchInstallState(context).saveFailed, 1u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));

@@ -139,8 +139,8 @@ class InstallEndToEndTest : public BundleTest {
         if (batch) {
             StartJobCredentialPlugin(on);
         }
-        if (!ApplyBatchInstallToContext(on) || !ApplyBatchInstall(0, on, cameAs6)) {
-            ApplyModelDefaultSettings(0, 0, on);
+        if (!ApplyBatchInstallToContext(on) || !ApplyBatchInstall(PresetInstallFlags::kNone, on, cameAs6)) {
+            ApplyModelDefaultSettings(PresetInstallFlags::kNone, 0, on);
         }
         WriteJobPathKeys(on, 0, nullptr);
         RegisterModelDlls(on);
@@ -313,7 +313,7 @@ TEST_F(InstallEndToEndTest, TheModeOfTheBatchIniBeatsTheSettingsFile) {
             WritePrivateProfileStringW(language.c_str(), modeKey.c_str(), fileMode.c_str(), file.c_str()));
         SetFieldOption(context, FindField(context, FieldId::vdmPrnFuncAuthenticationMode), c.before);
         ASSERT_EQ(ApplyBatchInstallToContext(context), 1);
-        ASSERT_EQ(ApplyBatchInstall(0, context, 0), 1);
+        ASSERT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, context, 0), 1);
         EXPECT_EQ(Option(context, FieldNumber(FieldId::vdmPrnFuncAuthenticationMode)), c.after)
             << (c.batchMode ? Utf8(c.batchMode) : "none") << " " << c.fileMode;
     }
@@ -358,8 +358,8 @@ TEST_F(InstallEndToEndTest, ATerminalServerRerunForAUsersFiles) {
     SettingsContext* user = CreateContextExUi(printer, printer, nullptr, flags, ContextKind::kUserInterface);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(std::u16string(WView(ContextIniPath(user))), userIni);
-    EXPECT_EQ(ApplyBatchInstall(0, user, 0), 0);
-    EXPECT_EQ(ApplyBatchInstall(0, user, 1), 1);
+    EXPECT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, user, 0), 0);
+    EXPECT_EQ(ApplyBatchInstall(PresetInstallFlags::kNone, user, 1), 1);
     EXPECT_EQ(GetBatchInstallState(user).saveFailed, 0u);
     EXPECT_EQ(Ini(userIni, kPrinterName, u"BatchInstallDone"), u"1");
     EXPECT_EQ(Ini(userIni, kPrinterName, u"BatchInstVst"), vst);

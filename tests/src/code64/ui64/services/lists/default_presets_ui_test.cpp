@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ namespace {
 
 using gryn::test::BundleTest;
 using gryn::test::Utf8;
+
+// The installers of the default files take their flags as PresetInstallFlags: a bare number does
+// not build.
+template <typename Flags>
+concept InstallsDefaultsUnder = requires(SettingsContext* c, LPCWSTR path, Flags flags) {
+    InstallDefaultPresetList(path, path, flags, c);
+    InstallDefaultQualitySets(path, path, flags, c);
+    EnsureUserFolders(c, flags);
+};
+static_assert(InstallsDefaultsUnder<PresetInstallFlags>);
+static_assert(!InstallsDefaultsUnder<int> && !InstallsDefaultsUnder<std::uint32_t> &&
+              !InstallsDefaultsUnder<SettingsFileFlags>);
 
 // The sub-dialog of the tests: accepts or cancels as told, and counts its openings.
 int g_subDialogAnswer = 0;
@@ -101,7 +114,7 @@ TEST_F(DefaultPresetsUiTest, UserFoldersGetTheDefaultsAndADamagedPresetIsSkipped
     AsAdministrator(true);
     ASSERT_TRUE(PutFile(Package(3), "[" + Utf8(language) + "]\r\nsetname=" + std::string(5000, 'x') + "\r\n"));
     AsAdministrator(false);
-    ASSERT_EQ(EnsureUserFolders(context, 0), 1);
+    ASSERT_EQ(EnsureUserFolders(context, PresetInstallFlags::kNone), 1);
     EXPECT_EQ(Ini(Vsr(u"user0001.vsd"), kPrinterName, u"dmCopies"), u"11");
     EXPECT_EQ(Ini(Vsr(u"user0002.vsd"), kPrinterName, u"dmCopies"), u"12");
     EXPECT_FALSE(FileExists(Vsr(u"user0003.vsd")));
@@ -111,11 +124,15 @@ TEST_F(DefaultPresetsUiTest, UserFoldersGetTheDefaultsAndADamagedPresetIsSkipped
 
     // With the lists: the presets that read, and every quality set that is the package's, a set
     // without a name under the fallback name.
-    ASSERT_EQ(InstallDefaultPresetList(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 1);
+    ASSERT_EQ(
+        InstallDefaultPresetList(listPath.c_str(), language.c_str(), PresetInstallFlags::kAddToList, context),
+        1);
     EXPECT_EQ(List(u"Count", u"PresetList"),
               (std::vector<std::string>{Utf8(Vsr(u"user0001.vsd")) + " | Preset 1",
                                         Utf8(Vsr(u"user0002.vsd")) + " | Preset 2"}));
-    ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 1);
+    ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), PresetInstallFlags::kAddToList,
+                                        context),
+              1);
     EXPECT_EQ(List(u"QualityCount", u"QualityList"),
               (std::vector<std::string>{Utf8(Vsr(u"fine.vsq")) + " | Fine",
                                         Utf8(Vsr(u"draft.vsq")) + " | NoName"}));
@@ -127,20 +144,24 @@ TEST_F(DefaultPresetsUiTest, QualityListsAreEmptiedAndAFailedWriteIsReported) {
     AsAdministrator(true);
     ASSERT_TRUE(PutFile(listPath, "[" + Utf8(language) + "]\r\nNumDeficonfiles=0\r\n"));
     AsAdministrator(false);
-    ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 1);
+    ASSERT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), PresetInstallFlags::kAddToList,
+                                        context),
+              1);
     EXPECT_EQ(PrinterKey(u"QualityCount"), u"0");
     // A settings INI that cannot be written: the list is not installed.
     SetPrinterKey(u"QualityCount", u"2");
     ASSERT_TRUE(SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), kDefaultsAddToList, context), 0);
+    EXPECT_EQ(InstallDefaultQualitySets(listPath.c_str(), language.c_str(), PresetInstallFlags::kAddToList,
+                                        context),
+              0);
     SetFileAttributesW(iniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     // A list file outside the package's and data folders is not read.
     ASSERT_TRUE(PutFile(u"C:\\Windows\\GRYNDEF.INI", "[" + Utf8(language) +
                                                      "]\r\nNumDefqualityfiles=1\r\n"
                                                      "Defqualityfiles1=%windir%fine.vsq\r\n"));
-    EXPECT_EQ(
-        InstallDefaultQualitySets(u"C:\\Windows\\GRYNDEF.INI", language.c_str(), kDefaultsAddToList, context),
-        0);
+    EXPECT_EQ(InstallDefaultQualitySets(u"C:\\Windows\\GRYNDEF.INI", language.c_str(),
+                                        PresetInstallFlags::kAddToList, context),
+              0);
     EXPECT_EQ(PrinterKey(u"QualityCount"), u"0");
 }
 
