@@ -8,7 +8,6 @@
 #include "wide.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -36,7 +35,9 @@ struct CodePageInfo {
 };
 
 // Every code page this layer converts. 1256's OEM partner (720) is missing from glibc, so a
-// 1256 machine keeps 1256 for CP_OEMCP.
+// 1256 machine keeps 1256 for CP_OEMCP. Each of them turns the bytes 0x00-0x7F into the units of
+// the same values and back (the tests hold every converter to it), so 7-bit text converts without
+// a converter: a process whose texts are all 7-bit opens none.
 constexpr CodePageInfo kCodePages[] = {
     {874, "CP874", CodePageKind::SingleByte, true, 874},
     {932, "CP932", CodePageKind::DoubleByte932, true, 932},
@@ -161,42 +162,6 @@ bool ByteDecodes(const CodePageInfo& info, unsigned char b) {
     char* out = units;
     size_t outLeft = sizeof units;
     return iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
-}
-
-// True when the code page's converter turns each byte 0x00-0x7F into the unit of the same value
-// and back (ASCII text then converts without the converter). Found out once per code page.
-bool AsciiIsIdentity(const CodePageInfo& info) {
-    static std::atomic<int> known[std::size(kCodePages)] = {}; // 0 not yet, 1 yes, 2 no
-    std::atomic<int>& answer = known[static_cast<size_t>(&info - kCodePages)];
-    if (int a = answer.load(); a != 0) {
-        return a == 1;
-    }
-    bool same = true;
-    for (bool decode : {true, false}) {
-        const Descriptor cd(&info, decode);
-        if (cd == kNoDescriptor) {
-            same = false;
-            break;
-        }
-        std::string input(decode ? 128 : 256, '\0');
-        for (size_t c = 0; c < 128; ++c) {
-            input[decode ? c : 2 * c] = static_cast<char>(c);
-        }
-        std::string output(512, '\0');
-        char* in = input.data();
-        size_t inLeft = input.size();
-        char* out = output.data();
-        size_t outLeft = output.size();
-        same = same && iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t produced = output.size() - outLeft;
-        for (size_t c = 0; same && c < 128; ++c) {
-            same = decode ? produced == 256 && output[2 * c] == static_cast<char>(c) && output[2 * c + 1] == 0
-                          : produced == 128 && output[c] == static_cast<char>(c);
-        }
-    }
-    answer.store(same ? 1 : 2);
-    return same;
 }
 
 // True when every unit is below 0x80. The units are read eight bytes at a time: a unit at or above
@@ -326,7 +291,7 @@ bool IsLeadByteOf(UINT codePage, unsigned char b) {
 DecodedText DecodeBytes(UINT codePage, std::string_view bytes, size_t maxUnits) {
     DecodedText result;
     const CodePageInfo* info = FindCodePage(codePage);
-    if (info && AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(*info)) {
+    if (info && AllAscii(bytes.data(), bytes.size())) {
         result.consumed = std::min(maxUnits, bytes.size());
         result.text.resize(result.consumed);
         WidenAscii(bytes.data(), result.consumed, result.text.data());
@@ -374,7 +339,7 @@ EncodedText EncodeText(UINT codePage, std::u16string_view text, std::string_view
                        size_t maxBytes) {
     EncodedText result;
     const CodePageInfo* info = FindCodePage(codePage);
-    if (info && AllAscii(text.data(), text.size()) && AsciiIsIdentity(*info)) {
+    if (info && AllAscii(text.data(), text.size())) {
         result.consumed = std::min(maxBytes, text.size());
         result.bytes.resize(result.consumed);
         NarrowAscii(text.data(), result.consumed, result.bytes.data());
@@ -575,7 +540,7 @@ LONG RtlMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
     const CodePageInfo& info = AnsiCodePageInfo();
     const UINT cp = info.id;
     // ASCII text is copied unit by unit, as the converter would give it, without a block.
-    if (AllAscii(bytes.data(), bytes.size()) && AsciiIsIdentity(info)) {
+    if (AllAscii(bytes.data(), bytes.size())) {
         const size_t n = std::min(room, bytes.size());
         WidenAscii(bytes.data(), n, UnicodeString);
         if (BytesInUnicodeString) {
@@ -605,7 +570,7 @@ LONG RtlUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
     const CodePageInfo& info = AnsiCodePageInfo();
     const UINT cp = info.id;
     // ASCII text is copied byte by byte, as the converter would give it, without a block.
-    if (AllAscii(text.data(), text.size()) && AsciiIsIdentity(info)) {
+    if (AllAscii(text.data(), text.size())) {
         const size_t n = std::min<size_t>(MaxBytesInMultiByteString, text.size());
         NarrowAscii(text.data(), n, MultiByteString);
         if (BytesInMultiByteString) {

@@ -2,6 +2,8 @@
 #include "settings/core/name_tables.h"
 #include "settings/core/public/fields.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -16,12 +18,12 @@ const ModelEntry kModelEntries[] = {
 };
 static_assert(sizeof kModelEntries / sizeof kModelEntries[0] == kModelEntryCount);
 
-const SymbolRow kSymbols1[] = {
+constexpr SymbolRow kSymbols1[] = {
 #include "tables/symbols_1.inc"
 };
 static_assert(sizeof kSymbols1 / sizeof kSymbols1[0] == kSymbolTable1Count);
 
-const SymbolRow kSymbols2[] = {
+constexpr SymbolRow kSymbols2[] = {
 #include "tables/symbols_2.inc"
 };
 static_assert(sizeof kSymbols2 / sizeof kSymbols2[0] == kSymbolTable2Count);
@@ -229,35 +231,82 @@ const ModelEntry* ModelEntryByName(const SettingsContext* context, const char* n
 
 namespace {
 
-// Value indexes of the library's static symbol tables, built once: the first row of each field
-// and value wins, as a search in table order would find it.
-using ValueIndex = KeyIndex<std::uint32_t, SymbolRow>;
-
-std::uint32_t ValueKey(FieldId fieldId, std::uint16_t value) {
+// Value indexes of the library's static symbol tables: the first row of each field and value
+// wins, as a search in table order would find it. They are worked out when the library is
+// compiled and lie beside the tables, so that a process that looks up a few values neither builds
+// them nor touches fresh memory for them.
+constexpr std::uint32_t ValueKey(FieldId fieldId, std::uint16_t value) {
     return (std::uint32_t{FieldNumber(fieldId)} << 16) | value;
 }
 
-ValueIndex BuildValueIndex(const SymbolTable& table) {
-    return ValueIndex(table.rows, RowCount(table), [](const SymbolRow& row) {
-        return ValueKey(row.fieldId, static_cast<std::uint16_t>(row.value));
-    });
+// A slot of a value index: a key and its row, or kFreeSlot.
+struct ValueSlot {
+    std::uint32_t key;
+    std::int32_t row;
+};
+constexpr std::int32_t kFreeSlot = -1;
+
+// The slots of an index of rows: a power of two, at least twice the rows and at least 16.
+constexpr std::size_t ValueSlotCount(std::size_t rows) {
+    std::size_t size = 16;
+    while (size < 2 * rows) {
+        size *= 2;
+    }
+    return size;
+}
+
+// The first slot of the key: the high bits of a multiplicative hash, masked to the table.
+constexpr std::size_t ValueHome(std::uint32_t key, std::size_t mask) {
+    const std::uint32_t bits = key * 0x9E3779B1u;
+    return static_cast<std::size_t>((bits >> 16) ^ bits) & mask;
+}
+
+// Open addressing: each key in the slot its hash names or the next free one.
+template <std::size_t kRows> constexpr auto BuildValueSlots(const SymbolRow (&rows)[kRows]) {
+    constexpr std::size_t kSize = ValueSlotCount(kRows);
+    std::array<ValueSlot, kSize> slots{};
+    for (ValueSlot& slot : slots) {
+        slot = ValueSlot{0, kFreeSlot};
+    }
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const std::uint32_t key = ValueKey(rows[i].fieldId, static_cast<std::uint16_t>(rows[i].value));
+        std::size_t at = ValueHome(key, kSize - 1);
+        while (slots[at].row != kFreeSlot && slots[at].key != key) {
+            at = (at + 1) & (kSize - 1);
+        }
+        if (slots[at].row == kFreeSlot) {
+            slots[at] = ValueSlot{key, static_cast<std::int32_t>(i)};
+        }
+    }
+    return slots;
+}
+
+constexpr auto kValueSlots1 = BuildValueSlots(kSymbols1);
+constexpr auto kValueSlots2 = BuildValueSlots(kSymbols2);
+
+template <std::size_t kSize>
+const SymbolRow* FindValueSlot(const std::array<ValueSlot, kSize>& slots, const SymbolRow* rows,
+                               std::uint32_t key) {
+    for (std::size_t at = ValueHome(key, kSize - 1);; at = (at + 1) & (kSize - 1)) {
+        if (slots[at].row == kFreeSlot) {
+            return nullptr;
+        }
+        if (slots[at].key == key) {
+            return rows + slots[at].row;
+        }
+    }
 }
 
 // The row of the field and value in the table: through its index when it is a static table,
 // else searched in order.
 const SymbolRow* SymbolByValue(const SymbolTable& table, FieldId fieldId, std::uint16_t value) {
-    const ValueIndex* index = nullptr;
     if (&table == GetSymbolTable1()) {
-        static const ValueIndex index1 = BuildValueIndex(*GetSymbolTable1());
-        index = &index1;
-    } else if (&table == GetSymbolTable2()) {
-        static const ValueIndex index2 = BuildValueIndex(*GetSymbolTable2());
-        index = &index2;
+        return FindValueSlot(kValueSlots1, kSymbols1, ValueKey(fieldId, value));
     }
-    if (!index) {
-        return SymbolByValueIn(table, fieldId, value);
+    if (&table == GetSymbolTable2()) {
+        return FindValueSlot(kValueSlots2, kSymbols2, ValueKey(fieldId, value));
     }
-    return index->Find(ValueKey(fieldId, value));
+    return SymbolByValueIn(table, fieldId, value);
 }
 
 } // namespace

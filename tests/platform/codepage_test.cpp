@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iconv.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +26,26 @@ std::string Hex(const std::string& bytes) {
         out += ' ';
     }
     return out;
+}
+
+// What glibc's converter of the code page makes of the bytes in the given direction (to UTF-16LE
+// or from it); "failed" when it has no converter or refuses some input.
+std::string ThroughIconv(UINT cp, const std::string& bytes, bool decode) {
+    const std::string name = cp == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(cp);
+    iconv_t cd = decode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return "failed";
+    }
+    std::string input = bytes;
+    std::string output(4 * bytes.size() + 16, '\0');
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char* out = output.data();
+    size_t outLeft = output.size();
+    const bool whole = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+                       iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    return whole ? output.substr(0, output.size() - outLeft) : "failed";
 }
 
 std::u16string ToWide(UINT cp, const std::string& bytes, DWORD flags = 0) {
@@ -150,11 +171,19 @@ TEST(CodePageTest, SevenBitTextIsTheSameInEveryCodePage) {
         ascii += static_cast<char>(c);
     }
     const std::u16string wide(ascii.begin(), ascii.end());
+    std::string wideBytes;
+    for (char c : ascii) {
+        wideBytes += c;
+        wideBytes += '\0';
+    }
     for (UINT cp : {874u,  932u,  936u,   949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u,
                     1257u, 1258u, 65001u, 437u, 737u, 775u,  850u,  852u,  855u,  857u,  862u,  866u}) {
         SCOPED_TRACE(cp);
         EXPECT_EQ(ToWide(cp, ascii), wide);
         EXPECT_EQ(ToBytes(cp, wide), ascii);
+        // The layer converts 7-bit text without the converter: the converter gives the same.
+        EXPECT_EQ(ThroughIconv(cp, ascii, true), wideBytes);
+        EXPECT_EQ(ThroughIconv(cp, wideBytes, false), ascii);
     }
     machine.Set("System", "AnsiCodePage", "932");
     char out[8];
