@@ -137,6 +137,18 @@ void NoteSettingsImageSize() {
 
 namespace {
 
+// Marks the row of d in the context's read record (the bit after the rows for a descriptor that
+// is no row of the context's dictionary).
+void NoteFieldRead(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t* reads) {
+    const FieldDictionary* dictionary = context->dictionary;
+    std::size_t row = kFieldCount;
+    if (dictionary && dictionary->rows && d >= dictionary->rows && d < dictionary->rows + dictionary->count &&
+        dictionary->count <= kFieldCount) {
+        row = static_cast<std::size_t>(d - dictionary->rows);
+    }
+    reads[row >> 6] |= std::uint64_t{1} << (row & 63);
+}
+
 // The place of a field of area 1-3 whose code needs span bytes (not 0) at offset in an image of
 // imageSize bytes (FieldAddressIn).
 BYTE* PlaceIn(SettingsImage* image, std::uint32_t imageSize, std::uint32_t area, std::uint32_t span,
@@ -184,6 +196,9 @@ bool FieldEqualsSaved(const SettingsContext* context, const FieldDescriptor* d) 
     const BYTE* saved = nullptr;
     const BYTE* current = nullptr;
     if (context && area != kAreaNone && span != 0) {
+        if (std::uint64_t* reads = context->work ? context->work->fieldReads : nullptr) {
+            NoteFieldRead(context, d, reads);
+        }
         const std::uint32_t imageSize = ImageSizeForPlaces();
         saved = PlaceIn(SavedImageOf(context), imageSize, area, span, d->offset);
         current = PlaceIn(context->image, imageSize, area, span, d->offset);
@@ -195,7 +210,13 @@ bool FieldEqualsSaved(const SettingsContext* context, const FieldDescriptor* d) 
 }
 
 BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d) {
-    return context ? FieldAddressIn(context->image, d) : nullptr;
+    if (!context) {
+        return nullptr;
+    }
+    if (std::uint64_t* reads = context->work && d ? context->work->fieldReads : nullptr) {
+        NoteFieldRead(context, d, reads);
+    }
+    return FieldAddressIn(context->image, d);
 }
 
 BYTE* FieldAddressSaved(const SettingsContext* context, const FieldDescriptor* d) {

@@ -147,6 +147,9 @@ LPCWSTR FieldKeyName(const SettingsContext* context, FieldId id);
 // bases taken from the image's private header; a place that does not lie wholly inside its area
 // of the image is refused (null place, reads 0, writes nothing).
 
+// FieldAddress marks the field's row in the context's read record while one is kept
+// (UiState::fieldReads, kFieldReadWords words).
+constexpr int kFieldReadWords = (kFieldCount + 1 + 63) / 64;
 BYTE* FieldAddress(const SettingsContext* context, const FieldDescriptor* d);
 BYTE* FieldAddressSaved(const SettingsContext* context, const FieldDescriptor* d);
 BYTE* FieldAddressDefault(const SettingsContext* context, const FieldDescriptor* d);
@@ -191,8 +194,7 @@ std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDe
 // --- By field id: FindField plus the descriptor operation; readers take an optional out-pointer
 // that receives the descriptor (null when the field does not exist).
 
-std::uint64_t GetItemValueSaved(const SettingsContext* context, FieldId id,
-                                FieldDescriptor** out = nullptr);
+std::uint64_t GetItemValueSaved(const SettingsContext* context, FieldId id, FieldDescriptor** out = nullptr);
 std::uint64_t GetItemValueDefault(const SettingsContext* context, FieldId id,
                                   FieldDescriptor** out = nullptr);
 int SetItemValueSaved(SettingsContext* context, FieldId id, std::uint64_t value);

@@ -121,13 +121,14 @@ PaperInputs ReadPaperInputs(SettingsContext* context) {
     if (RecallPaperInputs(context, &in)) {
         return in;
     }
+    const FieldReadRecord record(context);
     in.paper = ResolveOutputPaper(context);
     in.landscape = IsSheetLandscape(context) != 0;
     const int mask = TrayPaperOrientations(context, in.paper);
     in.portraitTray = (mask & 1) != 0;
     in.landscapeTray = (mask & 2) != 0;
     in.modelKind = GetModelKindNumber(context);
-    KeepPaperInputs(context, in);
+    KeepPaperInputs(context, in, record.Rows());
     return in;
 }
 

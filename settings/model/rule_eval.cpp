@@ -51,12 +51,7 @@ std::int32_t FieldCellValue(SettingsContext* context, FieldId fieldId, bool& exi
         return 0;
     }
     if (FieldNumber(fieldId) >= kFirstComputedField && FieldNumber(fieldId) <= kLastComputedField) {
-        std::int32_t value = 0;
-        if (!RecallComputedValue(context, fieldId, &value)) {
-            value = CallBuiltInFunction(context, fieldId);
-            KeepComputedValue(context, fieldId, value);
-        }
-        return value;
+        return ComputedFieldValue(context, fieldId);
     }
     if (fieldId >= kFirstModuleJudgeField && fieldId <= kLastModuleJudgeField) {
         // A module's own code, which may write the settings.

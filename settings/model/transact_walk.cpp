@@ -27,6 +27,13 @@ void SetBit(Bits& bits, std::uint32_t i) {
     bits[i >> 6] |= std::uint64_t{1} << (i & 63);
 }
 
+bool HasBit(const std::uint64_t* bits, std::size_t i) {
+    return ((bits[i >> 6] >> (i & 63)) & 1) != 0;
+}
+
+// The bit of a field read record that stands for reads it cannot name.
+constexpr std::size_t kUnknownReads = kFieldCount;
+
 } // namespace
 
 // One context's walk state; what it holds is described with the layout it was taken for.
@@ -67,6 +74,15 @@ struct TransactWalkState {
     // The steps whose computed fields may hold another value: one of the computed fields' inputs
     // changed since they were last looked at.
     Bits maybe;
+    // Per tracked field: its row in the context's dictionary (-1 when it has none).
+    std::vector<std::int32_t> fieldRows;
+    // Per computed slot: the steps that test it, and the rows of the fields read to compute the
+    // value they last saw (kFieldReadWords words each): a change of another input leaves the
+    // value as it was. A slot not yet computed holds the unknown bit.
+    std::vector<std::uint64_t> slotSteps;
+    std::vector<std::uint64_t> slotReads;
+    // Per computed field id: its slot, -1 for none.
+    std::int16_t slotOfId[kLastComputedField - kFirstComputedField + 1] = {};
     // The steps that test a computed field, and those that test one without a read list.
     Bits computedReaders;
     Bits everyWriteReaders;
@@ -82,9 +98,12 @@ struct TransactWalkState {
     std::uint32_t nextStamp = 0;
     std::int32_t computedValues[kLastComputedField - kFirstComputedField + 1] = {};
     std::uint32_t computedStamps[kLastComputedField - kFirstComputedField + 1] = {};
-    // The inputs of the paper judgements, kept the same way.
+    // Per computed slot: the rows read to compute its kept value.
+    std::vector<std::uint64_t> keptReads;
+    // The inputs of the paper judgements, kept the same way, and the rows read to take them.
     PaperInputs paperInputs = {};
     std::uint32_t paperInputsStamp = 0;
+    std::uint64_t paperInputsReads[kFieldReadWords] = {};
 };
 
 namespace {
@@ -125,6 +144,7 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
         }
     }
     state.descriptors.assign(fields, nullptr);
+    state.fieldRows.assign(fields, -1);
     state.placeBegin.assign(fields, 0);
     state.placeEnd.assign(fields, 0);
     state.markedIn.assign(fields, 0);
@@ -143,6 +163,22 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
         }
     }
     state.maybe = state.computedReaders;
+    const std::size_t slots = index.computedFields.size();
+    const std::size_t stepWords = (steps + 63) / 64;
+    state.slotSteps.assign(slots * stepWords, 0);
+    state.slotReads.assign(slots * kFieldReadWords, 0);
+    state.keptReads.assign(slots * kFieldReadWords, 0);
+    std::fill(std::begin(state.slotOfId), std::end(state.slotOfId), std::int16_t{-1});
+    for (std::size_t c = 0; c < slots; ++c) {
+        const std::uint32_t field = index.computedFields[c];
+        for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
+            const std::uint32_t step = index.fieldSteps[k];
+            state.slotSteps[c * stepWords + (step >> 6)] |= std::uint64_t{1} << (step & 63);
+        }
+        state.slotReads[c * kFieldReadWords + (kUnknownReads >> 6)] |= std::uint64_t{1}
+                                                                       << (kUnknownReads & 63);
+        state.slotOfId[index.fields[field] - kFirstComputedField] = static_cast<std::int16_t>(c);
+    }
     state.computedSeen.assign(index.computedFields.size(), 0);
     state.computedKnown.assign(index.computedFields.size(), 0);
     state.computedPending.assign(index.computedFields.size(), 1);
@@ -150,6 +186,11 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     for (std::size_t f = 0; f < fields; ++f) {
         FieldDescriptor* d = FindField(context, FieldIdOf(index.fields[f]));
         state.descriptors[f] = d;
+        if (d && d >= context->dictionary->rows &&
+            d < context->dictionary->rows + context->dictionary->count &&
+            context->dictionary->count <= kFieldCount) {
+            state.fieldRows[f] = static_cast<std::int32_t>(d - context->dictionary->rows);
+        }
         const BYTE* place = FieldAddressIn(context->image, d);
         if (!place) {
             continue;
@@ -243,10 +284,21 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
         SetBit(state.dirty, index.fieldSteps[k]);
     }
     if (index.feedsComputed[field]) {
-        // The computed fields are asked again before a step that tests one is run or passed.
-        std::fill(state.computedPending.begin(), state.computedPending.end(), 1);
-        for (std::size_t w = 0; w < state.maybe.size(); ++w) {
-            state.maybe[w] |= state.computedReaders[w];
+        // The computed fields whose last computation read the field are asked again before a step
+        // that tests one is run or passed.
+        const std::int32_t row = state.fieldRows[field];
+        const std::size_t stepWords = state.maybe.size();
+        for (std::size_t c = 0; c < state.computedPending.size(); ++c) {
+            const std::uint64_t* reads = state.slotReads.data() + c * kFieldReadWords;
+            if (state.computedPending[c] || (row >= 0 && !HasBit(reads, static_cast<std::size_t>(row)) &&
+                                             !HasBit(reads, kUnknownReads))) {
+                continue;
+            }
+            state.computedPending[c] = 1;
+            const std::uint64_t* stepsOfSlot = state.slotSteps.data() + c * stepWords;
+            for (std::size_t w = 0; w < stepWords; ++w) {
+                state.maybe[w] |= stepsOfSlot[w];
+            }
         }
     }
 }
@@ -279,11 +331,10 @@ void ResolveComputedFields(TransactWalkState& state, const TransactWalkIndex& in
         state.computedPending[c] = 0;
         const std::uint32_t field = index.computedFields[c];
         const FieldId id = FieldIdOf(index.fields[field]);
-        std::int32_t value = 0;
-        if (!RecallComputedValue(context, id, &value)) {
-            value = CallBuiltInFunction(context, id);
-            KeepComputedValue(context, id, value);
-        }
+        const std::int32_t value = ComputedFieldValue(context, id);
+        // The reads of the value the steps see now: those kept with it.
+        std::copy_n(state.keptReads.data() + c * kFieldReadWords, kFieldReadWords,
+                    state.slotReads.data() + c * kFieldReadWords);
         if (state.computedKnown[c] && state.computedSeen[c] == value) {
             continue;
         }
@@ -466,29 +517,42 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
     }
 }
 
-bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value) {
-    const TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
-    if (!state || state->computedStamp == 0 || FieldNumber(fieldId) < kFirstComputedField ||
-        FieldNumber(fieldId) > kLastComputedField) {
-        return false;
-    }
-    const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
-    if (state->computedStamps[i] != state->computedStamp) {
-        return false;
-    }
-    *value = state->computedValues[i];
-    return true;
-}
-
-void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value) {
+std::int32_t ComputedFieldValue(SettingsContext* context, FieldId fieldId) {
     TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
-    if (!state || state->computedStamp == 0 || FieldNumber(fieldId) < kFirstComputedField ||
-        FieldNumber(fieldId) > kLastComputedField) {
-        return;
+    const bool inRange =
+        FieldNumber(fieldId) >= kFirstComputedField && FieldNumber(fieldId) <= kLastComputedField;
+    if (!state || state->computedStamp == 0 || !inRange) {
+        return CallBuiltInFunction(context, fieldId);
     }
     const std::size_t i = FieldNumber(fieldId) - kFirstComputedField;
-    state->computedValues[i] = value;
-    state->computedStamps[i] = state->computedStamp;
+    const std::int16_t slot = state->valid ? state->slotOfId[i] : std::int16_t{-1};
+    // The page-size check of the resolution reads more than fields (the stored user sizes, the
+    // feature modules): what it read is no record of what it depends on.
+    const bool listed = HasComputedFieldReads(fieldId);
+    std::uint64_t unknown[kFieldReadWords] = {};
+    unknown[kUnknownReads >> 6] = std::uint64_t{1} << (kUnknownReads & 63);
+    if (state->computedStamps[i] == state->computedStamp) {
+        AddFieldReads(context,
+                      slot >= 0 && listed ? state->keptReads.data() + slot * kFieldReadWords : unknown);
+        return state->computedValues[i];
+    }
+    std::int32_t value = 0;
+    {
+        FieldReadRecord record(context);
+        value = CallBuiltInFunction(context, fieldId);
+        if (slot >= 0) {
+            std::copy_n(listed ? record.Rows() : unknown, kFieldReadWords,
+                        state->keptReads.data() + slot * kFieldReadWords);
+        }
+    }
+    if (!listed) {
+        AddFieldReads(context, unknown);
+    }
+    if (state->computedStamp != 0) {
+        state->computedValues[i] = value;
+        state->computedStamps[i] = state->computedStamp;
+    }
+    return value;
 }
 
 bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs) {
@@ -497,16 +561,43 @@ bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs) {
         return false;
     }
     *inputs = state->paperInputs;
+    AddFieldReads(context, state->paperInputsReads);
     return true;
 }
 
-void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs) {
+void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs, const std::uint64_t* reads) {
     TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
     if (!state || state->computedStamp == 0) {
         return;
     }
     state->paperInputs = inputs;
     state->paperInputsStamp = state->computedStamp;
+    std::copy_n(reads, kFieldReadWords, state->paperInputsReads);
+}
+
+FieldReadRecord::FieldReadRecord(SettingsContext* context)
+    : context_(context && context->work ? context : nullptr),
+      outer_(context_ ? context_->work->fieldReads : nullptr) {
+    if (context_) {
+        context_->work->fieldReads = rows_;
+    }
+}
+
+FieldReadRecord::~FieldReadRecord() {
+    if (context_) {
+        context_->work->fieldReads = outer_;
+        AddFieldReads(context_, rows_);
+    }
+}
+
+void AddFieldReads(SettingsContext* context, const std::uint64_t* rows) {
+    std::uint64_t* reads = context && context->work ? context->work->fieldReads : nullptr;
+    if (!reads) {
+        return;
+    }
+    for (int w = 0; w < kFieldReadWords; ++w) {
+        reads[w] |= rows[w];
+    }
 }
 
 void ForgetComputedValues(SettingsContext* context) {

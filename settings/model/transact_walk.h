@@ -7,6 +7,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/model/field_node_index.h"
 #include "names/field_dictionary.h"
 
@@ -18,18 +19,40 @@
 void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>& steps,
                      const TransactWalkIndex& index);
 // The values of computed fields within one walk that runs only the reached steps: a computed
-// field is a question about the settings, so its value holds until the settings are written.
-// The rule evaluator recalls a value kept since the last write and keeps what it computes; a
-// write of a rule's action, a notice or a feature module's judge forgets them all. Outside such
-// a walk nothing is kept (RecallComputedValue answers false).
-bool RecallComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t* value);
-void KeepComputedValue(SettingsContext* context, FieldId fieldId, std::int32_t value);
+// field is a question about the settings, so its value holds until the settings are written. The
+// value of a computed field as a judge reads it: within such a walk the value kept since the last
+// write, else a new one, kept with the rows of the fields that computing it read (an enclosing
+// FieldReadRecord takes those rows either way); outside such a walk CallBuiltInFunction. A write
+// of a rule's action, a notice or a feature module's judge forgets the kept values.
+std::int32_t ComputedFieldValue(SettingsContext* context, FieldId fieldId);
 void ForgetComputedValues(SettingsContext* context);
 // The inputs that every paper judgement starts from (ReadPaperInputs), kept and recalled as the
-// computed fields' values are.
+// computed fields' values are, with the rows their reading read: a recall adds those rows to the
+// record in force.
 struct PaperInputs;
 bool RecallPaperInputs(SettingsContext* context, PaperInputs* inputs);
-void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs);
+void KeepPaperInputs(SettingsContext* context, const PaperInputs& inputs, const std::uint64_t* reads);
+
+// The rows of the fields read from the context's image while the record lives (FieldAddress marks
+// them, kFieldReadWords words; the bit of row kFieldCount stands for reads that cannot be named,
+// which any change may concern). When it ends the rows are added to the record it was made within.
+class FieldReadRecord {
+  public:
+    explicit FieldReadRecord(SettingsContext* context);
+    ~FieldReadRecord();
+    FieldReadRecord(const FieldReadRecord&) = delete;
+    FieldReadRecord& operator=(const FieldReadRecord&) = delete;
+
+    const std::uint64_t* Rows() const { return rows_; }
+
+  private:
+    SettingsContext* context_;
+    std::uint64_t* outer_;
+    std::uint64_t rows_[kFieldReadWords] = {};
+};
+// Adds rows (kFieldReadWords words) to the context's record in force, if any.
+void AddFieldReads(SettingsContext* context, const std::uint64_t* rows);
+
 // Frees the context's walk state (with the rule evaluator's stack, when the context goes).
 void FreeTransactWalkState(SettingsContext* context);
 // Tests: true makes every walk of the context run every step, as the walk without an index of

@@ -376,6 +376,76 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheirListedInputs) {
     EngineReleaseContext(context);
 }
 
+// The walk asks a computed field again only when a field that its last computation read changed:
+// every listed input that the computation did not read must leave the value as it was. Each
+// computed field with a read list is computed within a read record from a few settings (the
+// stored ones, every listed input 1, every listed input 0, so that the judgements take their
+// other paths); then each listed input outside the record is changed in turn.
+TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) {
+    EngineContext* context =
+        EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
+    ASSERT_NE(context, nullptr);
+    SettingsContext* s = SettingsOf(context);
+    std::set<std::uint16_t> inputs;
+    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
+        inputs.insert(FieldNumber(ReaderFieldId(s, static_cast<ReaderSlot>(slot))));
+    }
+    for (FieldId field : ComputedFieldReads()) {
+        inputs.insert(FieldNumber(field));
+    }
+    const std::vector<std::uint8_t> stored(s->image->bytes, s->image->bytes + kSettingsImageSize);
+    struct Start {
+        const char* what;
+        int inputsTo; // -1: as stored
+    };
+    int unread = 0;
+    for (const Start start : {Start{"stored settings", -1}, Start{"inputs 1", 1}, Start{"inputs 0", 0}}) {
+        SCOPED_TRACE(start.what);
+        std::memcpy(s->image->bytes, stored.data(), stored.size());
+        if (start.inputsTo >= 0) {
+            for (std::uint16_t field : inputs) {
+                SetItemValue(s, FieldIdOf(field), static_cast<std::uint64_t>(start.inputsTo));
+            }
+        }
+        for (std::uint16_t f = kFirstComputedField; f <= kLastComputedField; ++f) {
+            const FieldId id = FieldIdOf(f);
+            if (!HasComputedFieldReads(id)) {
+                continue;
+            }
+            std::int32_t value = 0;
+            std::vector<std::uint64_t> rows;
+            {
+                const FieldReadRecord record(s);
+                value = CallBuiltInFunction(s, id);
+                rows.assign(record.Rows(), record.Rows() + kFieldReadWords);
+            }
+            ASSERT_EQ(rows[kFieldCount >> 6] >> (kFieldCount & 63) & 1, 0u)
+                << "computed field " << f << " read a field outside the dictionary";
+            for (std::uint16_t input : inputs) {
+                FieldDescriptor* d = FindField(s, FieldIdOf(input));
+                if (!d) {
+                    continue;
+                }
+                const auto row = static_cast<std::size_t>(d - s->dictionary->rows);
+                if (rows[row >> 6] >> (row & 63) & 1) {
+                    continue;
+                }
+                ++unread;
+                const std::uint64_t old = GetFieldValue(s, d);
+                for (std::uint64_t flip : {1, 2}) {
+                    SetFieldValue(s, d, old ^ flip);
+                    EXPECT_EQ(CallBuiltInFunction(s, id), value)
+                        << "computed field " << f << " follows field " << input << " (" << old << " to "
+                        << (old ^ flip) << "), which its computation did not read";
+                    SetFieldValue(s, d, old);
+                }
+            }
+        }
+    }
+    EXPECT_GT(unread, 100);
+    EngineReleaseContext(context);
+}
+
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
     int number = 4;
     int opaque = 0;
