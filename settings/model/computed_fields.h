@@ -1,7 +1,7 @@
 // The computed rule fields (ids 723 to 914): judgements about the current paper that the rules of
 // the model test like settings but that hold no value of their own. The rule evaluator asks for a
 // field's value when a rule pushes it. A walk that runs only the reached steps keeps the values it
-// got until the settings are written (RecallComputedValue, transact_walk.h); outside such a walk
+// got until the settings are written (ComputedFieldValue, transact_walk.h); outside such a walk
 // nothing is kept between calls.
 #pragma once
 

@@ -322,6 +322,19 @@ TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) 
     }
 }
 
+// Every field that the computed fields' read lists name: the cached readers' fields and the
+// fields the built-in functions read besides.
+std::set<std::uint16_t> ListedComputedInputs(const SettingsContext* s) {
+    std::set<std::uint16_t> inputs;
+    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
+        inputs.insert(FieldNumber(ReaderFieldId(s, static_cast<ReaderSlot>(slot))));
+    }
+    for (FieldId field : ComputedFieldReads()) {
+        inputs.insert(FieldNumber(field));
+    }
+    return inputs;
+}
+
 // The walk re-runs a rule that tests a computed field only when one of the field's listed inputs
 // changed: a write of any other setting must leave every computed field with a read list as it
 // was. Each numeric setting outside the lists is changed in turn (two values apart from its own),
@@ -332,13 +345,7 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheirListedInputs) {
         EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
     ASSERT_NE(context, nullptr);
     SettingsContext* s = SettingsOf(context);
-    std::set<std::uint16_t> inputs;
-    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        inputs.insert(FieldNumber(ReaderFieldId(s, static_cast<ReaderSlot>(slot))));
-    }
-    for (FieldId field : ComputedFieldReads()) {
-        inputs.insert(FieldNumber(field));
-    }
+    const std::set<std::uint16_t> inputs = ListedComputedInputs(s);
     for (std::uint16_t field : inputs) {
         SetItemValue(s, FieldIdOf(field), 1);
     }
@@ -386,13 +393,7 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) 
         EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
     ASSERT_NE(context, nullptr);
     SettingsContext* s = SettingsOf(context);
-    std::set<std::uint16_t> inputs;
-    for (int slot = 0; slot < kReaderSlotCount; ++slot) {
-        inputs.insert(FieldNumber(ReaderFieldId(s, static_cast<ReaderSlot>(slot))));
-    }
-    for (FieldId field : ComputedFieldReads()) {
-        inputs.insert(FieldNumber(field));
-    }
+    const std::set<std::uint16_t> inputs = ListedComputedInputs(s);
     const std::vector<std::uint8_t> stored(s->image->bytes, s->image->bytes + kSettingsImageSize);
     struct Start {
         const char* what;
