@@ -25,6 +25,7 @@ std::mutex g_lockCreation;
 HANDLE g_mutex;
 std::mutex g_mutexCreation;
 std::atomic<int> g_nt5Answer{0};
+std::atomic<int> g_win9xAnswer{0};
 std::atomic<int> g_terminalServerAnswer{0};
 
 constexpr DWORD kSpinCount = 4000;
@@ -472,8 +473,13 @@ int IsNtFamily5OrLater() {
 }
 
 int IsWin9xPlatform() {
-    OSVERSIONINFOW info;
-    return GetOsVersion(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 1 : 0;
+    int answer = g_win9xAnswer.load();
+    if (answer == 0) {
+        OSVERSIONINFOW info;
+        answer = GetOsVersion(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 1 : 2;
+        g_win9xAnswer.store(answer);
+    }
+    return answer == 1 ? 1 : 0;
 }
 
 int IsWin9xMinorNonZero() {
@@ -647,6 +653,7 @@ int IsAdministratorIfRequired(const SettingsContext* context) {
 
 void ResetEnvironmentForTests() {
     g_nt5Answer.store(0);
+    g_win9xAnswer.store(0);
     g_terminalServerAnswer.store(0);
     std::lock_guard<std::mutex> guard(g_mutexCreation);
     if (g_mutex) {

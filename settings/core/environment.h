@@ -86,6 +86,8 @@ int IsRemotePrinterHandle(HANDLE printer);
 BOOL GetOsVersion(OSVERSIONINFOW* info);
 // 1 on Windows NT 5 or later (asked once per library image).
 int IsNtFamily5OrLater();
+// 1 on the Windows 9x platform (asked once per library image: the settings code asks it at every
+// page-size check of the resolution).
 int IsWin9xPlatform();
 int IsWin9xMinorNonZero();
 // 1 on NT 6 or later, or on a server edition of NT 5.2 or a later 5.x.
@@ -93,6 +95,6 @@ int IsNt6OrServer52();
 // IsAdministrator when the context is null or asks for the test (no flag 0x200); else 1.
 int IsAdministratorIfRequired(const SettingsContext* context);
 
-// Forgets the per-image answers (NT 5, terminal server) and the mutex handle; for tests that
+// Forgets the per-image answers (NT 5, Windows 9x, terminal server) and the mutex handle; for tests that
 // run several scenarios in one process.
 void ResetEnvironmentForTests();

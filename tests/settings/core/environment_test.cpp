@@ -233,8 +233,11 @@ TEST(OsVersionTest, VersionTestsFollowTheMachine) {
     machine.Set("System", "PlatformId", "1");
     machine.Set("System", "MajorVersion", "4");
     machine.Set("System", "MinorVersion", "10");
+    ResetEnvironmentForTests();
     EXPECT_EQ(IsWin9xPlatform(), 1);
     EXPECT_EQ(IsWin9xMinorNonZero(), 1);
+    machine.Set("System", "PlatformId", "2");
+    ResetEnvironmentForTests();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "context_fixture.h"
 #include "machine_fixture.h"
 
+#include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 
@@ -30,8 +31,11 @@ TEST(ImageLayoutTest, SizesAndAreaBases) {
     EXPECT_EQ(GetDevmodePrivate(shell.get()), nullptr);
     // On Windows 9x the devmode is smaller.
     machine.Set("System", "PlatformId", "1");
+    ResetEnvironmentForTests();
     EXPECT_EQ(GetDevmodeSize(), 1172u);
     EXPECT_EQ(GetSettingsImageSize(), 10112u);
+    machine.Set("System", "PlatformId", "2");
+    ResetEnvironmentForTests();
 }
 
 TEST(WorkByteTest, DirectWritesRecordNoChange) {

@@ -244,6 +244,7 @@ TEST_F(RenderBuildTest, ItemDefaultsIgnoreSettingLocks) {
 // rendering build keeps them wide.
 TEST_F(RenderBuildTest, ItemDefaultsKeepWideNamesOnWindows9x) {
     machine.Set("System", "PlatformId", "1");
+    ResetEnvironmentForTests();
     for (EngineBuild build : {EngineBuild::Render, EngineBuild::Shared}) {
         SCOPED_TRACE(NameOf(build));
         SelectRenderBuild(build);
@@ -254,6 +255,7 @@ TEST_F(RenderBuildTest, ItemDefaultsKeepWideNamesOnWindows9x) {
         EXPECT_EQ(FieldSize(FindField(context, FieldId::dmFormName)), expected);
     }
     machine.Set("System", "PlatformId", "2");
+    ResetEnvironmentForTests();
 }
 
 // The rendering build finds the private part at the fixed public size: a context image whose
@@ -310,6 +312,7 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.build) << " platform " << c.platform);
         machine.Set("System", "PlatformId", c.platform);
+        ResetEnvironmentForTests();
         SelectRenderBuild(c.build);
         g_sent.clear();
         EXPECT_EQ(DevmodeMerge(context, nullptr, 0,
@@ -319,6 +322,7 @@ TEST_F(RenderBuildTest, MergeLoadsTheLockDataOnEveryPlatform) {
         EXPECT_EQ(std::count(g_sent.begin(), g_sent.end(), "command 312"), c.loaded ? 2 : 0);
     }
     machine.Set("System", "PlatformId", "2");
+    ResetEnvironmentForTests();
 }
 
 // The page events of the custom paper and text check modules are the property pages' own: the
