@@ -219,6 +219,13 @@ struct UiState {
     // of the dictionary and bit kFieldCount for a descriptor outside the rows (kFieldReadWords
     // words); the walk keeps what a computed field read to know which changes can concern it.
     std::uint64_t* fieldReads;
+    // While not null: the log of the rows' flags of the innermost SettingsQueryScope
+    // (settings_snapshot.h), to which SetRowFlags adds a row's flags before its first write.
+    struct RowFlagsLog* rowFlagsLog;
+    // The index of the paper entry's options and page records that the context last used
+    // (paper_geometry.cpp), kept with the models, and the entry it was made for.
+    const struct PaperIndex* paperIndex;
+    const void* paperIndexEntry;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

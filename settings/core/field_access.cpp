@@ -3,6 +3,7 @@
 
 #include "settings/core/field_internal.h"
 #include "settings/core/image.h"
+#include "settings/core/settings_snapshot.h"
 #include "names/field_dictionary.h"
 
 #include <atomic>
@@ -255,13 +256,23 @@ int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t va
         return 0;
     }
     WritePlace(place, d, value);
-    d->flags = (d->flags & ~kFieldChangeMask) | kFieldChanged;
+    SetRowFlags(context, d, (d->flags & ~kFieldChangeMask) | kFieldChanged);
     context->work->modified = 1;
     // With the scale type 1 (one scale for both directions) the vertical scale follows.
     if (d->id == FieldNumber(FieldId::vdmScaleH) && GetItemValue(context, FieldId::vdmScaleType) == 1) {
         SetItemValue(context, FieldId::vdmScaleV, value);
     }
     return 1;
+}
+
+void SetRowFlags(SettingsContext* context, FieldDescriptor* d, std::uint64_t flags) {
+    if (d->flags == flags) {
+        return;
+    }
+    if (context && context->work && context->work->rowFlagsLog) {
+        LogRowFlags(context, d);
+    }
+    d->flags = flags;
 }
 
 int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value) {

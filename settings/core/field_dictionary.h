@@ -171,6 +171,10 @@ std::uint64_t GetFieldValueDefault(const SettingsContext* context, const FieldDe
 // The typed read above of a place that FieldAddressIn gave for the field (not null), for a caller
 // that holds the place already.
 std::uint64_t FieldValueAt(const BYTE* place, const FieldDescriptor* d);
+// Writes a row's flags word; while a SettingsQueryScope lives the row's flags are logged first,
+// so that the scope can put them back. Every write of a row's flags goes through it, except the
+// restores of kept flags (snapshots and query scopes), which put back the flags of before.
+void SetRowFlags(SettingsContext* context, FieldDescriptor* d, std::uint64_t flags);
 // Typed write into the saved image; records no change.
 int SetFieldValueSaved(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
 

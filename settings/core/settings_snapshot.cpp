@@ -62,16 +62,16 @@ std::int16_t SnapshotRowCount(const SettingsContext* context) {
     return dictionary->count;
 }
 
-// Copies the snapshot's image over the context's; a font-table place whose handle changed since
+// Copies the kept image bytes over the context's; a font-table place whose handle changed since
 // keeps its present count and handle (the block the image owns now).
-void RestoreImage(SettingsContext* context, const SettingsSnapshot* snapshot) {
+void RestoreImage(SettingsContext* context, const BYTE* bytes, std::uint32_t size) {
     SettingsImage* image = context->image;
     FontPlaceValue now[kFontPlaceCount] = {};
     for (std::size_t i = 0; i < kFontPlaceCount; ++i) {
         now[i] = {ReadImageNumber(context, image, kFontPlaces[i].countId),
                   ReadImageNumber(context, image, kFontPlaces[i].handleId)};
     }
-    std::memcpy(image->bytes, snapshot->image, snapshot->imageSize);
+    std::memcpy(image->bytes, bytes, size);
     for (std::size_t i = 0; i < kFontPlaceCount; ++i) {
         if (ReadImageNumber(context, image, kFontPlaces[i].handleId) != now[i].handle) {
             WriteImageNumber(context, image, kFontPlaces[i].countId,
@@ -113,7 +113,7 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
     }
     if (context && context->work) {
         if (SnapshotImageSize(context) == snapshot->imageSize) {
-            RestoreImage(context, snapshot);
+            RestoreImage(context, snapshot->image, snapshot->imageSize);
         }
         if (snapshot->rowCount > 0 && SnapshotRowCount(context) == snapshot->rowCount) {
             FieldDescriptor* rows = context->dictionary->rows;
@@ -130,4 +130,84 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
 
 void FreeSettingsSnapshot(SettingsSnapshot* snapshot) {
     FreeGlobal(snapshot);
+}
+
+void LogRowFlags(SettingsContext* context, const FieldDescriptor* d) {
+    RowFlagsLog* log = context->work->rowFlagsLog;
+    const FieldDictionary* dictionary = context->dictionary;
+    if (!dictionary || !dictionary->rows || d < dictionary->rows ||
+        d >= dictionary->rows + dictionary->count || dictionary->count > kFieldCount) {
+        return;
+    }
+    const auto row = static_cast<std::size_t>(d - dictionary->rows);
+    std::uint64_t& word = log->logged[row >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (row & 63);
+    if ((word & bit) == 0 && log->count < kFieldCount) {
+        word |= bit;
+        log->rows[log->count] = static_cast<std::int16_t>(row);
+        log->flags[log->count] = d->flags;
+        ++log->count;
+    }
+}
+
+// What a SettingsQueryScope keeps besides its log: the image bytes, the work words, the rows it
+// was taken for and the room of the log's entries. Only what is written is read back, so the
+// block is not cleared.
+struct SettingsQueryScope::KeptState {
+    const FieldDescriptor* rows;
+    std::int16_t rowCount;
+    std::uint32_t imageSize;
+    std::uint32_t modified;
+    std::uint32_t changeFlags;
+    std::int32_t presetLoadFlag;
+    BYTE image[kSettingsImageSize];
+    std::int16_t loggedRows[kFieldCount];
+    std::uint64_t loggedFlags[kFieldCount];
+};
+
+SettingsQueryScope::SettingsQueryScope(SettingsContext* context) : context_(context) {
+    const std::uint32_t size = SnapshotImageSize(context);
+    if (size == 0) {
+        return;
+    }
+    kept_ = static_cast<KeptState*>(GlobalAlloc(GMEM_FIXED, sizeof(KeptState)));
+    if (!kept_) {
+        return;
+    }
+    kept_->imageSize = size;
+    std::memcpy(kept_->image, context->image->bytes, size);
+    kept_->rowCount = SnapshotRowCount(context);
+    kept_->rows = kept_->rowCount > 0 ? context->dictionary->rows : nullptr;
+    kept_->modified = context->work->modified;
+    kept_->changeFlags = context->work->changeFlags;
+    kept_->presetLoadFlag = context->work->presetLoadFlag;
+    log_.rows = kept_->loggedRows;
+    log_.flags = kept_->loggedFlags;
+    log_.outer = context->work->rowFlagsLog;
+    context->work->rowFlagsLog = &log_;
+}
+
+SettingsQueryScope::~SettingsQueryScope() {
+    if (!kept_) {
+        return;
+    }
+    if (context_->work) {
+        context_->work->rowFlagsLog = log_.outer;
+        if (SnapshotImageSize(context_) == kept_->imageSize) {
+            RestoreImage(context_, kept_->image, kept_->imageSize);
+        }
+        // The rows go back to their flags at the scope's start, which an enclosing scope has
+        // logged already where it wrote them before: they are written without a log.
+        if (kept_->rowCount > 0 && SnapshotRowCount(context_) == kept_->rowCount &&
+            context_->dictionary->rows == kept_->rows) {
+            FieldDescriptor* rows = context_->dictionary->rows;
+            for (int i = 0; i < log_.count; ++i) {
+                rows[log_.rows[i]].flags = log_.flags[i];
+            }
+        }
+        context_->work->modified = kept_->modified;
+        context_->work->changeFlags = kept_->changeFlags;
+        context_->work->presetLoadFlag = kept_->presetLoadFlag;
+    }
+    FreeGlobal(kept_);
 }

@@ -4,6 +4,8 @@
 
 #include "settings/core/context.h"
 
+#include "settings/core/field_dictionary.h"
+
 #include <cstdint>
 
 // The settings state of a context: every byte of its settings image, the flags word of every
@@ -49,4 +51,40 @@ class SettingsSnapshotScope {
   private:
     SettingsContext* context_;
     SettingsSnapshot* snapshot_;
+};
+
+// The rows' flags as they were before a SettingsQueryScope's first write of each: the rows logged
+// (bit n for row n), and in the order written each row and its old flags word (room for every row,
+// since a row is logged once).
+struct RowFlagsLog {
+    RowFlagsLog* outer = nullptr;
+    std::uint64_t logged[kFieldReadWords] = {};
+    std::int16_t* rows = nullptr;
+    std::uint64_t* flags = nullptr;
+    int count = 0;
+};
+// Adds the row's flags to the log of the innermost SettingsQueryScope of the context, unless the
+// row is logged there already or lies outside the context's rows (SetRowFlags calls it).
+void LogRowFlags(SettingsContext* context, const FieldDescriptor* d);
+
+// Keeps the context's settings state from construction to destruction as SettingsSnapshotScope
+// does, for a query asked at every change: the image bytes and the work words are copied, while
+// the rows' flags are logged as they are written (SetRowFlags) and only the logged rows are put
+// back, instead of copying every row's flags both ways. The rows are put back only while the
+// context keeps the same rows. Nothing is kept when the context has no image or work area, or
+// when memory is short; Kept() tells.
+class SettingsQueryScope {
+  public:
+    explicit SettingsQueryScope(SettingsContext* context);
+    ~SettingsQueryScope();
+    SettingsQueryScope(const SettingsQueryScope&) = delete;
+    SettingsQueryScope& operator=(const SettingsQueryScope&) = delete;
+
+    bool Kept() const { return kept_ != nullptr; }
+
+  private:
+    struct KeptState;
+    SettingsContext* context_;
+    KeptState* kept_ = nullptr;
+    RowFlagsLog log_;
 };

@@ -89,7 +89,7 @@ void DropPendingFontTable(SettingsContext* context, SettingsImage* keeper) {
 void ClearChangeStates(SettingsContext* context) {
     FieldDictionary* dictionary = context->dictionary;
     for (int i = 0; dictionary && dictionary->rows && i < dictionary->count; ++i) {
-        dictionary->rows[i].flags &= ~kFieldChangeMask;
+        SetRowFlags(context, &dictionary->rows[i], dictionary->rows[i].flags & ~kFieldChangeMask);
     }
 }
 

@@ -2,6 +2,7 @@
 // cache file beside the data file, else from parsing the data file (which writes the cache).
 #include "settings/model/desc_reader.h"
 #include "settings/model/field_node_index.h"
+#include "settings/model/paper_geometry.h"
 #include "settings/model/item_name_index.h"
 #include "settings/model/image_internal.h"
 
@@ -190,6 +191,7 @@ ModelDescription* LoadModel(SettingsContext* context) {
 void FreeModelList() {
     std::lock_guard<std::mutex> guard(g_listLock);
     FreeFieldNodeIndexes();
+    FreePaperIndexes();
     FreeItemNameIndexes();
     while (g_models) {
         LoadedModelNode* next = g_models->next;

@@ -15,6 +15,12 @@
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
 namespace {
 
 constexpr std::int16_t kCustomPaperSize = 256;
@@ -35,8 +41,110 @@ const UiEntry* PaperEntry(const SettingsContext* context) {
     return entry;
 }
 
-// The entry's first option whose value (low 16 bits) is the one asked for; null for none.
-const UiOption* FindPaperOption(const UiEntry* entry, std::uint16_t value) {
+} // namespace
+
+// The options of a paper entry by value, and each option's page records grouped by resolution:
+// a look-up reads a few contiguous rows instead of following the lists through the model.
+struct PaperIndex {
+    struct Option {
+        std::uint16_t value;
+        const UiOption* option;
+        std::uint32_t recordsBegin; // the option's rows of records, by resolution, in list order
+        std::uint32_t recordsEnd;
+    };
+    struct Record {
+        std::uint16_t resolution;
+        const PageValueRecord* record;
+    };
+    const UiEntry* entry = nullptr;
+    const void* firstOption = nullptr; // the entry's list the index was made from
+    std::vector<Option> options;       // ascending value, the first option of each value
+    std::vector<Record> records;
+};
+
+namespace {
+
+// The indexes of the paper entries of the loaded models, made at the first ask and freed with
+// the models; the entries do not change while their model is loaded.
+std::mutex g_paperIndexLock;
+std::vector<std::unique_ptr<PaperIndex>>* g_paperIndexes = nullptr;
+
+std::unique_ptr<PaperIndex> BuildPaperIndex(const UiEntry* entry) {
+    auto index = std::make_unique<PaperIndex>();
+    index->entry = entry;
+    index->firstOption = entry->options;
+    for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next) {
+        const auto begin = static_cast<std::uint32_t>(index->records.size());
+        for (auto* r = static_cast<const PageValueRecord*>(option->list1); r; r = r->next) {
+            index->records.push_back({static_cast<std::uint16_t>(r->resolution), r});
+        }
+        const auto end = static_cast<std::uint32_t>(index->records.size());
+        std::stable_sort(index->records.begin() + begin, index->records.end(),
+                         [](const PaperIndex::Record& a, const PaperIndex::Record& b) {
+                             return a.resolution < b.resolution;
+                         });
+        index->options.push_back({static_cast<std::uint16_t>(option->value), option, begin, end});
+    }
+    std::stable_sort(
+        index->options.begin(), index->options.end(),
+        [](const PaperIndex::Option& a, const PaperIndex::Option& b) { return a.value < b.value; });
+    index->options.erase(std::unique(index->options.begin(), index->options.end(),
+                                     [](const PaperIndex::Option& a, const PaperIndex::Option& b) {
+                                         return a.value == b.value;
+                                     }),
+                         index->options.end());
+    return index;
+}
+
+// The index of the paper entry, kept with the context for its next ask; null when memory is short.
+const PaperIndex* PaperIndexOf(const SettingsContext* context, const UiEntry* entry) {
+    UiState* work = context->work;
+    if (work && work->paperIndexEntry == entry && work->paperIndex &&
+        work->paperIndex->firstOption == entry->options) {
+        return work->paperIndex;
+    }
+    const PaperIndex* found = nullptr;
+    try {
+        std::lock_guard<std::mutex> guard(g_paperIndexLock);
+        if (!g_paperIndexes) {
+            g_paperIndexes = new std::vector<std::unique_ptr<PaperIndex>>();
+        }
+        for (const auto& index : *g_paperIndexes) {
+            if (index->entry == entry && index->firstOption == entry->options) {
+                found = index.get();
+                break;
+            }
+        }
+        if (!found) {
+            g_paperIndexes->push_back(BuildPaperIndex(entry));
+            found = g_paperIndexes->back().get();
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (work) {
+        work->paperIndex = found;
+        work->paperIndexEntry = entry;
+    }
+    return found;
+}
+
+// The entry's first option whose value (low 16 bits) is the one asked for, with its index row
+// (null when the index could not be made); null for none.
+const UiOption* FindPaperOption(const SettingsContext* context, const UiEntry* entry, std::uint16_t value,
+                                const PaperIndex::Option** row = nullptr) {
+    if (const PaperIndex* index = PaperIndexOf(context, entry)) {
+        const auto it = std::lower_bound(
+            index->options.begin(), index->options.end(), value,
+            [](const PaperIndex::Option& option, std::uint16_t v) { return option.value < v; });
+        if (it == index->options.end() || it->value != value) {
+            return nullptr;
+        }
+        if (row) {
+            *row = &*it;
+        }
+        return it->option;
+    }
     for (auto* option = static_cast<const UiOption*>(entry->options); option; option = option->next) {
         if (static_cast<std::uint16_t>(option->value) == value) {
             return option;
@@ -74,7 +182,7 @@ void FillInfo(const PageValueRecord* record, bool turned, PaperRect* rect, Paper
 // The extent of the paper option, exchanged in landscape; false when the entry lacks it.
 bool ExtentOfOption(const SettingsContext* context, const UiEntry* entry, std::uint64_t optionValue,
                     PaperExtent* extent) {
-    const UiOption* option = FindPaperOption(entry, static_cast<std::uint16_t>(optionValue));
+    const UiOption* option = FindPaperOption(context, entry, static_cast<std::uint16_t>(optionValue));
     if (!option) {
         return false;
     }
@@ -156,8 +264,36 @@ int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, s
     }
     const std::uint64_t resolution = GetItemOption(context, FieldId::vdmDstResolutionW);
     const std::uint64_t orientation = GetItemOption(context, FieldId::dmOrientation);
-    const UiOption* option = FindPaperOption(entry, static_cast<std::uint16_t>(paperOption));
+    const PaperIndex::Option* row = nullptr;
+    const UiOption* option = FindPaperOption(context, entry, static_cast<std::uint16_t>(paperOption), &row);
     if (!option) {
+        return 0;
+    }
+    if (row) {
+        // The option's records of the resolution, in list order: the same records the lists give.
+        const PaperIndex* index = context->work->paperIndex;
+        const auto* begin = index->records.data() + row->recordsBegin;
+        const auto* end = index->records.data() + row->recordsEnd;
+        const auto resolution16 = static_cast<std::uint16_t>(resolution);
+        const auto* from =
+            std::lower_bound(begin, end, resolution16,
+                             [](const PaperIndex::Record& r, std::uint16_t v) { return r.resolution < v; });
+        const auto* to = from;
+        while (to != end && to->resolution == resolution16) {
+            ++to;
+        }
+        for (const auto* r = from; r != to; ++r) {
+            if (SameOption(r->record->orientation, orientation) && ConditionHolds(context, r->record)) {
+                FillInfo(r->record, false, rect, size);
+                return 1;
+            }
+        }
+        for (const auto* r = from; r != to; ++r) {
+            if (ConditionHolds(context, r->record)) {
+                FillInfo(r->record, true, rect, size);
+                return 1;
+            }
+        }
         return 0;
     }
     const auto* first = static_cast<const PageValueRecord*>(option->list1);
@@ -313,4 +449,10 @@ int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::
     const auto* range = static_cast<const NumericValueRecord*>(node->options);
     RoundLimitsInwards(context, range->minimum, range->maximum, minimum, maximum);
     return 1;
+}
+
+void FreePaperIndexes() {
+    std::lock_guard<std::mutex> guard(g_paperIndexLock);
+    delete g_paperIndexes;
+    g_paperIndexes = nullptr;
 }

@@ -5,7 +5,8 @@
 // The paper entry is the UI entry of item 8 (dmPaperSize) of type PickPage; its options carry the
 // paper width and length in 0.1 mm and per resolution and orientation the printable area and
 // paper size in dots. A context without a model, or a model without such an entry, answers 0
-// and writes no output. Nothing here allocates or keeps state.
+// and writes no output. The options and page records of a paper entry are looked up through an
+// index made at the first ask and kept with the models (FreePaperIndexes).
 #pragma once
 
 #include "settings/core/context.h"
@@ -34,6 +35,9 @@ struct PaperExtent {
 // condition holds, read turned (origin, area and size with x and y exchanged). 1 found, 0 not
 // (outputs untouched). Either output may be null.
 int GetPaperInfo(SettingsContext* context, PaperRect* rect, PaperExtent* size, std::uint32_t paperOption);
+// Frees the paper entries' indexes; called with FreeModelList at process detach, when no context
+// is left.
+void FreePaperIndexes();
 // The width and length (0.1 mm) of the paper option that field fieldId's current option selects
 // (0: the paper field itself), exchanged while dmOrientation is 2. 1 found, 0 not.
 int GetPaperExtentById(SettingsContext* context, PaperExtent* extent, FieldId fieldId);

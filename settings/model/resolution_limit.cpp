@@ -120,7 +120,7 @@ std::int32_t PrintQualityForPageSize(SettingsContext* context) {
 
 std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
     // The question is asked of the settings themselves, which are put back afterwards.
-    const SettingsSnapshotScope scope(context);
+    const SettingsQueryScope scope(context);
     if (!scope.Kept()) {
         return 0;
     }

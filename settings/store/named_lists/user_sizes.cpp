@@ -52,7 +52,7 @@ void PutBackFreeSizeFields(SettingsContext* context, const KeptFields& kept) {
         BYTE* place = d ? FieldAddress(context, d) : nullptr;
         if (place && FieldSize(d) <= kFreeSizePlaceBytes) {
             std::memcpy(place, kept.places[k], FieldSize(d));
-            d->flags = (d->flags & ~kFieldChangeMask) | kept.changeStates[k];
+            SetRowFlags(context, d, (d->flags & ~kFieldChangeMask) | kept.changeStates[k]);
         }
     }
 }

@@ -70,7 +70,7 @@ void PutBackSettings(SettingsContext* context, KeptSettings* kept) {
     const int rows = std::min<int>(context->dictionary->count, kFieldCount);
     for (int i = 0; i < rows; ++i) {
         FieldDescriptor& row = context->dictionary->rows[i];
-        row.flags = (row.flags & ~kFieldChangeMask) | kept->changeStates[i];
+        SetRowFlags(context, &row, (row.flags & ~kFieldChangeMask) | kept->changeStates[i]);
     }
     ReleaseKeptSettings(kept);
 }

@@ -190,7 +190,7 @@ bool TakesPart(SettingsContext* context, const LoopKind& kind, FieldDescriptor* 
 void PromoteStampFields(SettingsContext* context) {
     for (std::uint16_t id = kSfFirstStampOnly; id <= kSfLastStampOnly; ++id) {
         if (FieldDescriptor* row = FindField(context, FieldIdOf(id))) {
-            row->flags = (row->flags & ~kWatermarkBits) | 0x40;
+            SetRowFlags(context, row, (row->flags & ~kWatermarkBits) | 0x40);
         }
     }
 }

@@ -156,7 +156,7 @@ int WriteLockInfoField(SettingsContext* context, FieldDescriptor* row, RangeIo& 
     SetFieldValue(context, row, IsAnyLockBitSet(context) ? 1 : 0);
     const int written = AppendField(context, row, io);
     std::memcpy(place, saved, FieldSize(row));
-    row->flags = rowFlags;
+    SetRowFlags(context, row, rowFlags);
     context->work->modified = modified;
     return written;
 }

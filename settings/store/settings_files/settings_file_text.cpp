@@ -429,7 +429,7 @@ std::u16string SettingsFileDecimal(std::int64_t value) {
 }
 
 void MarkSettingsFileRowChanged(SettingsContext* context, FieldDescriptor* row) {
-    row->flags = (row->flags & ~kFieldChangeMask) | kFieldChanged;
+    SetRowFlags(context, row, (row->flags & ~kFieldChangeMask) | kFieldChanged);
     context->work->modified = 1;
 }
 

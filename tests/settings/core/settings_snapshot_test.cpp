@@ -152,6 +152,84 @@ TEST(SettingsSnapshotTest, ScopePutsTheStateBackWhenItEnds) {
     EXPECT_FALSE(none.Kept());
 }
 
+// The query scope puts back the image and words as the snapshot does, and the flags of every row
+// written while it lives, by whichever writer: a typed write, a set bit, the change states that
+// a restoring undo pop clears, a nested query scope or snapshot, and a row written again after a
+// nested scope ended.
+TEST(SettingsSnapshotTest, QueryScopePutsBackEveryRowItsWritersChanged) {
+    struct Case {
+        const char* what;
+        void (*write)(SnapshotContext& f);
+    };
+    const Case cases[] = {
+        {"typed writes",
+         [](SnapshotContext& f) {
+             SetItemValue(f.get(), FieldId::dmCopies, 9);
+             SetItemValue(f.get(), FieldId::dmPaperSize, 11);
+         }},
+        {"a set bit written twice",
+         [](SnapshotContext& f) {
+             FieldDescriptor* d = f.Field(FieldNumber(FieldId::dmPaperSize));
+             SetRowFlags(f.get(), d, d->flags | kFieldWatermarkSet);
+             SetRowFlags(f.get(), d, d->flags | kFieldChanged);
+         }},
+        {"a restoring undo pop",
+         [](SnapshotContext& f) {
+             PushUndo(f.get());
+             SetItemValue(f.get(), FieldId::dmCopies, 7);
+             PopUndo(f.get(), 1);
+         }},
+        {"nested scopes, then the rows written again",
+         [](SnapshotContext& f) {
+             {
+                 const SettingsQueryScope inner(f.get());
+                 SetItemValue(f.get(), FieldId::dmOrientation, 2);
+             }
+             {
+                 const SettingsSnapshotScope inner(f.get());
+                 SetItemValue(f.get(), FieldId::dmCopies, 5);
+             }
+             SetItemValue(f.get(), FieldId::dmOrientation, 1);
+             SetItemValue(f.get(), FieldId::dmCopies, 4);
+         }},
+        {"a nested scope that was written first",
+         [](SnapshotContext& f) {
+             SetItemValue(f.get(), FieldId::dmOrientation, 2);
+             const SettingsQueryScope inner(f.get());
+             SetItemValue(f.get(), FieldId::dmOrientation, 1);
+             SetItemValue(f.get(), FieldId::dmPaperSize, 11);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapshotContext f;
+        SettingsContext* c0 = f.get();
+        SetItemValue(c0, FieldId::dmCopies, 3);
+        SetItemValue(c0, FieldId::dmDuplex, 2);
+        f.work->modified = 1;
+        f.work->changeFlags = 0x12;
+        const ByteList image = f.ImageBytes();
+        const std::vector<std::uint64_t> flags = f.RowFlags();
+        {
+            const SettingsQueryScope scope(c0);
+            ASSERT_TRUE(scope.Kept());
+            c.write(f);
+            f.work->modified = 0x55;
+            f.work->changeFlags = 0x99;
+            f.work->presetLoadFlag = 4;
+            ASSERT_NE(f.RowFlags(), flags);
+        }
+        EXPECT_EQ(f.ImageBytes(), image);
+        EXPECT_EQ(f.RowFlags(), flags);
+        EXPECT_EQ(f.work->modified, 1u);
+        EXPECT_EQ(f.work->changeFlags, 0x12u);
+        EXPECT_EQ(f.work->presetLoadFlag, 0);
+        EXPECT_EQ(f.work->rowFlagsLog, nullptr);
+    }
+    const SettingsQueryScope none(nullptr);
+    EXPECT_FALSE(none.Kept());
+}
+
 // Nothing to keep without a context, an image or a work area; without a dictionary the rest is
 // kept; a snapshot whose image or rows no longer fit the context puts back only what still fits.
 TEST(SettingsSnapshotTest, ContextsThatCannotBeKeptOrNoLongerFit) {

@@ -215,6 +215,96 @@ TEST(PaperGeometryEntryTest, OnlyAPickPageEntryHasPaperGeometry) {
         EXPECT_EQ(GetPaperInfo(context, &rect, &extent, 41), 0) << type;
         EXPECT_EQ(GetPaperExtentById(context, &extent, FieldId{}), 0) << type;
     }
+    // The index of the made-up entry goes with it.
+    FreePaperIndexes();
+    std::free(model);
+}
+
+// The records of a paper are found among those of its option in list order, whatever the order
+// of resolutions and orientations in the list: the first of the resolution and orientation, else
+// the first of the resolution read turned; of two options of one value the first counts.
+TEST(PaperGeometryEntryTest, RecordsAreFoundInListOrderAmongTheOptionsResolution) {
+    gryn::test::FieldContext shell;
+    SettingsContext* context = shell.get();
+    // The options the current settings give, as the records name them.
+    auto optionOf = [&](FieldId field, std::uint64_t value) {
+        SetItemValue(context, field, value);
+        return static_cast<std::int16_t>(GetItemOption(context, field));
+    };
+    const std::int16_t portrait = optionOf(FieldId::dmOrientation, 1);
+    const std::int16_t landscape = optionOf(FieldId::dmOrientation, 2);
+    const std::int16_t at300 = optionOf(FieldId::vdmDstResolutionW, 300);
+    const std::int16_t at600 = optionOf(FieldId::vdmDstResolutionW, 600);
+    const std::int16_t at1200 = optionOf(FieldId::vdmDstResolutionW, 1200);
+    // Record numbers b, b + 10, ... b + 50.
+    auto record = [](std::int16_t resolution, std::int16_t orientation, std::int32_t b) {
+        PageValueRecord r{};
+        r.resolution = resolution;
+        r.orientation = orientation;
+        for (int i = 0; i < 6; ++i) {
+            r.numbers[i] = b + 10 * i;
+        }
+        return r;
+    };
+    PageValueRecord first[] = {record(at1200, portrait, 100), record(at600, landscape, 200),
+                               record(at600, portrait, 300), record(at600, portrait, 400)};
+    PageValueRecord again[] = {record(at600, portrait, 900)};
+    PageValueRecord other[] = {record(at300, landscape, 500)};
+    for (PageValueRecord* list : {first, first + 1, first + 2}) {
+        list->next = list + 1;
+    }
+    UiOption options[3] = {};
+    options[0] = {&options[1], 41, nullptr, 2100, 2970, first, nullptr};
+    options[1] = {&options[2], 42, nullptr, 2970, 4200, other, nullptr};
+    options[2] = {nullptr, 41, nullptr, 1000, 1000, again, nullptr};
+    auto* model = static_cast<ModelDescription*>(std::calloc(1, sizeof(ModelDescription)));
+    ASSERT_NE(model, nullptr);
+    UiEntry entry{};
+    entry.itemId = 8;
+    entry.key = 468;
+    entry.typeWord = kUiPickPage;
+    entry.options = options;
+    *HeaderItemSlot(&model->header, 8) = &entry;
+    shell.context.model = model;
+
+    struct Case {
+        std::uint64_t resolution;
+        std::uint64_t orientation;
+        std::uint32_t paper;
+        std::int32_t b; // the record found; 0 none
+        bool turned;
+    };
+    const Case cases[] = {
+        {600, 1, 41, 300, false}, {600, 2, 41, 200, false}, {1200, 1, 41, 100, false},
+        {1200, 2, 41, 100, true}, {600, 3, 41, 200, true},  {300, 2, 42, 500, false},
+        {300, 1, 42, 500, true},  {600, 1, 42, 0, false},   {300, 1, 43, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.resolution << " dpi, orientation " << c.orientation << ", paper " << c.paper);
+        SetItemValue(context, FieldId::vdmDstResolutionW, c.resolution);
+        SetItemValue(context, FieldId::dmOrientation, c.orientation);
+        PaperRect rect{-1, -1, -1, -1};
+        PaperExtent size{-1, -1};
+        EXPECT_EQ(GetPaperInfo(context, &rect, &size, c.paper), c.b != 0 ? 1 : 0);
+        const std::int32_t b = c.b;
+        if (b == 0) {
+            EXPECT_EQ(rect, (PaperRect{-1, -1, -1, -1}));
+        } else if (c.turned) {
+            EXPECT_EQ(rect, (PaperRect{b + 10, b, 2 * b + 40, 2 * b + 20}));
+            EXPECT_EQ(size, (PaperExtent{b + 50, b + 40}));
+        } else {
+            EXPECT_EQ(rect, (PaperRect{b, b + 10, 2 * b + 20, 2 * b + 40}));
+            EXPECT_EQ(size, (PaperExtent{b + 40, b + 50}));
+        }
+    }
+    // The extent of a value that two options carry is the first's.
+    SetItemValue(context, FieldId::dmOrientation, 1);
+    PaperExtent extent{};
+    SetItemValue(context, FieldId::dmPaperSize, 9);
+    ASSERT_EQ(GetPaperExtentById(context, &extent, FieldId{}), 1);
+    EXPECT_EQ(extent, (PaperExtent{2100, 2970}));
+    FreePaperIndexes();
     std::free(model);
 }
 
