@@ -8,13 +8,43 @@
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
 
+#include <cstddef>
 #include <cstdint>
+
+// The characters of the library's static name tables, every name followed by its zero.
+const char* NameTableText();
+
+// The name of a row. In the library's static tables it is an offset into NameTableText(), so that
+// the tables hold no addresses: the loader fixes nothing up in them, and a process shares their
+// pages instead of copying them when the library loads. A table built at run time holds the
+// text's address. It reads as the text, null for none.
+class TableName {
+  public:
+    constexpr TableName() = default;
+    constexpr TableName(std::nullptr_t) {}
+    TableName(const char* text) : bits_(reinterpret_cast<std::uintptr_t>(text)) {}
+    static constexpr TableName AtOffset(std::uint32_t offset) {
+        TableName name;
+        name.bits_ = kOffset | offset;
+        return name;
+    }
+    operator const char*() const { return Text(); }
+    const char* Text() const {
+        return (bits_ & kOffset) != 0 ? NameTableText() + static_cast<std::uint32_t>(bits_)
+                                      : reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits_));
+    }
+
+  private:
+    // Marks an offset: no address a process reads text at has the top bit set.
+    static constexpr std::uint64_t kOffset = std::uint64_t{1} << 63;
+    std::uint64_t bits_ = 0;
+};
 
 // A model entry: an item, dialog, control or message name of the model vocabulary.
 struct ModelEntry {
     FieldId fieldId; // settings field bound to the entry, 0 for none
     std::int16_t entryId;
-    const char* name;
+    TableName name;
 };
 
 // A symbol: the name of a value of a field (an option, a lock key, a built-in function), of a
@@ -24,7 +54,7 @@ struct SymbolRow {
     std::int16_t entryId; // model entry of the option group, 0 outside option groups
     std::uint32_t value;  // option number the model names the value by, or a resource id
     std::uint64_t flags;  // non-zero when the row stands for a value of its field
-    const char* name;
+    TableName name;
     std::uint64_t storedValue; // the field value the option stands for (low 16 bits used)
 };
 
@@ -32,7 +62,7 @@ struct SymbolRow {
 struct MessageEntry {
     std::uint16_t messageId;   // 334-375, also the entry id of its model entry
     std::uint16_t referenceId; // string id of the message text in the user-interface resources
-    const char* name;
+    TableName name;
 };
 
 struct ModelEntryTable {
