@@ -52,68 +52,25 @@ static_assert(std::size(kSymbolSource1) == kSymbolTable1Count);
 static_assert(std::size(kSymbolSource2) == kSymbolTable2Count);
 static_assert(std::size(kMessageSource) == kMessageCount);
 
-constexpr std::size_t TextLength(const char* text) {
-    std::size_t length = 0;
-    while (text[length] != '\0') {
-        ++length;
-    }
-    return length;
-}
-
-// The characters the rows' names take, each with its zero.
-template <class Source, std::size_t kRows> constexpr std::size_t TextBytes(const Source (&rows)[kRows]) {
-    std::size_t bytes = 0;
-    for (const Source& row : rows) {
-        bytes += row.name ? TextLength(row.name) + 1 : 0;
-    }
-    return bytes;
-}
-
 // Where each table's names begin in the text: the tables one after another.
 constexpr std::size_t kEntryText = 0;
-constexpr std::size_t kSymbolText1 = kEntryText + TextBytes(kEntrySource);
-constexpr std::size_t kSymbolText2 = kSymbolText1 + TextBytes(kSymbolSource1);
-constexpr std::size_t kMessageText = kSymbolText2 + TextBytes(kSymbolSource2);
-constexpr std::size_t kTextBytes = kMessageText + TextBytes(kMessageSource);
+constexpr std::size_t kSymbolText1 = kEntryText + PooledTextBytes(kEntrySource);
+constexpr std::size_t kSymbolText2 = kSymbolText1 + PooledTextBytes(kSymbolSource1);
+constexpr std::size_t kMessageText = kSymbolText2 + PooledTextBytes(kSymbolSource2);
+constexpr std::size_t kTextBytes = kMessageText + PooledTextBytes(kMessageSource);
 static_assert(kTextBytes <= 0xFFFFFFFF);
-
-template <class Source, std::size_t kRows>
-constexpr void AppendText(std::array<char, kTextBytes>& text, std::size_t at, const Source (&rows)[kRows]) {
-    for (const Source& row : rows) {
-        if (row.name) {
-            for (const char* c = row.name; *c != '\0'; ++c) {
-                text[at++] = *c;
-            }
-            text[at++] = '\0';
-        }
-    }
-}
 
 constexpr std::array<char, kTextBytes> kText = [] {
     std::array<char, kTextBytes> text{};
-    AppendText(text, kEntryText, kEntrySource);
-    AppendText(text, kSymbolText1, kSymbolSource1);
-    AppendText(text, kSymbolText2, kSymbolSource2);
-    AppendText(text, kMessageText, kMessageSource);
+    AppendPooledText(text, kEntryText, kEntrySource);
+    AppendPooledText(text, kSymbolText1, kSymbolSource1);
+    AppendPooledText(text, kSymbolText2, kSymbolSource2);
+    AppendPooledText(text, kMessageText, kMessageSource);
     return text;
 }();
 
-// The names of the rows in table order, from the table's first character on: the same walk as
-// AppendText.
-template <class Source, std::size_t kRows>
-constexpr std::array<TableName, kRows> NamesOf(const Source (&rows)[kRows], std::size_t at) {
-    std::array<TableName, kRows> names{};
-    for (std::size_t i = 0; i < kRows; ++i) {
-        if (rows[i].name) {
-            names[i] = TableName::AtOffset(static_cast<std::uint32_t>(at));
-            at += TextLength(rows[i].name) + 1;
-        }
-    }
-    return names;
-}
-
 constexpr auto kModelEntries = [] {
-    constexpr auto names = NamesOf(kEntrySource, kEntryText);
+    constexpr auto names = PooledNamesOf<TableName>(kEntrySource, kEntryText);
     std::array<ModelEntry, kModelEntryCount> rows{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const EntrySource& row = kEntrySource[i];
@@ -124,7 +81,7 @@ constexpr auto kModelEntries = [] {
 
 template <std::size_t kRows>
 constexpr std::array<SymbolRow, kRows> SymbolRowsOf(const SymbolSource (&source)[kRows], std::size_t at) {
-    const std::array<TableName, kRows> names = NamesOf(source, at);
+    const std::array<TableName, kRows> names = PooledNamesOf<TableName>(source, at);
     std::array<SymbolRow, kRows> rows{};
     for (std::size_t i = 0; i < kRows; ++i) {
         const SymbolSource& row = source[i];
@@ -137,7 +94,7 @@ constexpr auto kSymbols1 = SymbolRowsOf(kSymbolSource1, kSymbolText1);
 constexpr auto kSymbols2 = SymbolRowsOf(kSymbolSource2, kSymbolText2);
 
 constexpr auto kMessages = [] {
-    constexpr auto names = NamesOf(kMessageSource, kMessageText);
+    constexpr auto names = PooledNamesOf<TableName>(kMessageSource, kMessageText);
     std::array<MessageEntry, kMessageCount> rows{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MessageSource& row = kMessageSource[i];

@@ -7,6 +7,7 @@
 
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
+#include "settings/core/pooled_name.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,31 +15,8 @@
 // The characters of the library's static name tables, every name followed by its zero.
 const char* NameTableText();
 
-// The name of a row. In the library's static tables it is an offset into NameTableText(), so that
-// the tables hold no addresses: the loader fixes nothing up in them, and a process shares their
-// pages instead of copying them when the library loads. A table built at run time holds the
-// text's address. It reads as the text, null for none.
-class TableName {
-  public:
-    constexpr TableName() = default;
-    constexpr TableName(std::nullptr_t) {}
-    TableName(const char* text) : bits_(reinterpret_cast<std::uintptr_t>(text)) {}
-    static constexpr TableName AtOffset(std::uint32_t offset) {
-        TableName name;
-        name.bits_ = kOffset | offset;
-        return name;
-    }
-    operator const char*() const { return Text(); }
-    const char* Text() const {
-        return (bits_ & kOffset) != 0 ? NameTableText() + static_cast<std::uint32_t>(bits_)
-                                      : reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits_));
-    }
-
-  private:
-    // Marks an offset: no address a process reads text at has the top bit set.
-    static constexpr std::uint64_t kOffset = std::uint64_t{1} << 63;
-    std::uint64_t bits_ = 0;
-};
+// The name of a row of a name table.
+using TableName = PooledName<NameTableText>;
 
 // A model entry: an item, dialog, control or message name of the model vocabulary.
 struct ModelEntry {
