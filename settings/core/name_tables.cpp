@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -13,30 +14,99 @@
 
 namespace {
 
-const ModelEntry kModelEntries[] = {
+// The tables as generated, with the names as text. They are only read while compiling: the rows
+// the library keeps name their text by its offset in one array of characters.
+struct EntrySource {
+    FieldId fieldId;
+    std::int16_t entryId;
+    const char* name;
+};
+struct SymbolSource {
+    FieldId fieldId;
+    std::int16_t entryId;
+    std::uint32_t value;
+    std::uint64_t flags;
+    const char* name;
+    std::uint64_t storedValue;
+};
+struct MessageSource {
+    std::uint16_t messageId;
+    std::uint16_t referenceId;
+    const char* name;
+};
+
+constexpr EntrySource kEntrySource[] = {
 #include "tables/model_entries.inc"
 };
-static_assert(sizeof kModelEntries / sizeof kModelEntries[0] == kModelEntryCount);
-
-constexpr SymbolRow kSymbols1[] = {
+constexpr SymbolSource kSymbolSource1[] = {
 #include "tables/symbols_1.inc"
 };
-static_assert(sizeof kSymbols1 / sizeof kSymbols1[0] == kSymbolTable1Count);
-
-constexpr SymbolRow kSymbols2[] = {
+constexpr SymbolSource kSymbolSource2[] = {
 #include "tables/symbols_2.inc"
 };
-static_assert(sizeof kSymbols2 / sizeof kSymbols2[0] == kSymbolTable2Count);
-
-const MessageEntry kMessages[] = {
+constexpr MessageSource kMessageSource[] = {
 #include "tables/messages.inc"
 };
-static_assert(sizeof kMessages / sizeof kMessages[0] == kMessageCount);
+static_assert(std::size(kEntrySource) == kModelEntryCount);
+static_assert(std::size(kSymbolSource1) == kSymbolTable1Count);
+static_assert(std::size(kSymbolSource2) == kSymbolTable2Count);
+static_assert(std::size(kMessageSource) == kMessageCount);
 
-const ModelEntryTable kModelEntryTable = {kModelEntryCount, kModelEntries};
-const SymbolTable kSymbolTable1 = {kSymbolTable1Count, kSymbols1};
-const SymbolTable kSymbolTable2 = {kSymbolTable2Count, kSymbols2};
-const MessageTable kMessageTable = {kMessageCount, kMessages};
+// Where each table's names begin in the text: the tables one after another.
+constexpr std::size_t kEntryText = 0;
+constexpr std::size_t kSymbolText1 = kEntryText + PooledTextBytes(kEntrySource);
+constexpr std::size_t kSymbolText2 = kSymbolText1 + PooledTextBytes(kSymbolSource1);
+constexpr std::size_t kMessageText = kSymbolText2 + PooledTextBytes(kSymbolSource2);
+constexpr std::size_t kTextBytes = kMessageText + PooledTextBytes(kMessageSource);
+static_assert(kTextBytes <= 0xFFFFFFFF);
+
+constexpr std::array<char, kTextBytes> kText = [] {
+    std::array<char, kTextBytes> text{};
+    AppendPooledText(text, kEntryText, kEntrySource);
+    AppendPooledText(text, kSymbolText1, kSymbolSource1);
+    AppendPooledText(text, kSymbolText2, kSymbolSource2);
+    AppendPooledText(text, kMessageText, kMessageSource);
+    return text;
+}();
+
+constexpr auto kModelEntries = [] {
+    constexpr auto names = PooledNamesOf<TableName>(kEntrySource, kEntryText);
+    std::array<ModelEntry, kModelEntryCount> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const EntrySource& row = kEntrySource[i];
+        rows[i] = ModelEntry{row.fieldId, row.entryId, names[i]};
+    }
+    return rows;
+}();
+
+template <std::size_t kRows>
+constexpr std::array<SymbolRow, kRows> SymbolRowsOf(const SymbolSource (&source)[kRows], std::size_t at) {
+    const std::array<TableName, kRows> names = PooledNamesOf<TableName>(source, at);
+    std::array<SymbolRow, kRows> rows{};
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const SymbolSource& row = source[i];
+        rows[i] = SymbolRow{row.fieldId, row.entryId, row.value, row.flags, names[i], row.storedValue};
+    }
+    return rows;
+}
+
+constexpr auto kSymbols1 = SymbolRowsOf(kSymbolSource1, kSymbolText1);
+constexpr auto kSymbols2 = SymbolRowsOf(kSymbolSource2, kSymbolText2);
+
+constexpr auto kMessages = [] {
+    constexpr auto names = PooledNamesOf<TableName>(kMessageSource, kMessageText);
+    std::array<MessageEntry, kMessageCount> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MessageSource& row = kMessageSource[i];
+        rows[i] = MessageEntry{row.messageId, row.referenceId, names[i]};
+    }
+    return rows;
+}();
+
+const ModelEntryTable kModelEntryTable = {kModelEntryCount, kModelEntries.data()};
+const SymbolTable kSymbolTable1 = {kSymbolTable1Count, kSymbols1.data()};
+const SymbolTable kSymbolTable2 = {kSymbolTable2Count, kSymbols2.data()};
+const MessageTable kMessageTable = {kMessageCount, kMessages.data()};
 
 // The table a lookup searches: the context's own when set, else the static one.
 const ModelEntryTable& EntriesOf(const SettingsContext* context) {
@@ -81,6 +151,13 @@ const SymbolRow* SymbolByNameIn(const SymbolTable& table, const char* name) {
 }
 
 } // namespace
+
+// Not inlined: a name's offset is known to be within the text only where the row was made, and a
+// reader of the text that sees the array's size takes every offset a 32-bit number can hold as
+// possible.
+[[gnu::noinline]] const char* NameTableText() {
+    return kText.data();
+}
 
 const ModelEntryTable* GetModelEntryTable() {
     return &kModelEntryTable;
@@ -262,7 +339,7 @@ constexpr std::size_t ValueHome(std::uint32_t key, std::size_t mask) {
 }
 
 // Open addressing: each key in the slot its hash names or the next free one.
-template <std::size_t kRows> constexpr auto BuildValueSlots(const SymbolRow (&rows)[kRows]) {
+template <std::size_t kRows> constexpr auto BuildValueSlots(const std::array<SymbolRow, kRows>& rows) {
     constexpr std::size_t kSize = ValueSlotCount(kRows);
     std::array<ValueSlot, kSize> slots{};
     for (ValueSlot& slot : slots) {
@@ -301,10 +378,10 @@ const SymbolRow* FindValueSlot(const std::array<ValueSlot, kSize>& slots, const 
 // else searched in order.
 const SymbolRow* SymbolByValue(const SymbolTable& table, FieldId fieldId, std::uint16_t value) {
     if (&table == GetSymbolTable1()) {
-        return FindValueSlot(kValueSlots1, kSymbols1, ValueKey(fieldId, value));
+        return FindValueSlot(kValueSlots1, kSymbols1.data(), ValueKey(fieldId, value));
     }
     if (&table == GetSymbolTable2()) {
-        return FindValueSlot(kValueSlots2, kSymbols2, ValueKey(fieldId, value));
+        return FindValueSlot(kValueSlots2, kSymbols2.data(), ValueKey(fieldId, value));
     }
     return SymbolByValueIn(table, fieldId, value);
 }

@@ -7,14 +7,22 @@
 
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
+#include "settings/core/pooled_name.h"
 
+#include <cstddef>
 #include <cstdint>
+
+// The characters of the library's static name tables, every name followed by its zero.
+const char* NameTableText();
+
+// The name of a row of a name table.
+using TableName = PooledName<NameTableText>;
 
 // A model entry: an item, dialog, control or message name of the model vocabulary.
 struct ModelEntry {
     FieldId fieldId; // settings field bound to the entry, 0 for none
     std::int16_t entryId;
-    const char* name;
+    TableName name;
 };
 
 // A symbol: the name of a value of a field (an option, a lock key, a built-in function), of a
@@ -24,7 +32,7 @@ struct SymbolRow {
     std::int16_t entryId; // model entry of the option group, 0 outside option groups
     std::uint32_t value;  // option number the model names the value by, or a resource id
     std::uint64_t flags;  // non-zero when the row stands for a value of its field
-    const char* name;
+    TableName name;
     std::uint64_t storedValue; // the field value the option stands for (low 16 bits used)
 };
 
@@ -32,7 +40,7 @@ struct SymbolRow {
 struct MessageEntry {
     std::uint16_t messageId;   // 334-375, also the entry id of its model entry
     std::uint16_t referenceId; // string id of the message text in the user-interface resources
-    const char* name;
+    TableName name;
 };
 
 struct ModelEntryTable {

@@ -8,15 +8,87 @@
 #include "names/field_dictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 
 namespace {
 
-constexpr FieldDefaultEntry kFieldDefaults[] = {
+// The handlers in the order of their kinds.
+constexpr FieldFixupHandler kFixupHandlers[] = {
+    FixupSetDefault,    FixupSetSwitchDefault, FixupKeepEnumerated, FixupKeepEnumeratedDriverDefault,
+    FixupKeepInRange,   FixupMarginLimit,      FixupMachineId,      FixupPresetNo,
+    FixupDstResolution, FixupOutPaperSize,     FixupOutputTray,     FixupInsertTray,
+    FixupLanguage,      FixupDisplayLanguage,  FixupKeepValue,      FixupNothing,
+};
+
+// The table as generated, with the names as text. It is only read while compiling: the rows the
+// library keeps name their text by its offset in one array of characters. In here a handler's
+// name stands for its kind, so that the rows hold its number instead of its address.
+namespace source {
+
+enum HandlerKind : std::uint32_t {
+    FixupSetDefault,
+    FixupSetSwitchDefault,
+    FixupKeepEnumerated,
+    FixupKeepEnumeratedDriverDefault,
+    FixupKeepInRange,
+    FixupMarginLimit,
+    FixupMachineId,
+    FixupPresetNo,
+    FixupDstResolution,
+    FixupOutPaperSize,
+    FixupOutputTray,
+    FixupInsertTray,
+    FixupLanguage,
+    FixupDisplayLanguage,
+    FixupKeepValue,
+    FixupNothing,
+    kHandlerKindCount
+};
+static_assert(kHandlerKindCount == std::size(kFixupHandlers));
+
+// A handler cell: a kind, or null for none.
+struct HandlerCell {
+    constexpr HandlerCell(std::nullptr_t) {}
+    constexpr HandlerCell(HandlerKind kind) : ref(FieldFixupRef::Kind(kind)) {}
+    FieldFixupRef ref;
+};
+
+struct FieldDefaultSource {
+    std::uint32_t fieldId;
+    HandlerCell handler;
+    std::uint32_t defaultValue;
+    const char* name;
+};
+constexpr FieldDefaultSource kRows[] = {
 #include "tables/field_defaults.inc"
 };
-static_assert(std::size(kFieldDefaults) == kFieldDefaultCount);
+static_assert(std::size(kRows) == kFieldDefaultCount);
+
+} // namespace source
+
+using source::FieldDefaultSource;
+constexpr const auto& kFieldDefaultSource = source::kRows;
+
+constexpr std::size_t kFieldDefaultTextBytes = PooledTextBytes(kFieldDefaultSource);
+static_assert(kFieldDefaultTextBytes <= 0xFFFFFFFF);
+
+constexpr std::array<char, kFieldDefaultTextBytes> kFieldDefaultText = [] {
+    std::array<char, kFieldDefaultTextBytes> text{};
+    AppendPooledText(text, 0, kFieldDefaultSource);
+    return text;
+}();
+
+constexpr auto kFieldDefaults = [] {
+    constexpr auto names = PooledNamesOf<PooledName<FieldDefaultText>>(kFieldDefaultSource, 0);
+    std::array<FieldDefaultEntry, kFieldDefaultCount> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FieldDefaultSource& row = kFieldDefaultSource[i];
+        rows[i] = FieldDefaultEntry{row.fieldId, row.handler.ref, row.defaultValue, names[i]};
+    }
+    return rows;
+}();
 
 constexpr bool AscendingIds() {
     for (std::size_t i = 1; i < std::size(kFieldDefaults); ++i) {
@@ -97,14 +169,26 @@ bool IsListed(FieldId fieldId, std::uint32_t value) {
 
 } // namespace
 
+// Not inlined: a name's offset is known to be within the text only where the row was made, and a
+// reader of the text that sees the array's size takes every offset a 32-bit number can hold as
+// possible.
+[[gnu::noinline]] const char* FieldDefaultText() {
+    return kFieldDefaultText.data();
+}
+
+FieldFixupRef::operator FieldFixupHandler() const {
+    return kindAndOne_ != 0 && kindAndOne_ <= std::size(kFixupHandlers) ? kFixupHandlers[kindAndOne_ - 1]
+                                                                        : nullptr;
+}
+
 const FieldDefaultEntry* GetFieldDefaultTable() {
-    return kFieldDefaults;
+    return kFieldDefaults.data();
 }
 
 const FieldDefaultEntry* FindFieldDefault(FieldId fieldId) {
-    const auto* end = std::end(kFieldDefaults);
-    const auto* row =
-        std::lower_bound(std::begin(kFieldDefaults), end, FieldNumber(fieldId),
+    const FieldDefaultEntry* end = kFieldDefaults.data() + kFieldDefaults.size();
+    const FieldDefaultEntry* row =
+        std::lower_bound(kFieldDefaults.data(), end, FieldNumber(fieldId),
                          [](const FieldDefaultEntry& e, std::uint16_t id) { return e.fieldId < id; });
     return row != end && row->fieldId == FieldNumber(fieldId) ? row : nullptr;
 }

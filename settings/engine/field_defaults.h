@@ -9,6 +9,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/pooled_name.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +25,31 @@ constexpr std::int32_t kFixupValidation = 2;
 using FieldFixupHandler = int (*)(FieldId fieldId, std::uint32_t value, FieldDescriptor* d,
                                   std::uint32_t defaultValue, std::int32_t mode, SettingsContext* context);
 
+// The characters of the table's names, every name followed by its zero.
+const char* FieldDefaultText();
+
+// A row's handler: its number among the handler kinds, so that the table holds no addresses. It
+// reads as the handler, null for none.
+class FieldFixupRef {
+  public:
+    constexpr FieldFixupRef() = default;
+    static constexpr FieldFixupRef Kind(std::uint32_t kind) {
+        FieldFixupRef ref;
+        ref.kindAndOne_ = kind + 1;
+        return ref;
+    }
+    operator FieldFixupHandler() const;
+
+  private:
+    std::uint32_t kindAndOne_ = 0; // 0: none
+};
+
 // A row of the table (read-only library data).
 struct FieldDefaultEntry {
     std::uint32_t fieldId;
-    FieldFixupHandler handler; // null: nothing to do
+    FieldFixupRef handler; // null: nothing to do
     std::uint32_t defaultValue;
-    const char* name; // the field's dictionary name
+    PooledName<FieldDefaultText> name; // the field's dictionary name
 };
 
 constexpr std::size_t kFieldDefaultCount = 600;

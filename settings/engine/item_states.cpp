@@ -134,7 +134,7 @@ const EngineItem* EngineFindItem(const EngineContext* context, std::string_view 
         const UiEntry* entry = EntryOf(item);
         const ModelEntry* named = ModelEntryById(settings, entry->key);
         const LPCWSTR field = FieldKeyName(settings, FieldIdOf(entry->itemId));
-        if ((named && SameName(named->name, name)) || (field && SameName(Narrow(field), name))) {
+        if ((named && SameName(named->name.Text(), name)) || (field && SameName(Narrow(field), name))) {
             return item;
         }
     }

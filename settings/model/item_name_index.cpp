@@ -42,7 +42,7 @@ std::unique_ptr<ItemNameIndex> BuildIndex(const SettingsContext* context) {
         // The first entry that carries a name keeps it, as a search in model order finds it.
         const ModelEntry* named = ModelEntryById(context, entry->key);
         if (named && named->name) {
-            index->emplace(FoldItemName(named->name), entry);
+            index->emplace(FoldItemName(std::string_view(named->name)), entry);
         }
         if (const LPCWSTR field = FieldKeyName(context, FieldIdOf(entry->itemId))) {
             index->emplace(FoldItemName(Narrow(field)), entry);

@@ -141,7 +141,7 @@ LineOut& LineOut::operator<<(WideQuoted q) {
 
 LineOut& LineOut::operator<<(EntryName e) {
     if (const ModelEntry* entry = ModelEntryById(nullptr, e.key)) {
-        return *this << entry->name;
+        return *this << entry->name.Text();
     }
     return *this << "entry#" << e.key;
 }
@@ -171,7 +171,7 @@ LineOut& LineOut::operator<<(FieldName f) {
     // The model entry that binds the field names it in the rules' own vocabulary.
     const std::vector<const ModelEntry*>& entries = EntriesByField();
     if (f.field < entries.size() && entries[f.field]) {
-        return *this << entries[f.field]->name;
+        return *this << entries[f.field]->name.Text();
     }
     return *this << "field#" << f.field;
 }
@@ -180,7 +180,7 @@ LineOut& LineOut::operator<<(FieldName f) {
 LineOut& LineOut::operator<<(SymbolName s) {
     if (const SymbolRow* row =
             FindSymbolByValue(nullptr, FieldIdOf(s.field), static_cast<std::uint16_t>(s.value))) {
-        return *this << row->name;
+        return *this << row->name.Text();
     }
     return *this << s.value;
 }
@@ -410,7 +410,7 @@ void DumpRuleList(Writer& w, const char* name, ListKind kind, const RuleList* li
                 auto* a = reinterpret_cast<const AlertRecord*>(r);
                 line << "when " << Ref{a->judge, "Judge"} << " message ";
                 if (const MessageEntry* m = FindMessageById(nullptr, a->messageId)) {
-                    line << m->name;
+                    line << m->name.Text();
                 } else {
                     line << a->messageId;
                 }

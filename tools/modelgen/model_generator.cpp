@@ -99,7 +99,7 @@ Pools MakePools() {
     const ModelEntryTable* entries = GetModelEntryTable();
     for (int i = 0; i < entries->count; ++i) {
         const ModelEntry* entry = &entries->rows[i];
-        if (entry->fieldId == kNoField || !IsPlainName(entry->name) || fixed.count(entry->name) ||
+        if (entry->fieldId == kNoField || !IsPlainName(entry->name) || fixed.count(entry->name.Text()) ||
             ModelEntryByName(nullptr, entry->name) != entry ||
             !fields.insert(FieldNumber(entry->fieldId)).second) {
             continue;
@@ -244,8 +244,8 @@ struct Group {
 
 void WriteItems(Writer& w, const Group& g, const std::vector<const SymbolRow*>& options,
                 const ModelEntry* numeric, const ModelEntry* text) {
-    std::string list = g.list->name;
-    std::string boolean = g.boolean->name;
+    std::string list = g.list->name.Text();
+    std::string boolean = g.boolean->name.Text();
     std::string n = N(g.index);
     w.Line("*% Feature group " + n);
     w.Line("*CommandString " + N(1000 + 2 * g.index) + ": \"@PJL SET FEATURE" + n + "=ON<0D0A>\"");
@@ -253,9 +253,10 @@ void WriteItems(Writer& w, const Group& g, const std::vector<const SymbolRow*>& 
     w.Line("*OpenUI *" + list + ": PickOne");
     w.Line("*OptionCommand: {\"@PJL SET OPTION" + n + "=\" \"<0D0A>\"}");
     for (std::size_t i = 0; i < options.size(); ++i) {
-        w.Line("*" + list + " " + options[i]->name + ": \"VALUE" + N(static_cast<long long>(i)) + "\"");
+        w.Line("*" + list + " " + options[i]->name.Text() + ": \"VALUE" + N(static_cast<long long>(i)) +
+               "\"");
     }
-    w.Line("*Default" + list + ": " + options[0]->name);
+    w.Line("*Default" + list + ": " + options[0]->name.Text());
     w.Line("*CloseUI: *" + list);
     w.Line("*OpenUI *" + list + " 2: PickOne");
     w.Line("*OptionCommand: {\" OPTION" + n + "=\"}");
@@ -299,8 +300,8 @@ void WriteItems(Writer& w, const Group& g, const std::vector<const SymbolRow*>& 
 }
 
 void WriteRules(Writer& w, const Group& g, const std::vector<const SymbolRow*>& options) {
-    std::string list = g.list->name;
-    std::string boolean = g.boolean->name;
+    std::string list = g.list->name.Text();
+    std::string boolean = g.boolean->name.Text();
     std::string n = N(g.index);
     std::string p = "G" + n;
     std::string before = "G" + N(g.index > 0 ? g.index - 1 : 0) + "On";

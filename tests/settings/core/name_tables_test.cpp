@@ -38,7 +38,7 @@ TEST(NameTables, ModelEntriesHaveUniqueIdsAndNamesAndValidFields) {
             << row.name << " " << FieldNumber(row.fieldId);
         binding += row.fieldId != kNoField;
         ids.insert(row.entryId);
-        names.insert(row.name);
+        names.insert(row.name.Text());
     }
     EXPECT_EQ(binding, 613);
     // Entry ids are exactly 1-1791, and every name appears once, so the order never decides a lookup.

@@ -145,10 +145,11 @@ const BYTE* SourceRow(const GrImage& image, const Layout& layout, std::uint32_t 
 }
 
 // The grey row loop vectorises only with a byte shuffle, which the baseline x86-64 instruction set
-// lacks: there it is also compiled for SSSE3 and for AVX2, and the best copy the processor runs is
-// chosen once when the library loads.
+// lacks: there it is also compiled for SSSE3, for AVX2 and for the AVX-512 level (whose two-register
+// byte permutes take the three colours apart in a third of the AVX2 shuffles), and the best copy
+// the processor runs is chosen once when the library loads.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define GR_ROW_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#define GR_ROW_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "ssse3", "default")))
 #else
 #define GR_ROW_CLONES
 #endif
@@ -170,7 +171,10 @@ void WriteRow(BYTE* out, const GrImage& image, const Layout& layout, std::uint32
     const BYTE* row = SourceRow(image, layout, index);
     if (layout.grey) {
         GreyRow(out, row, image.width);
-        std::memset(out + image.width, 0, layout.rowBytes - image.width);
+        // At most 3 pad bytes: a loop costs less than a call a row.
+        for (std::uint32_t x = image.width; x < layout.rowBytes; ++x) {
+            out[x] = 0;
+        }
         return;
     }
     if (!layout.shift) {

@@ -191,6 +191,35 @@ TEST_F(ImageRecordsTest, TwentyFourBitsBecomeGreyOnAMonochromeJobOnly) {
     }
 }
 
+TEST_F(ImageRecordsTest, GreyRowsOfEveryWidthEndWithTheirTailAndZeroPadding) {
+    // Widths from 1 to past two of the widest vector steps: every length of a row's tail behind
+    // the vector steps, and every number of pad bytes.
+    pdev->color = 1;
+    for (std::uint32_t width = 1; width <= 140; ++width) {
+        SCOPED_TRACE(width);
+        const std::uint32_t sourceRowBytes = (3 * width + 3) & ~3u;
+        Bytes rows(std::size_t{2} * sourceRowBytes, 0xEE);
+        for (std::uint32_t row = 0; row < 2; ++row) {
+            for (std::uint32_t i = 0; i < 3 * width; ++i) {
+                rows[row * sourceRowBytes + i] = static_cast<BYTE>((i + width) * 167 + row * 59);
+            }
+        }
+        const std::uint32_t greyRowBytes = (width + 3) & ~3u;
+        Bytes greyRows(std::size_t{2} * greyRowBytes, 0);
+        for (std::uint32_t row = 0; row < 2; ++row) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const BYTE* pixel = &rows[row * sourceRowBytes + 3 * x];
+                greyRows[row * greyRowBytes + x] =
+                    static_cast<BYTE>((306 * pixel[2] + 601 * pixel[1] + 117 * pixel[0]) >> 10);
+            }
+        }
+        const GrImage image = Image(width, 2, kGrImageFormat24Bit, rows);
+        ASSERT_NE(GrWriteImageRecord(&pdev->stream, image), nullptr);
+        EXPECT_EQ(Hex(Take()), Hex(ExpectedRecord(image, 0x32, 0, 0, {}, greyRows)));
+        Dirty();
+    }
+}
+
 TEST_F(ImageRecordsTest, EveryColourTurnsIntoItsWeightedGrey) {
     // Every 24-bit colour once, in rows long enough for the grey loop's widest steps.
     constexpr std::uint32_t kSide = 4096;
