@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +34,17 @@ class OpenFile {
     int fd_;
 };
 
-// Reads the file into a container of bytes (std::string or a byte vector), as ReadFile says.
+// Resizes for ReadInto: a string or vector fills what it adds, FileBytes leaves it for the read.
+template <typename Bytes> void Resize(Bytes& bytes, std::size_t count) {
+    bytes.resize(count);
+}
+
+void Resize(FileBytes& bytes, std::size_t count) {
+    bytes.ResizeForOverwrite(count);
+}
+
+// Reads the file into a container of bytes (std::string, a byte vector or FileBytes), as ReadFile
+// says.
 template <typename Bytes>
 bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::string* error) {
     bytes.clear();
@@ -63,14 +74,14 @@ bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::str
         return fail(tooLarge);
     }
     // Read to the end, one byte past the limit at most: the file may have grown since fstat.
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    Resize(bytes, static_cast<std::size_t>(info.st_size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             if (bytes.size() > limit) {
                 return fail(tooLarge);
             }
-            bytes.resize(std::min(limit + 1, bytes.size() * 2));
+            Resize(bytes, std::min(limit + 1, bytes.size() * 2));
         }
         const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
@@ -84,11 +95,31 @@ bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::str
         }
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
+    Resize(bytes, done);
     return true;
 }
 
 } // namespace
+
+FileBytes::FileBytes(const std::uint8_t* bytes, std::size_t count) {
+    ResizeForOverwrite(count);
+    if (count != 0) {
+        std::memcpy(bytes_.get(), bytes, count);
+    }
+}
+
+void FileBytes::ResizeForOverwrite(std::size_t count) {
+    if (count > capacity_) {
+        // Allocated without a value: the new bytes are not written here.
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[count]);
+        if (size_ != 0) {
+            std::memcpy(grown.get(), bytes_.get(), size_);
+        }
+        bytes_ = std::move(grown);
+        capacity_ = count;
+    }
+    size_ = count;
+}
 
 bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, std::string* error) {
     return ReadInto(path, bytes, limit, error);
@@ -96,6 +127,10 @@ bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, st
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
               std::string* error) {
+    return ReadInto(path, bytes, limit, error);
+}
+
+bool ReadFile(const std::string& path, FileBytes& bytes, std::size_t limit, std::string* error) {
     return ReadInto(path, bytes, limit, error);
 }
 

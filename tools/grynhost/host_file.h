@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -27,5 +29,33 @@ bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit = k
 // The same into a byte vector.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
               std::string* error = nullptr);
+
+// Bytes of a file held as they were read: the buffer is not filled with zeros before the file's
+// bytes are read into it, so that each page of a large file is written once, by the read.
+class FileBytes {
+  public:
+    FileBytes() = default;
+    // A copy of the count bytes.
+    FileBytes(const std::uint8_t* bytes, std::size_t count);
+
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view text() const { return {reinterpret_cast<const char*>(bytes_.get()), size_}; }
+
+    // Holds count bytes: those held before are kept up to count, the others are left unwritten
+    // for the caller to write. Less than held keeps the buffer (the bytes past count are dropped).
+    void ResizeForOverwrite(std::size_t count);
+    void clear() { ResizeForOverwrite(0); }
+
+  private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// The same into file bytes.
+bool ReadFile(const std::string& path, FileBytes& bytes, std::size_t limit, std::string* error = nullptr);
 
 } // namespace host

@@ -797,13 +797,13 @@ int PrintCommand(std::vector<std::string> args, const DrawHostCalls& host) {
         return Fail(args.empty() ? "print: no script given" : "print: unexpected argument " + args[0]);
     }
     options.script = args[0];
-    std::string scriptText;
+    host::FileBytes scriptText;
     std::string error;
     if (!host::ReadFile(options.script, scriptText, host::kLargestHostFile, &error)) {
         return Fail("print: " + error);
     }
     host::Script script;
-    if (!host::ParseScript(scriptText, &script, &error)) {
+    if (!host::ParseScript(scriptText.text(), &script, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
     if (!CheckJobs(script, options.out, &error)) {

@@ -193,7 +193,7 @@ struct Script {
 // passes the reader's limits: a script of more than 1 GiB, a line of more than 256 KiB, more than
 // 500000 statements, a path of more than 16384 move, line, curve and close statements, a clip of
 // more than 1024 rectangles. *script is left as it was on failure.
-bool ParseScript(const std::string& text, Script* script, std::string* error);
+bool ParseScript(std::string_view text, Script* script, std::string* error);
 
 // Every statement of scripts, one a line from the reader's table: its form (at column indent) and
 // what it does (at indent + 18, wrapped at width columns), the drawing statements after a heading.
