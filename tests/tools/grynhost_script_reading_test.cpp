@@ -21,8 +21,9 @@ std::string WithoutTime(std::string job) {
 
 // One page of each kind of statement, written plainly and written in every other form the reader
 // takes: tabs, vertical tabs, form feeds and runs of blanks between words, blanks and carriage
-// returns at line ends, blank and comment lines, numbers with a sign, a leading zero, a point
-// without a fraction or a fraction without a digit before the point. Both print the same job.
+// returns at line ends, blank and comment lines, numbers with a sign, leading zeros up to the
+// longest number of 32 characters, a point without a fraction or a fraction without a digit before
+// the point. Both print the same job.
 TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
@@ -51,9 +52,9 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
                               "  page  \n"
                               "brush\tsolid \t3070C0\n"
                               "pen geometric +12 round\vbutt 10.\fC02020 24.0 012\n"
-                              "move\t100 200\r\n"
+                              "move\t+0000000000000000000000000000100 200\r\n"
                               "line 400   200\t\n"
-                              "curve +450 250.000 450 350 400.50 400\n"
+                              "curve +450.0 250.000 450 350 400.50 400\n"
                               "\t\n"
                               "line 0 +400\n"
                               "close \n"

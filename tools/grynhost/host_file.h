@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,5 +58,15 @@ class FileBytes {
 
 // The same into file bytes.
 bool ReadFile(const std::string& path, FileBytes& bytes, std::size_t limit, std::string* error = nullptr);
+
+// Reads the file as ReadFile does, in blocks: sized gets the file's size before its first line,
+// then line gets each line in turn without its line end ('\n'; the last line also when no line end
+// follows it), from a buffer of a block or of the longest line, which the line's view is into until
+// line returns. When line answers false no further line is handed, but the file is still read to
+// its end, so that its own faults are told first. False as ReadFile says (the lines handed before
+// stay handed).
+bool ReadFileLines(const std::string& path, std::size_t limit, std::string* error,
+                   const std::function<void(std::size_t size)>& sized,
+                   const std::function<bool(std::string_view line)>& line);
 
 } // namespace host

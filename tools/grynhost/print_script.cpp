@@ -848,19 +848,6 @@ const Keyword* FindKeyword(std::string_view keyword) {
     return nullptr;
 }
 
-// The count of lines of the text that hold a statement (not blank, not a comment), at most
-// kMostStatements: room for the steps before they are read.
-std::size_t StatementLines(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size() && count < kMostStatements;) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::size_t first = text.find_first_not_of(" \t\r", at);
-        count += first < end && text[first] != '#' ? 1 : 0;
-        at = end + 1;
-    }
-    return count;
-}
-
 // Appends the words of the text to out from column indent of the line out ends in, broken into
 // lines of at most width columns that start at column indent.
 void AppendWrapped(std::string& out, const std::string& text, std::size_t indent, std::size_t width) {
@@ -904,74 +891,117 @@ std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
     return out;
 }
 
+// What a reader keeps from line to line: the script read so far and the state its statements
+// left.
+struct ScriptReader::State {
+    Script parsed;
+    ScriptState state{parsed};
+    std::vector<std::string_view> words;
+    int number = 0;        // the number of the last line read
+    std::size_t bytes = 0; // the bytes of the lines read, with their line ends
+    std::string error;     // why a line was refused (empty: none)
+};
+
+ScriptReader::ScriptReader() : state_(std::make_unique<State>()) {}
+
+ScriptReader::~ScriptReader() = default;
+
+void ScriptReader::Reserve(std::size_t bytes) {
+    // Room for all that a text of this size can put into the steps and each pool, so that none is
+    // ever moved while it grows: a statement for each five bytes (the shortest statement and its
+    // line end), every number (a number and the blank after it take two bytes at least), a detail
+    // for each statement, every byte and a character for each byte of the text. Pages of the room
+    // that the script does not reach are never touched.
+    Script& parsed = state_->parsed;
+    const std::size_t statements = std::min(bytes / 5 + 1, kMostStatements);
+    const std::size_t text = std::min(bytes, kLargestScript);
+    parsed.steps.reserve(statements);
+    parsed.numbers.reserve(text / 2);
+    parsed.details.reserve(statements);
+    parsed.bytes.reserve(text);
+    parsed.chars.reserve(text);
+}
+
+bool ScriptReader::Line(std::string_view text) {
+    State& r = *state_;
+    if (!r.error.empty()) {
+        return false;
+    }
+    r.bytes += text.size() + 1;
+    if (r.bytes > kLargestScript + 1) {
+        r.error = "the script is longer than " + std::to_string(kLargestScript) + " bytes";
+        return false;
+    }
+    ++r.number;
+    auto fail = [&](const std::string& reason) {
+        r.error = "line " + std::to_string(r.number) + ": " + reason;
+        return false;
+    };
+    if (text.size() > kLongestLine) {
+        return fail("longer than " + std::to_string(kLongestLine) + " bytes");
+    }
+    const std::string_view line = Trim(text);
+    if (line.empty() || line[0] == '#') {
+        return true;
+    }
+    const std::size_t blank = FindBlank(line);
+    const std::string_view keyword = line.substr(0, blank);
+    const std::string_view rest =
+        blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
+    const Keyword* row = FindKeyword(keyword);
+    if (!row) {
+        return fail("unknown statement '" + std::string(keyword) + "'");
+    }
+    if (row->drawing && !r.state.inPage) {
+        return fail(std::string(keyword) + " outside a page");
+    }
+    if (r.parsed.steps.size() == kMostStatements) {
+        return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
+    }
+    if (row->readsWords) {
+        SplitWords(rest, r.words);
+    } else {
+        r.words.clear();
+    }
+    ScriptStep& step = r.parsed.steps.emplace_back();
+    step.op = ScriptOp::Move;
+    step.line = r.number;
+    const std::string reason = row->handler(Statement{keyword, rest, r.words}, step, r.state);
+    if (!reason.empty()) {
+        return fail(reason);
+    }
+    return true;
+}
+
+bool ScriptReader::Finish(Script* out, std::string* error) {
+    State& r = *state_;
+    if (!r.error.empty()) {
+        *error = r.error;
+        return false;
+    }
+    if (r.state.inDocument) {
+        *error = r.state.inPage ? "the script ends inside a page" : "the script ends inside a document";
+        return false;
+    }
+    *out = std::move(r.parsed);
+    return true;
+}
+
 bool ParseScript(std::string_view text, Script* out, std::string* error) {
-    const std::string_view script = text;
-    if (script.size() > kLargestScript) {
+    if (text.size() > kLargestScript) {
         *error = "the script is longer than " + std::to_string(kLargestScript) + " bytes";
         return false;
     }
-    Script parsed;
-    const std::size_t statements = StatementLines(script);
-    parsed.steps.reserve(statements);
-    // Room for all that the text can put into each pool, so that no pool is ever moved while it
-    // grows: every number (a number and the blank after it take two bytes at least), a detail for
-    // each statement, every byte and a character for each byte of the text. Pages of the room that
-    // the script does not reach are never touched.
-    parsed.numbers.reserve(script.size() / 2);
-    parsed.details.reserve(statements);
-    parsed.bytes.reserve(script.size());
-    parsed.chars.reserve(script.size());
-    ScriptState state{parsed};
-    std::vector<std::string_view> words;
-    int number = 0;
-    auto fail = [&](const std::string& reason) {
-        *error = "line " + std::to_string(number) + ": " + reason;
-        return false;
-    };
-    for (std::size_t at = 0; at < script.size();) {
-        const std::size_t end = std::min(script.find('\n', at), script.size());
-        ++number;
-        if (end - at > kLongestLine) {
-            return fail("longer than " + std::to_string(kLongestLine) + " bytes");
+    ScriptReader reader;
+    reader.Reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (!reader.Line(text.substr(at, end - at))) {
+            break;
         }
-        const std::string_view line = Trim(script.substr(at, end - at));
         at = end + 1;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::size_t blank = FindBlank(line);
-        const std::string_view keyword = line.substr(0, blank);
-        const std::string_view rest =
-            blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
-        const Keyword* row = FindKeyword(keyword);
-        if (!row) {
-            return fail("unknown statement '" + std::string(keyword) + "'");
-        }
-        if (row->drawing && !state.inPage) {
-            return fail(std::string(keyword) + " outside a page");
-        }
-        if (parsed.steps.size() == kMostStatements) {
-            return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
-        }
-        if (row->readsWords) {
-            SplitWords(rest, words);
-        } else {
-            words.clear();
-        }
-        ScriptStep& step = parsed.steps.emplace_back();
-        step.op = ScriptOp::Move;
-        step.line = number;
-        const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
-        if (!reason.empty()) {
-            return fail(reason);
-        }
     }
-    if (state.inDocument) {
-        *error = state.inPage ? "the script ends inside a page" : "the script ends inside a document";
-        return false;
-    }
-    *out = std::move(parsed);
-    return true;
+    return reader.Finish(out, error);
 }
 
 } // namespace host

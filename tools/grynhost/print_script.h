@@ -67,7 +67,9 @@
 // cosmetic pen, no clip and no path. Files are relative to the script's folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -186,6 +188,31 @@ struct Script {
     std::string_view Bytes(ScriptSlice slice) const {
         return std::string_view(bytes).substr(slice.at, slice.size);
     }
+};
+
+// Reads a script line by line as its text arrives, into the steps ParseScript gives: the lines in
+// their order, each without its line end ('\n'; a carriage return before it is a blank). The
+// first line refused ends the reading (Line then answers false to each line).
+class ScriptReader {
+  public:
+    ScriptReader();
+    ~ScriptReader();
+    ScriptReader(const ScriptReader&) = delete;
+    ScriptReader& operator=(const ScriptReader&) = delete;
+
+    // Room for the script of a text of the bytes, taken before the first line; memory that the
+    // script does not reach is never touched.
+    void Reserve(std::size_t bytes);
+    // Reads the next line; false when it or a line before it was refused.
+    bool Line(std::string_view line);
+    // The script read, as ParseScript says; false with the reason in *error when a line was
+    // refused ("line N: reason") or the lines end inside a document or a page. *script is left
+    // as it was on failure.
+    bool Finish(Script* script, std::string* error);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
