@@ -83,4 +83,36 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
     EXPECT_TRUE(WithoutTime(ReadFile(root + "/forms.prn")) == job);
 }
 
+// A script is read in blocks: statements that the block ends cut in two, a comment line longer
+// than a block and a last line without a line end are read as in a script of short lines.
+TEST(HostScriptReadingTest, LinesAcrossTheFileBlocksReadAsShortLines) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string shapes;
+    for (int i = 0; i < 4000; ++i) { // about 200 KB of statements
+        const std::string x = std::to_string(100 + i % 400);
+        shapes += "move " + x + " 100\nline " + x + ".5 700\ncurve 10 20 30 40 50 60.25\nstroke\n";
+    }
+    const std::string plain = "document Blocks\npage\n" + shapes + "endpage\nenddocument\n";
+    const std::string blocks = "document Blocks\npage\n# " + std::string(150000, 'c') + "\n" + shapes + "# " +
+                               std::string(70000, 'd') + "\nendpage\nenddocument";
+    const std::string root = demo.scratch.Root();
+    WriteFile(root + "/plain.txt", plain);
+    WriteFile(root + "/blocks.txt", blocks);
+    for (const char* name : {"plain", "blocks"}) {
+        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
+                                        "/" + name + ".txt",
+                                    {Errors::Joined});
+        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+    }
+    const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
+    EXPECT_FALSE(job.empty());
+    EXPECT_TRUE(WithoutTime(ReadFile(root + "/blocks.prn")) == job);
+    // A refused line far into the file is told by its number.
+    WriteFile(root + "/late.txt", "document Late\npage\n" + shapes + "move 1 2 3\nendpage\nenddocument\n");
+    const HostRun late = RunHost("print " + demo.printer + " " + root + "/late.txt", {Errors::Joined});
+    EXPECT_NE(late.status, 0);
+    EXPECT_NE(late.out.find("line 16003: move needs X Y"), std::string::npos) << late.out;
+}
+
 } // namespace
