@@ -21,8 +21,9 @@ std::string WithoutTime(std::string job) {
 
 // One page of each kind of statement, written plainly and written in every other form the reader
 // takes: tabs, vertical tabs, form feeds and runs of blanks between words, blanks and carriage
-// returns at line ends, blank and comment lines, numbers with a sign, a leading zero, a point
-// without a fraction or a fraction without a digit before the point. Both print the same job.
+// returns at line ends, blank and comment lines, numbers with a sign, leading zeros up to the
+// longest number of 32 characters, a point without a fraction or a fraction without a digit before
+// the point. Both print the same job.
 TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
@@ -51,9 +52,9 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
                               "  page  \n"
                               "brush\tsolid \t3070C0\n"
                               "pen geometric +12 round\vbutt 10.\fC02020 24.0 012\n"
-                              "move\t100 200\r\n"
+                              "move\t+0000000000000000000000000000100 200\r\n"
                               "line 400   200\t\n"
-                              "curve +450 250.000 450 350 400.50 400\n"
+                              "curve +450.0 250.000 450 350 400.50 400\n"
                               "\t\n"
                               "line 0 +400\n"
                               "close \n"
@@ -80,6 +81,38 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
     const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
     EXPECT_FALSE(job.empty());
     EXPECT_TRUE(WithoutTime(ReadFile(root + "/forms.prn")) == job);
+}
+
+// A script is read in blocks: statements that the block ends cut in two, a comment line longer
+// than a block and a last line without a line end are read as in a script of short lines.
+TEST(HostScriptReadingTest, LinesAcrossTheFileBlocksReadAsShortLines) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::string shapes;
+    for (int i = 0; i < 4000; ++i) { // about 200 KB of statements
+        const std::string x = std::to_string(100 + i % 400);
+        shapes += "move " + x + " 100\nline " + x + ".5 700\ncurve 10 20 30 40 50 60.25\nstroke\n";
+    }
+    const std::string plain = "document Blocks\npage\n" + shapes + "endpage\nenddocument\n";
+    const std::string blocks = "document Blocks\npage\n# " + std::string(150000, 'c') + "\n" + shapes + "# " +
+                               std::string(70000, 'd') + "\nendpage\nenddocument";
+    const std::string root = demo.scratch.Root();
+    WriteFile(root + "/plain.txt", plain);
+    WriteFile(root + "/blocks.txt", blocks);
+    for (const char* name : {"plain", "blocks"}) {
+        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
+                                        "/" + name + ".txt",
+                                    {Errors::Joined});
+        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+    }
+    const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
+    EXPECT_FALSE(job.empty());
+    EXPECT_TRUE(WithoutTime(ReadFile(root + "/blocks.prn")) == job);
+    // A refused line far into the file is told by its number.
+    WriteFile(root + "/late.txt", "document Late\npage\n" + shapes + "move 1 2 3\nendpage\nenddocument\n");
+    const HostRun late = RunHost("print " + demo.printer + " " + root + "/late.txt", {Errors::Joined});
+    EXPECT_NE(late.status, 0);
+    EXPECT_NE(late.out.find("line 16003: move needs X Y"), std::string::npos) << late.out;
 }
 
 } // namespace

@@ -1220,6 +1220,13 @@ TEST(HostPrintTest, BadDrawingStatementsAreRefusedByTheirLine) {
         {"move 1 2 3\n", "line 3: move needs X Y"},
         {"move 1e3 2\n", "line 3: move needs X Y"},
         {"move 2000000 2\n", "line 3: move needs X Y"},
+        {"move 1.2.3 4\n", "line 3: move needs X Y"},
+        {"move 12a 3\n", "line 3: move needs X Y"},
+        {"move +-1 2\n", "line 3: move needs X Y"},
+        {"move . 2\n", "line 3: move needs X Y"},
+        {"move 1 2,\n", "line 3: move needs X Y"},
+        {"move 000000000000000000000000000000001 2\n", "line 3: move needs X Y"}, // 33 characters
+        {"move 1 2\ncurve 1 2 3 4 5 6 7\n", "line 4: curve needs X1 Y1 X2 Y2 X3 Y3"},
         {"move 1 2\ncurve 1 2 3 4 5\n", "line 4: curve needs X1 Y1 X2 Y2 X3 Y3"},
         {"fill\n", "line 3: fill without a path"},
         {"move 1 2\nline 3 4\nfill evenodd\n", "line 5: fill takes alternate or winding"},

@@ -90,21 +90,18 @@ std::size_t RowsSize(const BmpImage& image) {
 } // namespace
 
 bool ReadBmp(const std::string& path, BmpImage* image, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes, kLargestBmpFile, error)) {
+    BmpImage parsed;
+    if (!ReadFile(path, parsed.bytes, kLargestBmpFile, error)) {
         return false;
     }
-    BmpImage parsed;
     std::size_t rowsAt = 0;
     std::string reason;
-    if (!ParseHeader(bytes.data(), bytes.size(), &parsed, &rowsAt, &reason)) {
+    if (!ParseHeader(parsed.bytes.data(), parsed.bytes.size(), &parsed, &rowsAt, &reason)) {
         *error = path + ": " + reason;
         return false;
     }
-    // The rows stay in the buffer they were read into: the headers before them go.
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt));
-    bytes.resize(RowsSize(parsed));
-    parsed.rows = std::move(bytes);
+    // The rows stay where they were read, behind the headers.
+    parsed.rows = std::span<std::uint8_t>(parsed.bytes.data() + rowsAt, RowsSize(parsed));
     *image = std::move(parsed);
     return true;
 }
@@ -116,7 +113,8 @@ bool ParseBmp(const std::uint8_t* file, std::size_t size, BmpImage* out, std::st
     if (!ParseHeader(file, size, &parsed, &rowsAt, reason)) {
         return false;
     }
-    parsed.rows.assign(file + rowsAt, file + rowsAt + RowsSize(parsed));
+    parsed.bytes = FileBytes(file + rowsAt, RowsSize(parsed));
+    parsed.rows = std::span<std::uint8_t>(parsed.bytes.data(), parsed.bytes.size());
     *out = std::move(parsed);
     return true;
 }

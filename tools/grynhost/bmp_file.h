@@ -2,8 +2,11 @@
 // pixel, uncompressed, with their palettes, bottom-up or top-down.
 #pragma once
 
+#include "host_file.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,8 @@ struct BmpImage {
     bool topDown = false;              // the file's first row is the top row
     std::vector<std::uint32_t> colors; // the palette as 0x00RRGGBB (1, 4 and 8 bits)
     std::uint32_t rowBytes = 0;        // bytes of one row in the file, a multiple of 4
-    std::vector<std::uint8_t> rows;    // the rows in the file's order
+    std::span<std::uint8_t> rows;      // the rows in the file's order, within bytes
+    FileBytes bytes;                   // the bytes the rows lie in (the file as it was read)
 };
 
 // Reads the BMP file (a regular file of at most kLargestBmpFile bytes, host_file.h); false with the

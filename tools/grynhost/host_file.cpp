@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +34,50 @@ class OpenFile {
     int fd_;
 };
 
-// Reads the file into a container of bytes (std::string or a byte vector), as ReadFile says.
+// The reason given for a file larger than the limit.
+std::string TooLarge(std::size_t limit) {
+    return "larger than " + std::to_string(limit) + " bytes";
+}
+
+// Resizes for ReadInto: a string or vector fills what it adds, FileBytes leaves it for the read.
+template <typename Bytes> void Resize(Bytes& bytes, std::size_t count) {
+    bytes.resize(count);
+}
+
+void Resize(FileBytes& bytes, std::size_t count) {
+    bytes.ResizeForOverwrite(count);
+}
+
+// Opens the path as a regular file of at most limit bytes: its size into *size; else the reason
+// into *reason (the file is then not open).
+bool OpenRegular(OpenFile& file, std::size_t limit, std::size_t* size, std::string* reason) {
+    if (file.fd() < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *reason = "a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file (a device, named pipe or socket)";
+        return false;
+    }
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit) {
+        *reason = TooLarge(limit);
+        return false;
+    }
+    *size = static_cast<std::size_t>(info.st_size);
+    return true;
+}
+
+// Reads the file into a container of bytes (std::string, a byte vector or FileBytes), as ReadFile
+// says.
 template <typename Bytes>
 bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::string* error) {
     bytes.clear();
@@ -45,32 +89,20 @@ bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::str
         return false;
     };
     OpenFile file(path);
-    if (file.fd() < 0) {
-        return fail(std::strerror(errno));
-    }
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) {
-        return fail(std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return fail("a folder, not a file");
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail("not a regular file (a device, named pipe or socket)");
-    }
-    const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
-    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit) {
-        return fail(tooLarge);
+    std::size_t size = 0;
+    std::string reason;
+    if (!OpenRegular(file, limit, &size, &reason)) {
+        return fail(reason);
     }
     // Read to the end, one byte past the limit at most: the file may have grown since fstat.
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    Resize(bytes, size + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             if (bytes.size() > limit) {
-                return fail(tooLarge);
+                return fail(TooLarge(limit));
             }
-            bytes.resize(std::min(limit + 1, bytes.size() * 2));
+            Resize(bytes, std::min(limit + 1, bytes.size() * 2));
         }
         const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
@@ -84,11 +116,31 @@ bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::str
         }
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
+    Resize(bytes, done);
     return true;
 }
 
 } // namespace
+
+FileBytes::FileBytes(const std::uint8_t* bytes, std::size_t count) {
+    ResizeForOverwrite(count);
+    if (count != 0) {
+        std::memcpy(bytes_.get(), bytes, count);
+    }
+}
+
+void FileBytes::ResizeForOverwrite(std::size_t count) {
+    if (count > capacity_) {
+        // Allocated without a value: the new bytes are not written here.
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[count]);
+        if (size_ != 0) {
+            std::memcpy(grown.get(), bytes_.get(), size_);
+        }
+        bytes_ = std::move(grown);
+        capacity_ = count;
+    }
+    size_ = count;
+}
 
 bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, std::string* error) {
     return ReadInto(path, bytes, limit, error);
@@ -97,6 +149,77 @@ bool ReadFile(const std::string& path, std::string& bytes, std::size_t limit, st
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit,
               std::string* error) {
     return ReadInto(path, bytes, limit, error);
+}
+
+bool ReadFile(const std::string& path, FileBytes& bytes, std::size_t limit, std::string* error) {
+    return ReadInto(path, bytes, limit, error);
+}
+
+bool ReadFileLines(const std::string& path, std::size_t limit, std::string* error,
+                   const std::function<void(std::size_t size)>& sized,
+                   const std::function<bool(std::string_view line)>& line) {
+    auto fail = [&](const std::string& reason) {
+        if (error) {
+            *error = "cannot read " + path + ": " + reason;
+        }
+        return false;
+    };
+    OpenFile file(path);
+    std::size_t size = 0;
+    std::string reason;
+    if (!OpenRegular(file, limit, &size, &reason)) {
+        return fail(reason);
+    }
+    sized(size);
+    // One block is read at a time behind the start of a line that the block before left
+    // unfinished; the buffer grows only for a line longer than it.
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
+    FileBytes buffer;
+    buffer.ResizeForOverwrite(kBlock);
+    std::size_t held = 0; // bytes of an unfinished line at the buffer's start
+    std::size_t total = 0;
+    bool handing = true;
+    for (;;) {
+        if (held == buffer.size()) {
+            buffer.ResizeForOverwrite(buffer.size() * 2);
+        }
+        const ssize_t n = ::read(file.fd(), buffer.data() + held, buffer.size() - held);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fail(std::strerror(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may have grown since fstat.
+        total += static_cast<std::size_t>(n);
+        if (total > limit) {
+            return fail(TooLarge(limit));
+        }
+        const char* const start = reinterpret_cast<const char*>(buffer.data());
+        const char* const end = start + held + static_cast<std::size_t>(n);
+        const char* from = start;
+        for (const char* scan = start + held; handing;) {
+            const auto* feed =
+                static_cast<const char*>(std::memchr(scan, '\n', static_cast<std::size_t>(end - scan)));
+            if (!feed) {
+                break;
+            }
+            handing = line(std::string_view(from, static_cast<std::size_t>(feed - from)));
+            from = feed + 1;
+            scan = from;
+        }
+        held = handing ? static_cast<std::size_t>(end - from) : 0;
+        if (held != 0 && from != start) {
+            std::memmove(buffer.data(), from, held);
+        }
+    }
+    if (handing && held != 0) {
+        line(std::string_view(reinterpret_cast<const char*>(buffer.data()), held));
+    }
+    return true;
 }
 
 } // namespace host

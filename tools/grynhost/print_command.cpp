@@ -797,13 +797,16 @@ int PrintCommand(std::vector<std::string> args, const DrawHostCalls& host) {
         return Fail(args.empty() ? "print: no script given" : "print: unexpected argument " + args[0]);
     }
     options.script = args[0];
-    std::string scriptText;
+    // The script is read line by line as its blocks arrive: its text is never held whole.
+    host::ScriptReader reader;
     std::string error;
-    if (!host::ReadFile(options.script, scriptText, host::kLargestHostFile, &error)) {
+    if (!host::ReadFileLines(
+            options.script, host::kLargestHostFile, &error, [&](std::size_t size) { reader.Reserve(size); },
+            [&](std::string_view line) { return reader.Line(line); })) {
         return Fail("print: " + error);
     }
     host::Script script;
-    if (!host::ParseScript(scriptText, &script, &error)) {
+    if (!reader.Finish(&script, &error)) {
         return Fail("print: " + options.script + ": " + error);
     }
     if (!CheckJobs(script, options.out, &error)) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ BmpImage* BmpFiles::Get(std::string_view name, std::string* error) {
 }
 
 namespace {
+
+// The value rounded half away from zero, as std::lround rounds it (the script's numbers lie far
+// inside 64 bits): worked out here, not by a library call for each coordinate of a path.
+std::int64_t RoundHalfAway(double value) {
+    const auto whole = static_cast<std::int64_t>(value);    // toward zero
+    const double rest = value - static_cast<double>(whole); // exact: the fraction of the value
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
 
 // Foreground and background both copy the pen: the background of a two-colour pattern is drawn
 // (opaque), as an application's default device context draws it.
@@ -159,8 +168,8 @@ struct PageDrawer::Impl {
     }
 
     // A device pixel in 28.4, shifted by the band's origin.
-    FIX X(double v) const { return static_cast<FIX>(std::lround(v * 16.0)) - target.origin.x * 16; }
-    FIX Y(double v) const { return static_cast<FIX>(std::lround(v * 16.0)) - target.origin.y * 16; }
+    FIX X(double v) const { return static_cast<FIX>(RoundHalfAway(v * 16.0)) - target.origin.x * 16; }
+    FIX Y(double v) const { return static_cast<FIX>(RoundHalfAway(v * 16.0)) - target.origin.y * 16; }
 
     CLIPOBJ* Clip() const { return clip ? clip : trivial; }
 
@@ -189,7 +198,7 @@ struct PageDrawer::Impl {
     // The current path as an engine path, and a new empty current path.
     PATHOBJ* TakePath() {
         PATHOBJ* made = gryn::gdi::CreatePath(path);
-        path = gryn::gdi::PathBuilder();
+        path.Clear();
         return made;
     }
 

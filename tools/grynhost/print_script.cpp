@@ -80,29 +80,31 @@ std::vector<std::string_view> Words(std::string_view text) {
 // Coordinates and lengths stay well inside the 28.4 fixed point of the engine's paths.
 constexpr double kLargestNumber = 1000000.0;
 
-// A decimal number (digits with an optional sign and fraction) of at most kLargestNumber.
-bool Number(std::string_view word, double* value) {
-    if (word.empty() || word.size() > 32) {
-        return false;
-    }
-    const bool negative = word[0] == '-';
-    const std::size_t from = (negative || word[0] == '+') ? 1 : 0;
+// Reads the decimal number (digits with an optional sign and fraction) that starts at from and
+// ends at the first character that cannot continue it (or at end); where it ends, or null when
+// its characters are not a number: no digit, more than 32 characters or a value beyond
+// kLargestNumber.
+const char* NumberAt(const char* from, const char* end, double* value) {
+    const char* at = from;
+    const bool negative = at < end && *at == '-';
+    const bool plus = at < end && *at == '+';
+    at += (negative || plus) ? 1 : 0;
     std::size_t digits = 0;
     bool point = false;
     std::uint64_t whole = 0; // the digits' value while the number has no point
-    for (std::size_t i = from; i < word.size(); ++i) {
-        const char c = word[i];
+    for (; at < end; ++at) {
+        const char c = *at;
         if (c >= '0' && c <= '9') {
             ++digits;
             whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
         } else if (c == '.' && !point) {
             point = true;
         } else {
-            return false;
+            break;
         }
     }
-    if (digits == 0) {
-        return false;
+    if (digits == 0 || at - from > 32) {
+        return nullptr;
     }
     if (!point && digits <= 15) {
         // Up to 15 digits are below 2^53, so the double holds them exactly: the value strtod gives.
@@ -110,10 +112,16 @@ bool Number(std::string_view word, double* value) {
     } else {
         // The number's form is checked above; from_chars reads it as strtod does in the C locale,
         // but takes no leading '+'.
-        const std::size_t start = word[0] == '+' ? 1 : 0;
-        std::from_chars(word.data() + start, word.data() + word.size(), *value);
+        std::from_chars(from + (plus ? 1 : 0), at, *value);
     }
-    return *value >= -kLargestNumber && *value <= kLargestNumber;
+    return *value >= -kLargestNumber && *value <= kLargestNumber ? at : nullptr;
+}
+
+// A decimal number (digits with an optional sign and fraction) of at most kLargestNumber: the
+// whole word.
+bool Number(std::string_view word, double* value) {
+    const char* end = word.data() + word.size();
+    return !word.empty() && NumberAt(word.data(), end, value) == end;
 }
 
 // Whether the word is hexadecimal digits only.
@@ -321,7 +329,7 @@ std::string ParseText(std::string_view rest, ScriptStep& step, ScriptState& stat
     for (const double value : opaque) {
         AddNumber(script, step.values, value);
     }
-    return "";
+    return {};
 }
 
 // Four hexadecimal digits of a ROP4.
@@ -368,7 +376,7 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
             }
             detail.mask = AddBytes(script, words[5]);
         }
-        return "";
+        return {};
     }
     if (keyword == "copy") {
         step.op = ScriptOp::Copy;
@@ -381,7 +389,7 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
                 return "copy: SX SY not below 0, W H above 0";
             }
         }
-        return "";
+        return {};
     }
     step.op = ScriptOp::Stretch;
     step.kind = 3; // coloroncolor
@@ -412,7 +420,7 @@ std::string ParseTransfer(std::string_view keyword, const std::vector<std::strin
             return usage;
         }
     }
-    return "";
+    return {};
 }
 
 // A statement of the path being built: the path grows by one, up to kLargestPath.
@@ -421,17 +429,47 @@ std::string GrowPath(ScriptState& state) {
         return "a path holds at most " + std::to_string(kLargestPath) +
                " move, line, curve and close statements (fill, stroke or clip it sooner)";
     }
-    return "";
+    return {};
 }
 
-// move X Y, line X Y, curve X1 Y1 X2 Y2 X3 Y3.
+// Whether the text is exactly count blank-separated numbers (count at most 6); their values go
+// into values. Each number is read in one pass over its characters, where it lies.
+bool ExactNumbers(std::string_view text, std::size_t count, double* values) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    std::size_t found = 0;
+    for (;;) {
+        while (at < end && IsWordBlank(*at)) {
+            ++at;
+        }
+        if (at == end) {
+            return found == count;
+        }
+        if (found == count) {
+            return false;
+        }
+        at = NumberAt(at, end, &values[found]);
+        if (!at || (at < end && !IsWordBlank(*at))) {
+            return false;
+        }
+        ++found;
+    }
+}
+
+// move X Y, line X Y, curve X1 Y1 X2 Y2 X3 Y3: the numbers are read from the rest of the line
+// itself (the reader splits no words for these statements, the most frequent of a drawing).
 std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& state) {
-    const std::size_t count = s.keyword == "curve" ? 6 : 2;
-    step.op = s.keyword == "move" ? ScriptOp::Move : s.keyword == "line" ? ScriptOp::Line : ScriptOp::Curve;
-    if (s.words.size() != count || !Numbers(s.words, 0, count, step, state.script)) {
+    const bool curve = s.keyword.size() == 5; // "curve"; "move" and "line" have four letters
+    const std::size_t count = curve ? 6 : 2;
+    step.op = curve ? ScriptOp::Curve : s.keyword[0] == 'm' ? ScriptOp::Move : ScriptOp::Line;
+    double values[6];
+    if (!ExactNumbers(s.rest, count, values)) {
         return std::string(s.keyword) + " needs " + (count == 2 ? "X Y" : "X1 Y1 X2 Y2 X3 Y3") +
                " (numbers up to 1000000)";
     }
+    Script& script = state.script;
+    step.values = {static_cast<std::uint32_t>(script.numbers.size()), static_cast<std::uint32_t>(count)};
+    script.numbers.insert(script.numbers.end(), values, values + count);
     if (step.op != ScriptOp::Move && state.path == 0) {
         return std::string(s.keyword) + " needs a current point: start the figure with move";
     }
@@ -460,7 +498,7 @@ std::string ParsePathUse(const Statement& s, ScriptStep& step, ScriptState& stat
         return std::string(s.keyword) + " without a path";
     }
     state.path = 0;
-    return "";
+    return {};
 }
 
 std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -468,7 +506,7 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
     const std::string_view what = s.words.empty() ? std::string_view() : s.words[0];
     if (what == "none" && s.words.size() == 1) {
         step.kind = static_cast<std::uint8_t>(ClipKind::None);
-        return "";
+        return {};
     }
     if (what == "rect") {
         step.kind = static_cast<std::uint8_t>(ClipKind::Rect);
@@ -491,7 +529,7 @@ std::string ParseClip(const Statement& s, ScriptStep& step, ScriptState& state) 
             return "clip path without a path";
         }
         state.path = 0;
-        return "";
+        return {};
     }
     return "clip needs none, rect L T R B [...] or path [alternate|winding]";
 }
@@ -502,7 +540,10 @@ std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState& state)
     const std::string_view what = words.empty() ? std::string_view() : words[0];
     if (what == "solid") {
         step.kind = static_cast<std::uint8_t>(BrushKind::Solid);
-        return words.size() == 2 && Colour(words[1], &step.color) ? "" : "brush solid needs a colour RRGGBB";
+        if (words.size() == 2 && Colour(words[1], &step.color)) {
+            return {};
+        }
+        return "brush solid needs a colour RRGGBB";
     }
     if (what == "hatch") {
         step.kind = static_cast<std::uint8_t>(BrushKind::Hatch);
@@ -512,7 +553,7 @@ std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState& state)
             return "brush hatch needs a hatch 0 to 5 and two colours RRGGBB";
         }
         detail.number = static_cast<std::uint32_t>(words[1][0] - '0');
-        return "";
+        return {};
     }
     if (what == "pattern") {
         step.kind = static_cast<std::uint8_t>(BrushKind::Pattern);
@@ -520,7 +561,7 @@ std::string ParseBrush(const Statement& s, ScriptStep& step, ScriptState& state)
             return "brush pattern needs one BMP file";
         }
         DetailOf(state.script, step).text = AddBytes(state.script, words[1]);
-        return "";
+        return {};
     }
     return "brush needs solid RRGGBB, hatch N FG BG or pattern FILE";
 }
@@ -535,7 +576,7 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState& state) {
         if (words.size() < 2 || !Colour(words[1], &step.color) || !Style(words, 2, step, script)) {
             return "pen cosmetic needs a colour RRGGBB and up to 16 positive dash lengths";
         }
-        return "";
+        return {};
     }
     if (what == "geometric") {
         step.kind = static_cast<std::uint8_t>(PenKind::Geometric);
@@ -555,7 +596,7 @@ std::string ParsePen(const Statement& s, ScriptStep& step, ScriptState& state) {
         }
         step.join = static_cast<PenJoin>(join);
         step.cap = static_cast<PenCap>(cap);
-        return "";
+        return {};
     }
     return "pen needs cosmetic RRGGBB [...] or geometric WIDTH JOIN CAP MITER RRGGBB [...]";
 }
@@ -566,7 +607,7 @@ std::string ParseImage(const Statement& s, ScriptStep& step, ScriptState& state)
         return "image needs a BMP file and X Y";
     }
     DetailOf(state.script, step).text = AddBytes(state.script, s.words[0]);
-    return "";
+    return {};
 }
 
 std::string ParseTransferStatement(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -635,7 +676,7 @@ std::string ParseEscape(std::string_view rest, ScriptStep& step, Script& script)
         detail.hasOutput = true;
     }
     if (tail.empty()) {
-        return "";
+        return {};
     }
     const std::string_view kind = nextWord();
     std::string input;
@@ -666,7 +707,7 @@ std::string ParseEscape(std::string_view rest, ScriptStep& step, Script& script)
     }
     detail.input = AddBytes(script, input);
     detail.hasInput = true;
-    return "";
+    return {};
 }
 
 std::string ParseDocument(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -676,7 +717,7 @@ std::string ParseDocument(const Statement& s, ScriptStep& step, ScriptState& sta
     }
     state.inDocument = true;
     DetailOf(state.script, step).text = AddBytes(state.script, s.rest);
-    return "";
+    return {};
 }
 
 std::string ParsePage(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -688,7 +729,7 @@ std::string ParsePage(const Statement& s, ScriptStep& step, ScriptState& state) 
         return state.inPage ? "page inside a page" : "page outside a document";
     }
     state.inPage = true;
-    return "";
+    return {};
 }
 
 std::string ParseEndPage(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -703,7 +744,7 @@ std::string ParseEndPage(const Statement& s, ScriptStep& step, ScriptState& stat
         return "endpage with a path that is not used (fill, stroke or clip it)";
     }
     state.inPage = false;
-    return "";
+    return {};
 }
 
 std::string ParseEndDocument(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -715,7 +756,7 @@ std::string ParseEndDocument(const Statement& s, ScriptStep& step, ScriptState& 
         return state.inPage ? "enddocument inside a page" : "enddocument without a document";
     }
     state.inDocument = false;
-    return "";
+    return {};
 }
 
 std::string ParseReset(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -727,7 +768,7 @@ std::string ParseReset(const Statement& s, ScriptStep& step, ScriptState& state)
         return "reset needs a devmode file";
     }
     DetailOf(state.script, step).text = AddBytes(state.script, s.rest);
-    return "";
+    return {};
 }
 
 std::string ParseEscapeStatement(const Statement& s, ScriptStep& step, ScriptState& state) {
@@ -747,24 +788,26 @@ struct Keyword {
     const char* summary;
     bool drawing;
     StatementHandler handler;
+    bool readsWords = true; // the handler reads the rest's words (else only the rest)
 };
 
 // The one table of statements: the reader looks keywords up in it and the usage lists it.
 constexpr Keyword kKeywords[] = {
-    {"document", "document [NAME]", "start a document named NAME (it needs a page)", false, ParseDocument},
-    {"page", "page", "start a page", false, ParsePage},
-    {"endpage", "endpage", "end the page", false, ParseEndPage},
-    {"enddocument", "enddocument", "end the document", false, ParseEndDocument},
+    {"document", "document [NAME]", "start a document named NAME (it needs a page)", false, ParseDocument,
+     false},
+    {"page", "page", "start a page", false, ParsePage, false},
+    {"endpage", "endpage", "end the page", false, ParseEndPage, false},
+    {"enddocument", "enddocument", "end the document", false, ParseEndDocument, false},
     {"reset", "reset FILE", "reset the device state with the devmode in FILE, not inside a page", false,
      ParseReset},
     {"escape", "escape N [out SIZE] [hex HH...|text T|wide T]",
      "call escape number N with the input given (none without) and an output of SIZE bytes; print its "
      "answer and output",
      false, ParseEscapeStatement},
-    {"move", "move X Y", "start a figure of the current path at the point", true, ParsePathPoint},
-    {"line", "line X Y", "a line to the point", true, ParsePathPoint},
+    {"move", "move X Y", "start a figure of the current path at the point", true, ParsePathPoint, false},
+    {"line", "line X Y", "a line to the point", true, ParsePathPoint, false},
     {"curve", "curve X1 Y1 X2 Y2 X3 Y3", "a Bezier curve: two control points and the end point", true,
-     ParsePathPoint},
+     ParsePathPoint, false},
     {"close", "close", "close the figure", true, ParseClose},
     {"fill", "fill [alternate|winding]", "fill the path with the brush", true, ParsePathUse},
     {"stroke", "stroke", "stroke the path with the pen", true, ParsePathUse},
@@ -788,30 +831,21 @@ constexpr Keyword kKeywords[] = {
      ParseTransferStatement},
     {"text", "text \"FACE\" SIZE X Y [OPTION ...] : TEXT",
      "draw the UTF-8 TEXT in the TrueType face, SIZE em pixels, from the point on the baseline", true,
-     ParseTextStatement},
+     ParseTextStatement, false},
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 21, "every statement of scripts has a row");
 
 const Keyword* FindKeyword(std::string_view keyword) {
+    if (keyword.empty()) {
+        return nullptr;
+    }
+    // The size and the first letter rule out most rows before their letters are compared.
     for (const Keyword& row : kKeywords) {
-        if (keyword == row.keyword) {
+        if (row.keyword.size() == keyword.size() && row.keyword[0] == keyword[0] && keyword == row.keyword) {
             return &row;
         }
     }
     return nullptr;
-}
-
-// The count of lines of the text that hold a statement (not blank, not a comment), at most
-// kMostStatements: room for the steps before they are read.
-std::size_t StatementLines(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size() && count < kMostStatements;) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::size_t first = text.find_first_not_of(" \t\r", at);
-        count += first < end && text[first] != '#' ? 1 : 0;
-        at = end + 1;
-    }
-    return count;
 }
 
 // Appends the words of the text to out from column indent of the line out ends in, broken into
@@ -857,65 +891,117 @@ std::string ScriptStatementsUsage(std::size_t indent, std::size_t width) {
     return out;
 }
 
-bool ParseScript(const std::string& text, Script* out, std::string* error) {
-    const std::string_view script = text;
-    if (script.size() > kLargestScript) {
+// What a reader keeps from line to line: the script read so far and the state its statements
+// left.
+struct ScriptReader::State {
+    Script parsed;
+    ScriptState state{parsed};
+    std::vector<std::string_view> words;
+    int number = 0;        // the number of the last line read
+    std::size_t bytes = 0; // the bytes of the lines read, with their line ends
+    std::string error;     // why a line was refused (empty: none)
+};
+
+ScriptReader::ScriptReader() : state_(std::make_unique<State>()) {}
+
+ScriptReader::~ScriptReader() = default;
+
+void ScriptReader::Reserve(std::size_t bytes) {
+    // Room for all that a text of this size can put into the steps and each pool, so that none is
+    // ever moved while it grows: a statement for each five bytes (the shortest statement and its
+    // line end), every number (a number and the blank after it take two bytes at least), a detail
+    // for each statement, every byte and a character for each byte of the text. Pages of the room
+    // that the script does not reach are never touched.
+    Script& parsed = state_->parsed;
+    const std::size_t statements = std::min(bytes / 5 + 1, kMostStatements);
+    const std::size_t text = std::min(bytes, kLargestScript);
+    parsed.steps.reserve(statements);
+    parsed.numbers.reserve(text / 2);
+    parsed.details.reserve(statements);
+    parsed.bytes.reserve(text);
+    parsed.chars.reserve(text);
+}
+
+bool ScriptReader::Line(std::string_view text) {
+    State& r = *state_;
+    if (!r.error.empty()) {
+        return false;
+    }
+    r.bytes += text.size() + 1;
+    if (r.bytes > kLargestScript + 1) {
+        r.error = "the script is longer than " + std::to_string(kLargestScript) + " bytes";
+        return false;
+    }
+    ++r.number;
+    auto fail = [&](const std::string& reason) {
+        r.error = "line " + std::to_string(r.number) + ": " + reason;
+        return false;
+    };
+    if (text.size() > kLongestLine) {
+        return fail("longer than " + std::to_string(kLongestLine) + " bytes");
+    }
+    const std::string_view line = Trim(text);
+    if (line.empty() || line[0] == '#') {
+        return true;
+    }
+    const std::size_t blank = FindBlank(line);
+    const std::string_view keyword = line.substr(0, blank);
+    const std::string_view rest =
+        blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
+    const Keyword* row = FindKeyword(keyword);
+    if (!row) {
+        return fail("unknown statement '" + std::string(keyword) + "'");
+    }
+    if (row->drawing && !r.state.inPage) {
+        return fail(std::string(keyword) + " outside a page");
+    }
+    if (r.parsed.steps.size() == kMostStatements) {
+        return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
+    }
+    if (row->readsWords) {
+        SplitWords(rest, r.words);
+    } else {
+        r.words.clear();
+    }
+    ScriptStep& step = r.parsed.steps.emplace_back();
+    step.op = ScriptOp::Move;
+    step.line = r.number;
+    const std::string reason = row->handler(Statement{keyword, rest, r.words}, step, r.state);
+    if (!reason.empty()) {
+        return fail(reason);
+    }
+    return true;
+}
+
+bool ScriptReader::Finish(Script* out, std::string* error) {
+    State& r = *state_;
+    if (!r.error.empty()) {
+        *error = r.error;
+        return false;
+    }
+    if (r.state.inDocument) {
+        *error = r.state.inPage ? "the script ends inside a page" : "the script ends inside a document";
+        return false;
+    }
+    *out = std::move(r.parsed);
+    return true;
+}
+
+bool ParseScript(std::string_view text, Script* out, std::string* error) {
+    if (text.size() > kLargestScript) {
         *error = "the script is longer than " + std::to_string(kLargestScript) + " bytes";
         return false;
     }
-    Script parsed;
-    parsed.steps.reserve(StatementLines(script));
-    // Room for every number the text can hold (a number and the blank after it take two bytes at
-    // least), so that the numbers are never moved; pages of it that no number reaches are never
-    // touched.
-    parsed.numbers.reserve(script.size() / 2);
-    ScriptState state{parsed};
-    std::vector<std::string_view> words;
-    int number = 0;
-    auto fail = [&](const std::string& reason) {
-        *error = "line " + std::to_string(number) + ": " + reason;
-        return false;
-    };
-    for (std::size_t at = 0; at < script.size();) {
-        const std::size_t end = std::min(script.find('\n', at), script.size());
-        ++number;
-        if (end - at > kLongestLine) {
-            return fail("longer than " + std::to_string(kLongestLine) + " bytes");
+    ScriptReader reader;
+    reader.Reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        if (!reader.Line(text.substr(at, end - at))) {
+            break;
         }
-        const std::string_view line = Trim(script.substr(at, end - at));
         at = end + 1;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::size_t blank = FindBlank(line);
-        const std::string_view keyword = line.substr(0, blank);
-        const std::string_view rest =
-            blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
-        const Keyword* row = FindKeyword(keyword);
-        if (!row) {
-            return fail("unknown statement '" + std::string(keyword) + "'");
-        }
-        if (row->drawing && !state.inPage) {
-            return fail(std::string(keyword) + " outside a page");
-        }
-        if (parsed.steps.size() == kMostStatements) {
-            return fail("a script holds at most " + std::to_string(kMostStatements) + " statements");
-        }
-        SplitWords(rest, words);
-        ScriptStep& step = parsed.steps.emplace_back();
-        step.op = ScriptOp::Move;
-        step.line = number;
-        const std::string reason = row->handler(Statement{keyword, rest, words}, step, state);
-        if (!reason.empty()) {
-            return fail(reason);
-        }
     }
-    if (state.inDocument) {
-        *error = state.inPage ? "the script ends inside a page" : "the script ends inside a document";
-        return false;
-    }
-    *out = std::move(parsed);
-    return true;
+    return reader.Finish(out, error);
 }
 
 } // namespace host

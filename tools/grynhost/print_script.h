@@ -67,7 +67,9 @@
 // cosmetic pen, no clip and no path. Files are relative to the script's folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -188,12 +190,37 @@ struct Script {
     }
 };
 
+// Reads a script line by line as its text arrives, into the steps ParseScript gives: the lines in
+// their order, each without its line end ('\n'; a carriage return before it is a blank). The
+// first line refused ends the reading (Line then answers false to each line).
+class ScriptReader {
+  public:
+    ScriptReader();
+    ~ScriptReader();
+    ScriptReader(const ScriptReader&) = delete;
+    ScriptReader& operator=(const ScriptReader&) = delete;
+
+    // Room for the script of a text of the bytes, taken before the first line; memory that the
+    // script does not reach is never touched.
+    void Reserve(std::size_t bytes);
+    // Reads the next line; false when it or a line before it was refused.
+    bool Line(std::string_view line);
+    // The script read, as ParseScript says; false with the reason in *error when a line was
+    // refused ("line N: reason") or the lines end inside a document or a page. *script is left
+    // as it was on failure.
+    bool Finish(Script* script, std::string* error);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Parses the script's text into its steps; false with "line N: reason" in *error when a statement
 // is unknown, takes arguments it should not, or breaks the document structure, and when the script
 // passes the reader's limits: a script of more than 1 GiB, a line of more than 256 KiB, more than
 // 500000 statements, a path of more than 16384 move, line, curve and close statements, a clip of
 // more than 1024 rectangles. *script is left as it was on failure.
-bool ParseScript(const std::string& text, Script* script, std::string* error);
+bool ParseScript(std::string_view text, Script* script, std::string* error);
 
 // Every statement of scripts, one a line from the reader's table: its form (at column indent) and
 // what it does (at indent + 18, wrapped at width columns), the drawing statements after a heading.

@@ -7,12 +7,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace gryn::gdi;
 using namespace gryn::gdi::fonts;
 
 namespace gryn::gdi {
+
+namespace {
+
+// The value rounded half away from zero, as std::lround rounds it, then made a LONG as the
+// lround result was: the glyph positions of a string (far inside 64 bits), worked out here, not
+// by a library call for each coordinate.
+LONG RoundHalfAway(double value) {
+    const auto whole = static_cast<std::int64_t>(value);    // toward zero
+    const double rest = value - static_cast<double>(whole); // exact: the fraction of the value
+    return static_cast<LONG>(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
+}
+
+} // namespace
 
 Font::~Font() = default;
 
@@ -179,8 +193,7 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
                 penY += step.advanceY * direction;
             }
         }
-        gp.ptl =
-            POINTL{static_cast<LONG>(std::lround(penX / 64.0)), static_cast<LONG>(std::lround(penY / 64.0))};
+        gp.ptl = POINTL{RoundHalfAway(penX / 64.0), RoundHalfAway(penY / 64.0)};
     }
 
     STROBJ& so = text->so;

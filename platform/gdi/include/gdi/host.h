@@ -83,6 +83,8 @@ class PathBuilder {
         ops_.push_back({Kind::Close, {}});
         return *this;
     }
+    // Empties the builder for the next path; its room stays.
+    void Clear() { ops_.clear(); }
     const std::vector<Op>& ops() const { return ops_; }
 
   private:
