@@ -187,9 +187,17 @@ constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
     std::array<FieldDescriptor, kFieldCount> rows{};
     for (int i = 0; i < kFieldCount; ++i) {
         const StaticFieldDescriptor& s = kStaticTable[i];
-        rows[i] = FieldDescriptor{s.id,      s.modelKey, s.typeWord,    s.offset,        s.storageClass,
-                                  s.section, s.key,      s.specialKind, s.flags & 0x3FF, nullptr,
-                                  0};
+        rows[i] = FieldDescriptor{.section = s.section,
+                                  .key = s.key,
+                                  .side = nullptr,
+                                  .typeWord = static_cast<std::uint32_t>(s.typeWord),
+                                  .id = static_cast<std::uint16_t>(s.id),
+                                  .modelKey = static_cast<std::uint16_t>(s.modelKey),
+                                  .offset = static_cast<std::uint16_t>(s.offset),
+                                  .flags = static_cast<std::uint16_t>(s.flags & 0x3FF),
+                                  .storageClass = static_cast<std::uint8_t>(s.storageClass),
+                                  .specialKind = static_cast<std::uint8_t>(s.specialKind),
+                                  .reserved = 0};
     }
     return rows;
 }
