@@ -14,6 +14,8 @@
 #include "settings/core/locale.h"
 #include "settings/core/resource_strings.h"
 
+#include "platform/store_reads.h"
+
 #include <algorithm>
 #include <cassert>
 #include <atomic>
@@ -227,6 +229,10 @@ SettingsContext* CreateContextEx(HANDLE printer, HANDLE secondHandle, void*, Cre
     if (kind == ContextKind::kRenderingRequest) {
         kind = ContextKind::kRendering;
     }
+    // A new context reads the printer's and the driver's stored settings many times over: each
+    // hive file is looked at once for the whole creation (a change this process makes meanwhile,
+    // or one another process made that a read sees, still shows in the reads after it).
+    const gryn::StoreReads reads;
     PRINTER_INFO_2W* fetched = nullptr;
     if (!info) {
         fetched = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));

@@ -84,21 +84,22 @@ struct FieldSideRecord {
     const WCHAR* name;                // null for the rows without a name
 };
 
-// A row of a context's dictionary (eleven 64-bit words).
+// A row of a context's dictionary: the words a context reads for every field (place, type and
+// change state) packed into 40 bytes, so that a context's rows fill few pages of memory.
 struct FieldDescriptor {
-    std::uint64_t id;
-    std::uint64_t modelKey;
-    std::uint64_t typeWord;
-    std::uint64_t offset;
-    std::uint64_t storageClass;
     const WCHAR* section;
     const WCHAR* key;
-    std::uint64_t specialKind;
-    std::uint64_t flags; // bits 0-1 change state, 2-9 set membership
     FieldSideRecord* side;
-    std::uint64_t reserved;
+    std::uint32_t typeWord; // bits 0-15 size, 24-29 type code, 30-31 area
+    std::uint16_t id;
+    std::uint16_t modelKey;
+    std::uint16_t offset;
+    std::uint16_t flags; // bits 0-1 change state, 2-9 set membership
+    std::uint8_t storageClass;
+    std::uint8_t specialKind;
+    std::uint16_t reserved;
 };
-static_assert(sizeof(FieldDescriptor) == 88);
+static_assert(sizeof(FieldDescriptor) == 40);
 
 struct FieldDictionary {
     std::int16_t count;

@@ -396,8 +396,9 @@ TEST(FieldDictionary, LayoutFingerprintIsFrozen) {
     EXPECT_EQ(hash, 0xfcd5da5d50c88e95ull) << std::hex << "layout fingerprint now 0x" << hash;
 }
 
-TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
-    FieldDictionary* dictionary = CreateFieldDictionary();
+// Every row of the dictionary is its static row with the change state cleared, and points at a
+// side record of the dictionary's own holding the static value map and name.
+void ExpectTemplateRows(const FieldDictionary* dictionary) {
     ASSERT_NE(dictionary, nullptr);
     ASSERT_EQ(dictionary->count, kFieldCount);
     for (int i = 0; i < kFieldCount; ++i) {
@@ -416,9 +417,47 @@ TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
         EXPECT_EQ(d.side->valueMap, s.valueMap);
         EXPECT_EQ(d.side->name, s.name);
         EXPECT_EQ(d.reserved, 0u);
+        if (i > 0) {
+            ASSERT_EQ(d.side, dictionary->rows[i - 1].side + 1) << i;
+        }
     }
+}
+
+TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
+    FieldDictionary* dictionary = CreateFieldDictionary();
+    ExpectTemplateRows(dictionary);
     DestroyFieldDictionary(dictionary);
     DestroyFieldDictionary(nullptr);
+}
+
+// The first dictionary of a process is held apart from the later ones: whatever one dictionary
+// changes in its rows and side records, every other one (made while it lives or after it is
+// given back) starts from the template, with side records of its own.
+TEST(FieldDictionary, EachDictionaryStartsFromTheTemplateWhateverAnotherChanged) {
+    static const WCHAR kOtherName[] = u"Other";
+    auto scribble = [](FieldDictionary* dictionary) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            FieldDescriptor& row = dictionary->rows[i];
+            row.flags |= kFieldChanged;
+            row.key = kOtherName;
+            row.typeWord ^= 0xFF;
+            row.side->name = kOtherName;
+            row.side->valueMap = nullptr;
+        }
+    };
+    FieldDictionary* first = CreateFieldDictionary();
+    ExpectTemplateRows(first);
+    scribble(first);
+    FieldDictionary* second = CreateFieldDictionary();
+    ExpectTemplateRows(second);
+    EXPECT_NE(second->rows, first->rows);
+    EXPECT_NE(second->rows[0].side, first->rows[0].side);
+    scribble(second);
+    DestroyFieldDictionary(first);
+    FieldDictionary* third = CreateFieldDictionary();
+    ExpectTemplateRows(third);
+    DestroyFieldDictionary(second);
+    DestroyFieldDictionary(third);
 }
 
 TEST(FieldDictionary, ChangeStatesBelongToEachContext) {

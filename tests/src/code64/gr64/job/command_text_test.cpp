@@ -539,7 +539,7 @@ TEST_F(CommandTextModelTest, FormsOnlyAnEntryChangeGives) {
         {"UTF-16 text converted to the code page, when no routine of its own takes the field",
          [](CommandTextModelTest& t) {
              FieldDescriptor* name = FindField(t.context, FieldId::dmDeviceName);
-             t.Patch(name->specialKind, std::uint64_t{0});
+             t.Patch(name->specialKind, decltype(name->specialKind){0});
              std::u16string text(32, u'\0');
              text.replace(0, 9, u"B\u00fcro \"2\"");
              ASSERT_EQ(
