@@ -203,38 +203,6 @@ constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
 }
 constexpr std::array<FieldDescriptor, kFieldCount> kTemplateRows = BuildTemplateRows();
 
-// A dictionary with its rows and their side records in one block, so that nothing is ever left
-// half-built and one free releases it all.
-struct DictionaryBlock {
-    FieldDictionary dictionary;
-    FieldDescriptor rows[kFieldCount];
-    FieldSideRecord sides[kFieldCount];
-};
-static_assert(offsetof(DictionaryBlock, dictionary) == 0,
-              "DestroyFieldDictionary frees the block by its dictionary");
-
-// The template rows and side records for a block that lives at `self`, its rows pointing at its
-// own side records.
-constexpr DictionaryBlock BuildBlockAt(DictionaryBlock* self) {
-    DictionaryBlock block{};
-    for (int i = 0; i < kFieldCount; ++i) {
-        block.rows[i] = kTemplateRows[static_cast<std::size_t>(i)];
-        block.rows[i].side = &self->sides[i];
-        block.sides[i] = kTemplateSides[static_cast<std::size_t>(i)];
-    }
-    block.dictionary.count = kFieldCount;
-    block.dictionary.rows = self->rows;
-    return block;
-}
-
-// The first dictionary a process asks for is this block, built by the compiler in the library's
-// writable data: its pages are read from the library file as they are first read, and only the
-// pages holding rows that the context changes become memory of the process's own. Later
-// dictionaries are copies of the template in fresh memory. The block serves once: a dictionary
-// given back leaves it changed.
-constinit DictionaryBlock g_firstBlock = BuildBlockAt(&g_firstBlock);
-std::atomic<bool> g_firstBlockTaken{false};
-
 // Index (from 0) of the first row after the ids 1-1558, found from the first dictionary asked for
 // an id above 10000. Every dictionary is a copy of the static one, so one number serves all; the
 // threads that race to compute it store the same value.
@@ -291,13 +259,18 @@ const StaticFieldDescriptor* GetStaticFieldTable() {
 }
 
 FieldDictionary* CreateFieldDictionary() {
-    if (!g_firstBlockTaken.exchange(true, std::memory_order_acq_rel)) {
-        NoteSettingsImageSize();
-        return &g_firstBlock.dictionary;
-    }
-    static_assert(sizeof(kTemplateRows) == sizeof(DictionaryBlock::rows) &&
-                  sizeof(kTemplateSides) == sizeof(DictionaryBlock::sides));
-    auto* block = static_cast<DictionaryBlock*>(std::calloc(1, sizeof(DictionaryBlock)));
+    // One block holds the dictionary, its rows and their side records, so that nothing is ever
+    // left half-built and one free releases it all.
+    struct Block {
+        FieldDictionary dictionary;
+        FieldDescriptor rows[kFieldCount];
+        FieldSideRecord sides[kFieldCount];
+    };
+    static_assert(offsetof(Block, dictionary) == 0,
+                  "DestroyFieldDictionary frees the block by its dictionary");
+    static_assert(sizeof(kTemplateRows) == sizeof(Block::rows) &&
+                  sizeof(kTemplateSides) == sizeof(Block::sides));
+    auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block)));
     if (!block) {
         return nullptr;
     }
@@ -313,9 +286,7 @@ FieldDictionary* CreateFieldDictionary() {
 }
 
 void DestroyFieldDictionary(FieldDictionary* dictionary) {
-    if (dictionary != &g_firstBlock.dictionary) {
-        std::free(dictionary);
-    }
+    std::free(dictionary);
 }
 
 FieldDescriptor* FindField(const SettingsContext* context, FieldId field) {

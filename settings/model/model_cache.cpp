@@ -89,30 +89,14 @@ bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
     return true;
 }
 
-// The hash of an opened file's bytes (HashDataBytes). The file is read through a read-only view
-// of it: the system maps the pages the file cache holds already, many at each first touch, where
-// reading it into a buffer would take a fresh page of memory for every 4 KiB. A file that cannot
-// be mapped (an empty one, or one whose size changed since it was opened) is read in pieces
-// from its start instead: the handle was just opened and nothing was read through it yet.
+// The hash of an opened file's bytes (HashDataBytes), read in pieces from its start: the handle
+// was just opened and nothing was read through it yet. Each piece is read whole before it is
+// hashed, so the buffer needs no zero fill. The file is read rather than mapped: another process
+// may cut the file short while it is hashed, which a read answers with a failure and a mapped
+// view with a fault. The pieces are small enough that the buffer takes few fresh pages of memory
+// and large enough that a data file of some hundred kilobytes takes a handful of reads.
 bool HashOpenedFile(const OpenedFile* opened, std::uint64_t* result) {
-    if (opened->size > 0 && opened->size <= 0xFFFFFFFFu) {
-        HANDLE section = CreateFileMappingW(opened->file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        void* view = section ? MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0) : nullptr;
-        if (section) {
-            CloseHandle(section);
-        }
-        LARGE_INTEGER now{};
-        if (view && GetFileSizeEx(opened->file, &now) &&
-            static_cast<std::uint64_t>(now.QuadPart) == opened->size) {
-            *result = HashDataBytes(view, static_cast<std::size_t>(opened->size));
-            UnmapViewOfFile(view);
-            return true;
-        }
-        if (view) {
-            UnmapViewOfFile(view);
-        }
-    }
-    constexpr std::uint32_t kPiece = 64 * 1024;
+    constexpr std::uint32_t kPiece = 32 * 1024;
     auto* piece = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kPiece));
     XXH3_state_t* hash = piece ? XXH3_createState() : nullptr;
     bool ok = hash && XXH3_64bits_reset(hash) == XXH_OK;

@@ -430,9 +430,8 @@ TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
     DestroyFieldDictionary(nullptr);
 }
 
-// The first dictionary of a process is held apart from the later ones: whatever one dictionary
-// changes in its rows and side records, every other one (made while it lives or after it is
-// given back) starts from the template, with side records of its own.
+// Whatever one dictionary changes in its rows and side records, every other one (made while it
+// lives or after it is given back) starts from the template, with side records of its own.
 TEST(FieldDictionary, EachDictionaryStartsFromTheTemplateWhateverAnotherChanged) {
     static const WCHAR kOtherName[] = u"Other";
     auto scribble = [](FieldDictionary* dictionary) {
