@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace gryn::test::hosttest;
 
@@ -17,6 +18,27 @@ std::string WithoutTime(std::string job) {
         job.replace(at + key.size(), 8, 8, '?');
     }
     return job;
+}
+
+// Prints the two scripts (named for their files) and expects both jobs to be the same and not
+// empty, but for the clock.
+void ExpectTheSameJob(const DemoMachine& demo, const std::string& name1, const std::string& script1,
+                      const std::string& name2, const std::string& script2) {
+    const std::string root = demo.scratch.Root();
+    std::string jobs[2];
+    const std::pair<const std::string*, const std::string*> scripts[2] = {{&name1, &script1},
+                                                                          {&name2, &script2}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& name = *scripts[i].first;
+        WriteFile(root + "/" + name + ".txt", *scripts[i].second);
+        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
+                                        "/" + name + ".txt",
+                                    {Errors::Joined});
+        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+        jobs[i] = WithoutTime(ReadFile(root + "/" + name + ".prn"));
+    }
+    EXPECT_FALSE(jobs[0].empty());
+    EXPECT_TRUE(jobs[1] == jobs[0]) << name2 << " printed another job than " << name1;
 }
 
 // One page of each kind of statement, written plainly and written in every other form the reader
@@ -69,18 +91,7 @@ TEST(HostScriptReadingTest, EveryFormOfAStatementDrawsAsItsPlainForm) {
                               "clip  none\n"
                               "endpage\n"
                               "enddocument";
-    const std::string root = demo.scratch.Root();
-    WriteFile(root + "/plain.txt", plain);
-    WriteFile(root + "/forms.txt", forms);
-    for (const char* name : {"plain", "forms"}) {
-        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
-                                        "/" + name + ".txt",
-                                    {Errors::Joined});
-        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
-    }
-    const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
-    EXPECT_FALSE(job.empty());
-    EXPECT_TRUE(WithoutTime(ReadFile(root + "/forms.prn")) == job);
+    ExpectTheSameJob(demo, "plain", plain, "forms", forms);
 }
 
 // A script is read in blocks: statements that the block ends cut in two, a comment line longer
@@ -97,17 +108,7 @@ TEST(HostScriptReadingTest, LinesAcrossTheFileBlocksReadAsShortLines) {
     const std::string blocks = "document Blocks\npage\n# " + std::string(150000, 'c') + "\n" + shapes + "# " +
                                std::string(70000, 'd') + "\nendpage\nenddocument";
     const std::string root = demo.scratch.Root();
-    WriteFile(root + "/plain.txt", plain);
-    WriteFile(root + "/blocks.txt", blocks);
-    for (const char* name : {"plain", "blocks"}) {
-        const HostRun run = RunHost("print " + demo.printer + " --out " + root + "/" + name + ".prn " + root +
-                                        "/" + name + ".txt",
-                                    {Errors::Joined});
-        EXPECT_EQ(run.status, 0) << name << ": " << run.out;
-    }
-    const std::string job = WithoutTime(ReadFile(root + "/plain.prn"));
-    EXPECT_FALSE(job.empty());
-    EXPECT_TRUE(WithoutTime(ReadFile(root + "/blocks.prn")) == job);
+    ExpectTheSameJob(demo, "plain", plain, "blocks", blocks);
     // A refused line far into the file is told by its number.
     WriteFile(root + "/late.txt", "document Late\npage\n" + shapes + "move 1 2 3\nendpage\nenddocument\n");
     const HostRun late = RunHost("print " + demo.printer + " " + root + "/late.txt", {Errors::Joined});

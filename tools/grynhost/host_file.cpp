@@ -50,6 +50,17 @@ void Resize(FileBytes& bytes, std::size_t count) {
 
 // Opens the path as a regular file of at most limit bytes: its size into *size; else the reason
 // into *reason (the file is then not open).
+// Reads what the file gives next into [at, at + count): the count read (0 at the end), or -1 with
+// errno set; a read cut off by a signal is asked again.
+ssize_t ReadSome(int fd, void* at, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(fd, at, count);
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
 bool OpenRegular(OpenFile& file, std::size_t limit, std::size_t* size, std::string* reason) {
     if (file.fd() < 0) {
         *reason = std::strerror(errno);
@@ -104,10 +115,7 @@ bool ReadInto(const std::string& path, Bytes& bytes, std::size_t limit, std::str
             }
             Resize(bytes, std::min(limit + 1, bytes.size() * 2));
         }
-        const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadSome(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             return fail(std::strerror(errno));
         }
@@ -183,10 +191,7 @@ bool ReadFileLines(const std::string& path, std::size_t limit, std::string* erro
         if (held == buffer.size()) {
             buffer.ResizeForOverwrite(buffer.size() * 2);
         }
-        const ssize_t n = ::read(file.fd(), buffer.data() + held, buffer.size() - held);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadSome(file.fd(), buffer.data() + held, buffer.size() - held);
         if (n < 0) {
             return fail(std::strerror(errno));
         }
