@@ -1,0 +1,92 @@
+// Property sheets: pages made from dialog templates, and the modal sheet that shows them with its
+// notifications to each page (set active, kill active, apply, reset) and the pages' change message.
+#pragma once
+
+#include "platform/compstui.h"
+#include "ui/winuser.h"
+
+#include <cstddef>
+
+// A notification's header, the lParam of WM_NOTIFY.
+struct NMHDR {
+    HWND hwndFrom;
+    ULONG_PTR idFrom;
+    UINT code;
+};
+static_assert(sizeof(NMHDR) == 24);
+
+// A page: its dialog template (a numeric name of the module's resources, MAKEINTRESOURCEW), its
+// dialog procedure and the lParam its WM_INITDIALOG receives (the address of the page's copy of
+// this record, as the real sheet passes it).
+constexpr DWORD PSP_DEFAULT = 0x0;
+constexpr DWORD PSP_USETITLE = 0x8;
+constexpr DWORD PSP_USECALLBACK = 0x80;
+struct PROPSHEETPAGEW;
+using LPFNPSPCALLBACKW = UINT (*)(HWND hwnd, UINT uMsg, PROPSHEETPAGEW* ppsp);
+struct PROPSHEETPAGEW {
+    DWORD dwSize;
+    DWORD dwFlags;
+    HINSTANCE hInstance;
+    LPCWSTR pszTemplate;
+    HANDLE hIcon;
+    LPCWSTR pszTitle;
+    DLGPROC pfnDlgProc;
+    LPARAM lParam;
+    LPFNPSPCALLBACKW pfnCallback;
+    UINT* pcRefParent;
+};
+static_assert(sizeof(PROPSHEETPAGEW) == 72);
+// The page callback's messages (PSP_USECALLBACK).
+constexpr UINT PSPCB_RELEASE = 1;
+constexpr UINT PSPCB_CREATE = 2;
+
+// A sheet: its owner, caption and pages (handles from CreatePropertySheetPageW), the page shown
+// first.
+constexpr DWORD PSH_DEFAULT = 0x0;
+constexpr DWORD PSH_PROPTITLE = 0x1;
+constexpr DWORD PSH_NOAPPLYNOW = 0x80;
+struct PROPSHEETHEADERW {
+    DWORD dwSize;
+    DWORD dwFlags;
+    HWND hwndParent;
+    HINSTANCE hInstance;
+    HANDLE hIcon;
+    LPCWSTR pszCaption;
+    UINT nPages;
+    union {
+        UINT nStartPage;
+        LPCWSTR pStartPage;
+    };
+    HPROPSHEETPAGE* phpage;
+    void* pfnCallback;
+};
+static_assert(sizeof(PROPSHEETHEADERW) == 72);
+static_assert(offsetof(PROPSHEETHEADERW, nPages) == 40);
+
+// Notifications a page receives through WM_NOTIFY (NMHDR.code), and a page's answers to them (its
+// DWLP_MSGRESULT).
+constexpr UINT PSN_FIRST = 0U - 200U;
+constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
+constexpr UINT PSN_KILLACTIVE = PSN_FIRST - 1;
+constexpr UINT PSN_APPLY = PSN_FIRST - 2;
+constexpr UINT PSN_RESET = PSN_FIRST - 3;
+constexpr LONG_PTR PSNRET_NOERROR = 0;
+constexpr LONG_PTR PSNRET_INVALID = 1;
+constexpr LONG_PTR PSNRET_INVALID_NOCHANGEPAGE = 2;
+struct PSHNOTIFY {
+    NMHDR hdr;
+    LPARAM lParam;
+};
+static_assert(sizeof(PSHNOTIFY) == 32);
+
+// A page tells its sheet that it changed (enables Apply): SendMessageW(sheet, PSM_CHANGED, page, 0).
+constexpr UINT PSM_CHANGED = 0x0400 + 104;
+
+// A page of the record (copied; the template is read when the page is first shown). Null with
+// ERROR_INVALID_PARAMETER for a null record or a dwSize below the record's.
+UI_API HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* constPropSheetPagePointer);
+// Frees a page that was never given to a sheet. FALSE for a null page.
+UI_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPropPage);
+// Shows the sheet modally until OK or Cancel: answers 1 when OK was pressed (after every page took
+// PSN_APPLY), 0 for Cancel, -1 on failure (the last error says why).
+UI_API INT_PTR PropertySheetW(const PROPSHEETHEADERW* lppsph);
