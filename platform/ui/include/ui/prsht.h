@@ -20,6 +20,7 @@ static_assert(sizeof(NMHDR) == 24);
 // this record, as the real sheet passes it).
 constexpr DWORD PSP_DEFAULT = 0x0;
 constexpr DWORD PSP_USETITLE = 0x8;
+constexpr DWORD PSP_HASHELP = 0x20;
 constexpr DWORD PSP_USECALLBACK = 0x80;
 struct PROPSHEETPAGEW;
 using LPFNPSPCALLBACKW = UINT (*)(HWND hwnd, UINT uMsg, PROPSHEETPAGEW* ppsp);
@@ -34,8 +35,17 @@ struct PROPSHEETPAGEW {
     LPARAM lParam;
     LPFNPSPCALLBACKW pfnCallback;
     UINT* pcRefParent;
+    LPCWSTR pszHeaderTitle;
+    LPCWSTR pszHeaderSubTitle;
+    HANDLE hActCtx;
+    HANDLE hbmHeader;
 };
-static_assert(sizeof(PROPSHEETPAGEW) == 72);
+static_assert(sizeof(PROPSHEETPAGEW) == 104);
+// The record's sizes by version: a caller's dwSize names how much of it the caller filled; members
+// beyond it are not read.
+constexpr DWORD PROPSHEETPAGEW_V1_SIZE = 72;
+constexpr DWORD PROPSHEETPAGEW_V2_SIZE = 88;
+constexpr DWORD PROPSHEETPAGEW_V3_SIZE = 96;
 // The page callback's messages (PSP_USECALLBACK).
 constexpr UINT PSPCB_RELEASE = 1;
 constexpr UINT PSPCB_CREATE = 2;
@@ -83,7 +93,7 @@ static_assert(sizeof(PSHNOTIFY) == 32);
 constexpr UINT PSM_CHANGED = 0x0400 + 104;
 
 // A page of the record (copied; the template is read when the page is first shown). Null with
-// ERROR_INVALID_PARAMETER for a null record or a dwSize below the record's.
+// ERROR_INVALID_PARAMETER for a null record or a dwSize below PROPSHEETPAGEW_V1_SIZE.
 UI_API HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* constPropSheetPagePointer);
 // Frees a page that was never given to a sheet. FALSE for a null page.
 UI_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPropPage);
