@@ -215,6 +215,9 @@ struct UiState {
     // settings as the last walk left them and the steps still to run; null until the first walk,
     // freed with the rule evaluator's stack.
     struct TransactWalkState* transactWalk;
+    // 1 once the context has walked its transact rules: its first walk (at its creation, which
+    // brings stored settings within the rules) runs every step without the walk's index or state.
+    std::uint32_t walkedOnce;
     // While not null: the rows of the fields read from the image (FieldAddress), bit n for row n
     // of the dictionary and bit kFieldCount for a descriptor outside the rows (kFieldReadWords
     // words); the walk keeps what a computed field read to know which changes can concern it.

@@ -456,7 +456,15 @@ int RefreshAllFieldNodes(SettingsContext* context) {
     if (!steps) {
         return RefreshFieldNodesOfEveryRow(context);
     }
-    if (const TransactWalkIndex* index = GetTransactWalkIndex(context)) {
+    // The first walk of a context runs every step, as a walk with a fresh state would: it runs
+    // them without the index and the state, which the next walk builds, so that a context that
+    // is read and never changed (a settings listing) builds neither.
+    const bool firstWalk = context->work && !context->work->transactWalk && !context->work->walkedOnce;
+    if (context->work) {
+        context->work->walkedOnce = 1;
+    }
+    const TransactWalkIndex* index = firstWalk ? nullptr : GetTransactWalkIndex(context);
+    if (index) {
         RunTransactWalk(context, *steps, *index);
         return context->dictionary->count;
     }

@@ -390,14 +390,16 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
 
 namespace {
 
-// The indexes of the context's model, made at the first ask; null when memory is short. The
-// pointers stay valid while the row lives (the list of rows may move, the indexes do not).
+// The indexes of the context's model, each made at its first ask: the steps, and the walk's read
+// and write sets of them when asked for as well (a walk that runs every step needs no sets); null
+// when memory is short. The pointers stay valid while the row lives (the list of rows may move,
+// the indexes do not).
 struct Found {
     const std::vector<FieldNodeStep>* steps = nullptr;
     const TransactWalkIndex* walk = nullptr;
 };
 
-Found FindOrBuild(SettingsContext* context) {
+Found FindOrBuild(SettingsContext* context, bool withWalk) {
     if (!context || !context->model) {
         return {};
     }
@@ -408,33 +410,39 @@ Found FindOrBuild(SettingsContext* context) {
             return {};
         }
     }
-    for (const ModelSteps& row : *g_indexes) {
-        if (row.model == context->model) {
-            return {row.steps.get(), row.walk.get()};
+    ModelSteps* row = nullptr;
+    for (ModelSteps& kept : *g_indexes) {
+        if (kept.model == context->model) {
+            row = &kept;
+            break;
         }
     }
-    std::unique_ptr<std::vector<FieldNodeStep>> steps = BuildSteps(context);
-    if (!steps) {
-        return {};
+    if (!row) {
+        std::unique_ptr<std::vector<FieldNodeStep>> steps = BuildSteps(context);
+        if (!steps) {
+            return {};
+        }
+        try {
+            g_indexes->push_back({context->model, std::move(steps), nullptr});
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+        row = &g_indexes->back();
     }
-    std::unique_ptr<TransactWalkIndex> walk = BuildWalkIndex(context, *steps);
-    const Found found{steps.get(), walk.get()};
-    try {
-        g_indexes->push_back({context->model, std::move(steps), std::move(walk)});
-    } catch (const std::bad_alloc&) {
-        return {};
+    if (withWalk && !row->walk) {
+        row->walk = BuildWalkIndex(context, *row->steps);
     }
-    return found;
+    return {row->steps.get(), row->walk.get()};
 }
 
 } // namespace
 
 const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context) {
-    return FindOrBuild(context).steps;
+    return FindOrBuild(context, false).steps;
 }
 
 const TransactWalkIndex* GetTransactWalkIndex(SettingsContext* context) {
-    return FindOrBuild(context).walk;
+    return FindOrBuild(context, true).walk;
 }
 
 void FreeFieldNodeIndexes() {

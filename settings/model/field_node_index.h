@@ -70,8 +70,8 @@ struct TransactWalkIndex {
 // at the first ask and kept with the model until FreeFieldNodeIndexes. Null when the context has
 // no model or memory is short.
 const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context);
-// The read and write sets of the same steps (index i of both), built with them; null when the
-// steps are null or memory is short.
+// The read and write sets of the same steps (index i of both), built at their own first ask and
+// kept with the steps; null when the steps are null or memory is short.
 const TransactWalkIndex* GetTransactWalkIndex(SettingsContext* context);
 // Frees the index of every model; called with FreeModelList at process detach.
 void FreeFieldNodeIndexes();
