@@ -58,6 +58,14 @@ SettingsImage* AllocImage() {
     return static_cast<SettingsImage*>(AllocForContext(ImageBlockSize()));
 }
 
+} // namespace
+
+SettingsImage* AllocUndoImage() {
+    return static_cast<SettingsImage*>(AllocZeroed(ImageBlockSize()));
+}
+
+namespace {
+
 // Steps 5 to 7: the context's own dictionary, pages and driver record. False when one of them
 // cannot be allocated (what was made stays in the context for its destruction).
 bool CopyTemplateTables(SettingsContext* context) {
@@ -79,7 +87,8 @@ bool CopyTemplateTables(SettingsContext* context) {
 }
 
 // Step 8: the work area and the facts it holds. False when the work area cannot be allocated; a
-// missing undo, saved or default image is tolerated (the operations that use them test for them).
+// missing saved or default image is tolerated (the operations that use them test for them). The
+// undo levels' images are allocated at their first push (most contexts never push one).
 bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, CreateFlags flags,
                    ContextKind kind) {
     context->work = static_cast<UiState*>(AllocForContext(kUiStateSize));
@@ -88,9 +97,6 @@ bool BuildWorkArea(SettingsContext* context, const PRINTER_INFO_2W* info, Create
     }
     UiState* work = context->work;
     CachePrinterInfo(info, context);
-    for (SettingsImage*& undo : work->undoImages) {
-        undo = AllocImage();
-    }
     work->useGlobalMutex = HasAnyFlag(flags, CreateFlags::kNoGlobalMutex) ? 0 : 1;
     work->adminTest = HasAnyFlag(flags, CreateFlags::kSkipAdminTest) ? 0 : 1;
     work->mode = ModeOf(flags);

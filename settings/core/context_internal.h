@@ -48,6 +48,9 @@ void FreePageVector(PageVector* pages);
 
 // An allocation made while a context is built: AllocZeroed, failing on request of the test hook.
 void* AllocForContext(std::uint32_t bytes);
+// A zero-filled block for an undo level's image (a whole SettingsImage at least, as every image
+// of a context); null when memory is short.
+SettingsImage* AllocUndoImage();
 // True when the test hook makes this step fail (it counts down one step per call).
 bool ContextStepFails();
 // Test hook: the nth allocation step of the next creations fails (1 the first); 0 turns it off.

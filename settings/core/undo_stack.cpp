@@ -1,6 +1,7 @@
 // The undo stack of a settings context and the ownership of the font blocks its levels refer to.
 #include "settings/core/undo_stack.h"
 
+#include "settings/core/context_internal.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
@@ -118,10 +119,15 @@ void PushUndo(SettingsContext* context) {
         return;
     }
     UiState* work = context->work;
-    // The block of level 2 becomes the new level 0; with three levels in use its blocks go.
+    // The block of level 2 becomes the new level 0; with three levels in use its blocks go. A
+    // level's block is allocated at its first push (a context that cannot have one keeps the
+    // level without a copy, as a pop expects).
     SettingsImage* reused = work->undoImages[2];
     if (work->undoDepth >= kUndoLevels && reused) {
         ReleaseFontTables(context, reused);
+    }
+    if (!reused) {
+        reused = AllocUndoImage();
     }
     work->undoImages[2] = work->undoImages[1];
     work->undoImages[1] = work->undoImages[0];

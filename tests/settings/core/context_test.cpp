@@ -135,8 +135,9 @@ TEST_F(ContextTest, NewContextHasItsOwnCopiesOfTheTemplate) {
     EXPECT_EQ(w->mode, CreateFlags::kModeFull);
     EXPECT_EQ(w->kind, ContextKind::kDuz);
     EXPECT_EQ(w->modelCapability, 0u);
+    // The undo levels' images come with their first push.
     for (SettingsImage* undo : w->undoImages) {
-        EXPECT_NE(undo, nullptr);
+        EXPECT_EQ(undo, nullptr);
     }
     EXPECT_NE(w->savedImage, nullptr);
     EXPECT_NE(w->defaultImage, nullptr);
@@ -452,7 +453,7 @@ TEST_F(ContextTest, ModelThatCannotBeLoadedGivesNoContext) {
 }
 
 TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
-    // Every allocation step of a creation fails in turn. The undo, saved and default images and
+    // Every allocation step of a creation fails in turn. The saved and default images and
     // the hook list's parts (the list, its rows, a module's block) may be missing (the context is
     // built without them); any other failure answers null.
     int nulls = 0;
@@ -474,9 +475,6 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         ++tolerated;
         UiState* w = c->work;
         int missing = (w->savedImage ? 0 : 1) + (w->defaultImage ? 0 : 1);
-        for (SettingsImage* undo : w->undoImages) {
-            missing += undo ? 0 : 1;
-        }
         const HookList* list = w->hookList;
         missing += list && list->rows ? 0 : 1;
         for (std::int32_t row = 0; list && list->rows && row < list->count; ++row) {
@@ -489,7 +487,7 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
         DestroyContextEx(c, ReleaseType::kDestroy);
         EXPECT_EQ(LiveContextCount(), 0) << "step " << step;
     }
-    EXPECT_EQ(tolerated, 8);
+    EXPECT_EQ(tolerated, 5);
     EXPECT_GE(nulls, 7) << "context, dictionary, pages, driver record, work area, stack, image";
 }
 

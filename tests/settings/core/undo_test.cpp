@@ -5,10 +5,12 @@
 #include "context_fixture.h"
 #include "machine_fixture.h"
 
+#include "platform/winbase.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
 #include "settings/core/context_internal.h"
 #include "settings/core/dictionary_snapshot.h"
+#include "settings/core/environment.h"
 #include "settings/core/font_blocks.h"
 #include "settings/core/hook_list.h"
 #include "names/feature_event_codes.h"
@@ -106,6 +108,29 @@ TEST(UndoTest, ThreePushesThenRestoresComeBackInReverseOrder) {
     }
     EXPECT_EQ(g_events, (std::vector<FeatureEvent>{FeatureEvent::kUndoRestored, FeatureEvent::kUndoRestored,
                                                    FeatureEvent::kUndoRestored}));
+}
+
+// A context is made without undo images: each level gets its block at its first push, and the
+// levels come back as they would with blocks made beforehand.
+TEST(UndoTest, LevelsGetTheirImagesAtTheirFirstPush) {
+    FieldContext f;
+    SettingsContext* c = f.get();
+    for (int n = 1; n <= 2; ++n) {
+        SetItemValue(c, FieldId::dmCopies, n);
+        PushUndo(c);
+    }
+    EXPECT_NE(f.work->undoImages[0], nullptr);
+    EXPECT_NE(f.work->undoImages[1], nullptr);
+    EXPECT_EQ(f.work->undoImages[2], nullptr);
+    SetItemValue(c, FieldId::dmCopies, 3);
+    PopUndo(c, 1);
+    EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(c, FieldId::dmCopies)), 2);
+    PopUndo(c, 1);
+    EXPECT_EQ(static_cast<std::int16_t>(GetItemValue(c, FieldId::dmCopies)), 1);
+    FreeAllFontBlocks(c);
+    for (SettingsImage* undo : f.work->undoImages) {
+        FreeGlobal(undo);
+    }
 }
 
 TEST(UndoTest, RestoreClearsTheChangeStatesAndAcceptKeepsEverything) {
@@ -294,7 +319,11 @@ TEST(UndoTest, ContextWithoutUndoImagesKeepsOnlyTheChangeFlags) {
     SettingsContext* c = f.get();
     SetItemValue(c, FieldId::dmCopies, 3);
     f.work->changeFlags = 0x21;
+    // The level's image cannot be made at its push.
+    GrynFailGlobalAllocAt(1);
     PushUndo(c);
+    GrynFailGlobalAllocAt(0);
+    EXPECT_EQ(f.work->undoImages[0], nullptr);
     SetItemValue(c, FieldId::dmCopies, 4);
     f.work->changeFlags = 0x42;
     PopUndo(c, 1);
