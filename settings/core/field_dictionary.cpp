@@ -173,7 +173,8 @@ constexpr std::array<StaticFieldDescriptor, kFieldCount> kStaticTable = BuildSta
 
 // What a new dictionary starts from, built by the compiler: the static rows with the change
 // state cleared, and their side records (value map and name). A context's dictionary is a copy
-// of both, its rows pointing at its own side records (which a context may change).
+// of the rows, pointing at the library's side records (which no context changes), so that a new
+// dictionary fills only the pages of its rows.
 constexpr std::array<FieldSideRecord, kFieldCount> BuildSideRecords() {
     std::array<FieldSideRecord, kFieldCount> sides{};
     for (int i = 0; i < kFieldCount; ++i) {
@@ -189,7 +190,7 @@ constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
         const StaticFieldDescriptor& s = kStaticTable[i];
         rows[i] = FieldDescriptor{.section = s.section,
                                   .key = s.key,
-                                  .side = nullptr,
+                                  .side = &kTemplateSides[static_cast<std::size_t>(i)],
                                   .typeWord = static_cast<std::uint32_t>(s.typeWord),
                                   .id = static_cast<std::uint16_t>(s.id),
                                   .modelKey = static_cast<std::uint16_t>(s.modelKey),
@@ -259,26 +260,20 @@ const StaticFieldDescriptor* GetStaticFieldTable() {
 }
 
 FieldDictionary* CreateFieldDictionary() {
-    // One block holds the dictionary, its rows and their side records, so that nothing is ever
-    // left half-built and one free releases it all.
+    // One block holds the dictionary and its rows, so that one free releases it all.
     struct Block {
         FieldDictionary dictionary;
         FieldDescriptor rows[kFieldCount];
-        FieldSideRecord sides[kFieldCount];
     };
     static_assert(offsetof(Block, dictionary) == 0,
                   "DestroyFieldDictionary frees the block by its dictionary");
-    static_assert(sizeof(kTemplateRows) == sizeof(Block::rows) &&
-                  sizeof(kTemplateSides) == sizeof(Block::sides));
-    auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    static_assert(sizeof(kTemplateRows) == sizeof(Block::rows));
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block)));
     if (!block) {
         return nullptr;
     }
     std::memcpy(block->rows, kTemplateRows.data(), sizeof(block->rows));
-    std::memcpy(block->sides, kTemplateSides.data(), sizeof(block->sides));
-    for (int i = 0; i < kFieldCount; ++i) {
-        block->rows[i].side = &block->sides[i];
-    }
+    block->dictionary = FieldDictionary{};
     block->dictionary.count = kFieldCount;
     block->dictionary.rows = block->rows;
     NoteSettingsImageSize();

@@ -78,7 +78,7 @@ struct StaticFieldDescriptor {
 };
 static_assert(sizeof(StaticFieldDescriptor) == 88);
 
-// What a run-time row keeps beside it.
+// What a run-time row keeps beside it: library data that every dictionary's rows share.
 struct FieldSideRecord {
     const FieldValueMapRow* valueMap; // null for none
     const WCHAR* name;                // null for the rows without a name
@@ -89,7 +89,7 @@ struct FieldSideRecord {
 struct FieldDescriptor {
     const WCHAR* section;
     const WCHAR* key;
-    FieldSideRecord* side;
+    const FieldSideRecord* side;
     std::uint32_t typeWord; // bits 0-15 size, 24-29 type code, 30-31 area
     std::uint16_t id;
     std::uint16_t modelKey;
@@ -132,11 +132,10 @@ inline bool IsBytesType(std::uint32_t code) {
 // The library's static dictionary (kFieldCount rows in id order); never null.
 const StaticFieldDescriptor* GetStaticFieldTable();
 
-// A new run-time dictionary converted from the static one, with a side record per row; null
-// when memory is short (nothing half-built is left). The caller frees it with
-// DestroyFieldDictionary.
+// A new run-time dictionary converted from the static one, each row pointing at its side record
+// of the library's; null when memory is short. The caller frees it with DestroyFieldDictionary.
 FieldDictionary* CreateFieldDictionary();
-// Frees a dictionary from CreateFieldDictionary with its side records; null is ignored.
+// Frees a dictionary from CreateFieldDictionary; null is ignored.
 void DestroyFieldDictionary(FieldDictionary* dictionary);
 
 // --- Lookups: descriptors are rows of the context's dictionary, null for none.

@@ -570,7 +570,8 @@ TEST(ValueMaps, HiddenOptionsAndPaperAliases) {
     const FieldValueMapRow kMap[] = {
         {1, 10, 0}, {2, kHiddenOption, 0}, {3, kHiddenOption, 0}, {3, 11, 0}, {0, 0, 0}};
     FieldDescriptor* d = f.Field(35);
-    d->side->valueMap = kMap;
+    const FieldSideRecord side{kMap, d->side->name};
+    d->side = &side;
     EXPECT_EQ(MapValueToOption(f.get(), d, 1), 10u);
     EXPECT_EQ(MapValueToOption(f.get(), d, 2), 2u);
     EXPECT_EQ(IsValueMapped(f.get(), d, 2), 0);

@@ -396,8 +396,8 @@ TEST(FieldDictionary, LayoutFingerprintIsFrozen) {
     EXPECT_EQ(hash, 0xfcd5da5d50c88e95ull) << std::hex << "layout fingerprint now 0x" << hash;
 }
 
-// Every row of the dictionary is its static row with the change state cleared, and points at a
-// side record of the dictionary's own holding the static value map and name.
+// Every row of the dictionary is its static row with the change state cleared, and points at the
+// library's side record holding the static value map and name.
 void ExpectTemplateRows(const FieldDictionary* dictionary) {
     ASSERT_NE(dictionary, nullptr);
     ASSERT_EQ(dictionary->count, kFieldCount);
@@ -430,27 +430,28 @@ TEST(FieldDictionary, RunTimeRowsAreConvertedFromTheStaticOnes) {
     DestroyFieldDictionary(nullptr);
 }
 
-// Whatever one dictionary changes in its rows and side records, every other one (made while it
-// lives or after it is given back) starts from the template, with side records of its own.
+// Whatever one dictionary changes in its rows, every other one (made while it lives or after it
+// is given back) starts from the template; the rows of all share the library's side records.
 TEST(FieldDictionary, EachDictionaryStartsFromTheTemplateWhateverAnotherChanged) {
     static const WCHAR kOtherName[] = u"Other";
+    static const FieldSideRecord kOtherSide{nullptr, kOtherName};
     auto scribble = [](FieldDictionary* dictionary) {
         for (int i = 0; i < kFieldCount; ++i) {
             FieldDescriptor& row = dictionary->rows[i];
             row.flags |= kFieldChanged;
             row.key = kOtherName;
             row.typeWord ^= 0xFF;
-            row.side->name = kOtherName;
-            row.side->valueMap = nullptr;
+            row.side = &kOtherSide;
         }
     };
     FieldDictionary* first = CreateFieldDictionary();
     ExpectTemplateRows(first);
+    const FieldSideRecord* shared = first->rows[0].side;
     scribble(first);
     FieldDictionary* second = CreateFieldDictionary();
     ExpectTemplateRows(second);
     EXPECT_NE(second->rows, first->rows);
-    EXPECT_NE(second->rows[0].side, first->rows[0].side);
+    EXPECT_EQ(second->rows[0].side, shared);
     scribble(second);
     DestroyFieldDictionary(first);
     FieldDictionary* third = CreateFieldDictionary();
