@@ -101,12 +101,7 @@ DescByteSource* DescOpenSource(LPCWSTR path, bool hashBytes) {
         source->facts.size = source->left;
         source->facts.writeTime = TimeValue(written);
         source->block = static_cast<BYTE*>(AllocZeroed(kDescSourceBlock));
-        XXH3_state_t* hash = hashBytes && source->block ? XXH3_createState() : nullptr;
-        if (hash && XXH3_64bits_reset(hash) == XXH_OK) {
-            source->hash = hash;
-        } else if (hash) {
-            XXH3_freeState(hash);
-        }
+        source->hash = hashBytes && source->block ? Xxh3CreateState() : nullptr;
         if (!source->block || (hashBytes && !source->hash)) {
             DescCloseSource(source);
             return nullptr;
@@ -137,7 +132,7 @@ void DescCloseSource(DescByteSource* source) {
         CloseHandle(source->file);
     }
     if (source->hash) {
-        XXH3_freeState(static_cast<XXH3_state_t*>(source->hash));
+        Xxh3FreeState(static_cast<Xxh3State*>(source->hash));
     }
     FreeGlobal(source->block);
     FreeGlobal(source);
@@ -155,8 +150,7 @@ bool DescFillBlock(DescByteSource* source) {
         source->failed = true;
         return false;
     }
-    if (source->hash &&
-        XXH3_64bits_update(static_cast<XXH3_state_t*>(source->hash), source->block, got) != XXH_OK) {
+    if (source->hash && !Xxh3Update(static_cast<Xxh3State*>(source->hash), source->block, got)) {
         source->failed = true;
         return false;
     }
@@ -172,6 +166,6 @@ bool DescSourceFacts(const DescByteSource* source, DescFileFacts* facts) {
         return false;
     }
     *facts = source->facts;
-    facts->hash = XXH3_64bits_digest(static_cast<XXH3_state_t*>(source->hash));
+    facts->hash = Xxh3Digest(static_cast<const Xxh3State*>(source->hash));
     return true;
 }

@@ -98,17 +98,17 @@ bool OpenForReading(LPCWSTR path, OpenedFile* opened) {
 bool HashOpenedFile(const OpenedFile* opened, std::uint64_t* result) {
     constexpr std::uint32_t kPiece = 32 * 1024;
     auto* piece = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kPiece));
-    XXH3_state_t* hash = piece ? XXH3_createState() : nullptr;
-    bool ok = hash && XXH3_64bits_reset(hash) == XXH_OK;
+    Xxh3State* hash = piece ? Xxh3CreateState() : nullptr;
+    bool ok = hash != nullptr;
     for (std::uint64_t left = opened->size; ok && left > 0;) {
         std::uint32_t part = left < kPiece ? static_cast<std::uint32_t>(left) : kPiece;
-        ok = ReadExactly(opened->file, piece, part) && XXH3_64bits_update(hash, piece, part) == XXH_OK;
+        ok = ReadExactly(opened->file, piece, part) && Xxh3Update(hash, piece, part);
         left -= part;
     }
     if (ok) {
-        *result = XXH3_64bits_digest(hash);
+        *result = Xxh3Digest(hash);
     }
-    XXH3_freeState(hash);
+    Xxh3FreeState(hash);
     FreeGlobal(piece);
     return ok;
 }
@@ -240,14 +240,14 @@ int RemoveCacheTemporaries(LPCWSTR dataPath) {
 }
 
 std::uint64_t HashDataBytes(const void* bytes, std::size_t size) {
-    return XXH3_64bits(size ? bytes : "", size);
+    return Xxh3Of(bytes, size);
 }
 
 std::uint64_t ImageChecksum(const void* block, std::size_t size) {
     if (!block || size < sizeof(std::uint64_t)) {
         return 0;
     }
-    return XXH3_64bits(block, size - sizeof(std::uint64_t));
+    return Xxh3Of(block, size - sizeof(std::uint64_t));
 }
 
 int SealModelImage(ModelDescription* block) {

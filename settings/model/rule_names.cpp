@@ -36,7 +36,7 @@ constexpr std::uint32_t kFirstBuckets = 64;
 constexpr std::uint32_t kMostBuckets = 1u << 20;
 
 RuleName** BucketOf(const RuleNameList& list, const char* name) {
-    std::uint64_t hash = XXH3_64bits(name, std::strlen(name));
+    std::uint64_t hash = Xxh3Of(name, std::strlen(name));
     return &list.buckets[hash & (list.bucketCount - 1)];
 }
 
