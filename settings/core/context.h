@@ -138,6 +138,16 @@ struct OutputSizeSet {
 };
 constexpr int kOutputSizeSets = 2;
 
+// The rows of the fields that SetFieldValue wrote while the log was in force (UiState::fieldWrites):
+// up to kRows rows, each once; more rows, or a descriptor that is no row of the context's
+// dictionary, set overflow.
+struct FieldWriteLog {
+    static constexpr int kRows = 8;
+    std::uint16_t rows[kRows];
+    int count;
+    bool overflow;
+};
+
 // The context's work area (kUiStateSize bytes; members not listed here are still zero).
 struct UiState {
     std::uint32_t modified;               // set to 1 by every typed write that records a change
@@ -225,6 +235,10 @@ struct UiState {
     // While not null: the log of the rows' flags of the innermost SettingsQueryScope
     // (settings_snapshot.h), to which SetRowFlags adds a row's flags before its first write.
     struct RowFlagsLog* rowFlagsLog;
+    // While not null: the log of the rows that SetFieldValue writes (a write's own field and the
+    // fields that follow it), which the transact walk reads to forget only the computed values
+    // that read one of them.
+    FieldWriteLog* fieldWrites;
     // The index of the paper entry's options and page records that the context last used
     // (paper_geometry.cpp), kept with the models, and the entry it was made for.
     const struct PaperIndex* paperIndex;

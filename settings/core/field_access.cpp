@@ -150,6 +150,28 @@ void NoteFieldRead(const SettingsContext* context, const FieldDescriptor* d, std
     reads[row >> 6] |= std::uint64_t{1} << (row & 63);
 }
 
+// Adds the row of d to the write log (overflow for a descriptor that is no row of the context's
+// dictionary, or for a row past the log's room).
+void NoteFieldWrite(const SettingsContext* context, const FieldDescriptor* d, FieldWriteLog* log) {
+    const FieldDictionary* dictionary = context->dictionary;
+    if (!dictionary || !dictionary->rows || d < dictionary->rows ||
+        d >= dictionary->rows + dictionary->count || dictionary->count > kFieldCount) {
+        log->overflow = true;
+        return;
+    }
+    const auto row = static_cast<std::uint16_t>(d - dictionary->rows);
+    for (int i = 0; i < log->count; ++i) {
+        if (log->rows[i] == row) {
+            return;
+        }
+    }
+    if (log->count == FieldWriteLog::kRows) {
+        log->overflow = true;
+        return;
+    }
+    log->rows[log->count++] = row;
+}
+
 // The place of a field of area 1-3 whose code needs span bytes (not 0) at offset in an image of
 // imageSize bytes (FieldAddressIn).
 BYTE* PlaceIn(SettingsImage* image, std::uint32_t imageSize, std::uint32_t area, std::uint32_t span,
@@ -254,6 +276,9 @@ int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t va
     BYTE* place = FieldAddressIn(context->image, d);
     if (!place) {
         return 0;
+    }
+    if (context->work->fieldWrites) {
+        NoteFieldWrite(context, d, context->work->fieldWrites);
     }
     WritePlace(place, d, value);
     SetRowFlags(context, d, (d->flags & ~kFieldChangeMask) | kFieldChanged);

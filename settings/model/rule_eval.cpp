@@ -546,12 +546,13 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
             if (a->targetKind == 1) {
                 return a->target;
             }
-            ForgetComputedValues(context);
             if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
                 ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
+                ForgetComputedValues(context);
                 NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
                 continue;
             }
+            const ActionWriteRecord writes(context);
             SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
                                 static_cast<std::uint32_t>(a->value));
         }

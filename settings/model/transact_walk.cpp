@@ -8,6 +8,7 @@
 #include "settings/model/rule_eval.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -33,6 +34,13 @@ bool HasBit(const std::uint64_t* bits, std::size_t i) {
 
 // The bit of a field read record that stands for reads it cannot name.
 constexpr std::size_t kUnknownReads = kFieldCount;
+
+// A read record of that bit alone.
+constexpr std::array<std::uint64_t, kFieldReadWords> kUnknownRecord = [] {
+    std::array<std::uint64_t, kFieldReadWords> rows{};
+    rows[kUnknownReads >> 6] = std::uint64_t{1} << (kUnknownReads & 63);
+    return rows;
+}();
 
 } // namespace
 
@@ -62,8 +70,8 @@ struct TransactWalkState {
     // Per image byte: the tracked fields whose places cover it, [byteStart[b], byteStart[b + 1]).
     std::vector<std::uint32_t> byteStart;
     std::vector<std::uint32_t> byteFields;
-    // The image bytes that some tracked field covers, as ascending runs [begin, end): the other
-    // bytes concern no step and are not compared.
+    // The image bytes that some tracked field covers, as ascending runs [begin, end) that may take
+    // in short gaps between fields: the other bytes concern no step and are not compared.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
     // The pass of marking that last marked each tracked field's steps (so that a field whose bytes
     // differ in several places is marked once a pass).
@@ -100,6 +108,14 @@ struct TransactWalkState {
     std::uint32_t computedStamps[kLastComputedField - kFirstComputedField + 1] = {};
     // Per computed slot: the rows read to compute its kept value.
     std::vector<std::uint64_t> keptReads;
+    // The computed field ids (less kFirstComputedField) whose values are kept now: those whose
+    // reads are named (with the union of the rows they read), and the others, which any write
+    // concerns.
+    std::uint8_t keptNamed[kLastComputedField - kFirstComputedField + 1] = {};
+    std::uint32_t keptNamedCount = 0;
+    std::uint8_t keptOther[kLastComputedField - kFirstComputedField + 1] = {};
+    std::uint32_t keptOtherCount = 0;
+    std::uint64_t keptNamedReads[kFieldReadWords] = {};
     // The inputs of the paper judgements, kept the same way, and the rows read to take them.
     PaperInputs paperInputs = {};
     std::uint32_t paperInputsStamp = 0;
@@ -207,12 +223,15 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     for (std::size_t b = 1; b < count.size(); ++b) {
         count[b] += count[b - 1];
     }
+    // Runs a few bytes apart are compared as one (the bytes between cover no field and mark
+    // nothing): fewer and longer compares.
+    constexpr std::uint32_t kRunGap = 48;
     state.runs.clear();
     for (std::uint32_t b = 0; b < sizeof(SettingsImage); ++b) {
         if (count[b + 1] == count[b]) {
             continue;
         }
-        if (!state.runs.empty() && state.runs.back().second == b) {
+        if (!state.runs.empty() && b - state.runs.back().second <= kRunGap) {
             state.runs.back().second = b + 1;
         } else {
             state.runs.emplace_back(b, b + 1);
@@ -414,11 +433,78 @@ std::uint32_t FreshStamp(TransactWalkState& state) {
     return state.nextStamp;
 }
 
+// A new stamp for the values kept from here on: none of the values kept so far holds.
+void StartKeeping(TransactWalkState& state) {
+    state.computedStamp = FreshStamp(state);
+    state.keptNamedCount = 0;
+    state.keptOtherCount = 0;
+    std::fill(std::begin(state.keptNamedReads), std::end(state.keptNamedReads), 0);
+}
+
+bool ReadsAnyRow(const std::uint64_t* reads, const FieldWriteLog& log) {
+    if (HasBit(reads, kUnknownReads)) {
+        return true;
+    }
+    for (int k = 0; k < log.count; ++k) {
+        if (HasBit(reads, log.rows[k])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rows read to compute the kept value of a computed field (its id less kFirstComputedField);
+// the unknown bit alone when they are not named.
+const std::uint64_t* KeptReadsOf(const TransactWalkState& state, std::size_t i) {
+    const std::int16_t slot = state.valid ? state.slotOfId[i] : std::int16_t{-1};
+    const auto id = FieldIdOf(static_cast<std::uint16_t>(i + kFirstComputedField));
+    return slot >= 0 && HasComputedFieldReads(id) ? state.keptReads.data() + slot * kFieldReadWords
+                                                  : kUnknownRecord.data();
+}
+
+// The kept values (and paper inputs) whose computation read a row of the log, forgotten; the
+// others hold, since a computed field reads nothing but the image's fields that its record names.
+void ForgetReadersOfWrites(TransactWalkState& state, const FieldWriteLog& log) {
+    if (state.computedStamp == 0) {
+        return;
+    }
+    if (log.overflow) {
+        StartKeeping(state);
+        return;
+    }
+    for (std::uint32_t k = 0; k < state.keptOtherCount; ++k) {
+        state.computedStamps[state.keptOther[k]] = 0;
+    }
+    state.keptOtherCount = 0;
+    const bool paperKept = state.paperInputsStamp == state.computedStamp;
+    if (paperKept && ReadsAnyRow(state.paperInputsReads, log)) {
+        state.paperInputsStamp = 0;
+    }
+    if (!ReadsAnyRow(state.keptNamedReads, log)) {
+        return;
+    }
+    // Some kept value read a written row: those that did are forgotten and the union of the
+    // others' reads is taken again.
+    std::fill(std::begin(state.keptNamedReads), std::end(state.keptNamedReads), 0);
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < state.keptNamedCount; ++k) {
+        const std::uint8_t i = state.keptNamed[k];
+        const std::uint64_t* reads = KeptReadsOf(state, i);
+        if (ReadsAnyRow(reads, log)) {
+            state.computedStamps[i] = 0;
+            continue;
+        }
+        state.keptNamed[kept++] = i;
+        for (int w = 0; w < kFieldReadWords; ++w) {
+            state.keptNamedReads[w] |= reads[w];
+        }
+    }
+    state.keptNamedCount = kept;
+}
+
 // Keeps the computed values of the walk from here on, until a write or the walk's end.
 struct KeepComputedValues {
-    explicit KeepComputedValues(TransactWalkState& walk) : state(walk) {
-        state.computedStamp = FreshStamp(state);
-    }
+    explicit KeepComputedValues(TransactWalkState& walk) : state(walk) { StartKeeping(state); }
     ~KeepComputedValues() { state.computedStamp = 0; }
     KeepComputedValues(const KeepComputedValues&) = delete;
     KeepComputedValues& operator=(const KeepComputedValues&) = delete;
@@ -529,8 +615,7 @@ std::int32_t ComputedFieldValue(SettingsContext* context, FieldId fieldId) {
     // The page-size check of the resolution reads more than fields (the stored user sizes, the
     // feature modules): what it read is no record of what it depends on.
     const bool listed = HasComputedFieldReads(fieldId);
-    std::uint64_t unknown[kFieldReadWords] = {};
-    unknown[kUnknownReads >> 6] = std::uint64_t{1} << (kUnknownReads & 63);
+    const std::uint64_t* unknown = kUnknownRecord.data();
     if (state->computedStamps[i] == state->computedStamp) {
         AddFieldReads(context,
                       slot >= 0 && listed ? state->keptReads.data() + slot * kFieldReadWords : unknown);
@@ -551,6 +636,15 @@ std::int32_t ComputedFieldValue(SettingsContext* context, FieldId fieldId) {
     if (state->computedStamp != 0) {
         state->computedValues[i] = value;
         state->computedStamps[i] = state->computedStamp;
+        const std::uint64_t* reads = KeptReadsOf(*state, i);
+        if (HasBit(reads, kUnknownReads)) {
+            state->keptOther[state->keptOtherCount++] = static_cast<std::uint8_t>(i);
+        } else {
+            state->keptNamed[state->keptNamedCount++] = static_cast<std::uint8_t>(i);
+            for (int w = 0; w < kFieldReadWords; ++w) {
+                state->keptNamedReads[w] |= reads[w];
+            }
+        }
     }
     return value;
 }
@@ -603,7 +697,39 @@ void AddFieldReads(SettingsContext* context, const std::uint64_t* rows) {
 void ForgetComputedValues(SettingsContext* context) {
     TransactWalkState* state = context && context->work ? context->work->transactWalk : nullptr;
     if (state && state->computedStamp != 0) {
-        state->computedStamp = FreshStamp(*state);
+        StartKeeping(*state);
+    }
+}
+
+ActionWriteRecord::ActionWriteRecord(SettingsContext* context)
+    : context_(context && context->work ? context : nullptr),
+      outer_(context_ ? context_->work->fieldWrites : nullptr) {
+    if (context_) {
+        context_->work->fieldWrites = &log_;
+    }
+}
+
+ActionWriteRecord::~ActionWriteRecord() {
+    if (!context_) {
+        return;
+    }
+    context_->work->fieldWrites = outer_;
+    if (outer_) {
+        for (int k = 0; k < log_.count && !outer_->overflow; ++k) {
+            const std::uint16_t row = log_.rows[k];
+            if (std::find(outer_->rows, outer_->rows + outer_->count, row) != outer_->rows + outer_->count) {
+                continue;
+            }
+            if (outer_->count == FieldWriteLog::kRows) {
+                outer_->overflow = true;
+            } else {
+                outer_->rows[outer_->count++] = row;
+            }
+        }
+        outer_->overflow = outer_->overflow || log_.overflow;
+    }
+    if (TransactWalkState* state = context_->work->transactWalk) {
+        ForgetReadersOfWrites(*state, log_);
     }
 }
 

@@ -22,8 +22,9 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
 // field is a question about the settings, so its value holds until the settings are written. The
 // value of a computed field as a judge reads it: within such a walk the value kept since the last
 // write, else a new one, kept with the rows of the fields that computing it read (an enclosing
-// FieldReadRecord takes those rows either way); outside such a walk CallBuiltInFunction. A write
-// of a rule's action, a notice or a feature module's judge forgets the kept values.
+// FieldReadRecord takes those rows either way); outside such a walk CallBuiltInFunction. A notice
+// or a feature module's judge forgets every kept value (ForgetComputedValues); the write of a rule's
+// action forgets those whose computation read a field it wrote (ActionWriteRecord).
 std::int32_t ComputedFieldValue(SettingsContext* context, FieldId fieldId);
 void ForgetComputedValues(SettingsContext* context);
 // The inputs that every paper judgement starts from (ReadPaperInputs), kept and recalled as the
@@ -52,6 +53,23 @@ class FieldReadRecord {
 };
 // Adds rows (kFieldReadWords words) to the context's record in force, if any.
 void AddFieldReads(SettingsContext* context, const std::uint64_t* rows);
+
+// The write of a rule's action: while the record lives every field that SetFieldValue writes is
+// logged (the action's target and the fields that follow it); when it ends the kept computed
+// values whose computation read one of them are forgotten (every kept value when the log ran
+// over), and the rows are added to the log it was made within.
+class ActionWriteRecord {
+  public:
+    explicit ActionWriteRecord(SettingsContext* context);
+    ~ActionWriteRecord();
+    ActionWriteRecord(const ActionWriteRecord&) = delete;
+    ActionWriteRecord& operator=(const ActionWriteRecord&) = delete;
+
+  private:
+    SettingsContext* context_;
+    FieldWriteLog* outer_;
+    FieldWriteLog log_ = {};
+};
 
 // Frees the context's walk state (with the rule evaluator's stack, when the context goes).
 void FreeTransactWalkState(SettingsContext* context);

@@ -42,7 +42,8 @@ FieldDescriptor* FindFieldByKey(const SettingsContext* context, std::uint16_t ke
 // Typed write into the current image that records the change (the row's change state and the
 // context's modified word); writing vdmScaleH while vdmScaleType is 1 writes vdmScaleV too.
 // Texts and bytes copy size bytes from the address in value, or zero-fill for value 0. Answers
-// 1, or 0 (nothing written) when there is no place or the context has no work area.
+// 1, or 0 (nothing written) when there is no place or the context has no work area. Every field
+// it writes is added to the write log in force (UiState::fieldWrites).
 int SetFieldValue(SettingsContext* context, FieldDescriptor* d, std::uint64_t value);
 
 // Copies the field's text into the buffer of capacity characters (8-bit texts converted), cut to

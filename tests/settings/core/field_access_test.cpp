@@ -228,6 +228,37 @@ TEST(TypedAccess, ScaleVFollowsScaleHOnlyWithScaleType1) {
     }
 }
 
+// While a write log is in force every row that SetFieldValue writes is logged once, the vertical
+// scale that follows the horizontal one too; a descriptor of no row, or more rows than the log
+// holds, set its overflow.
+TEST(TypedAccess, WritesAreLoggedWhileALogIsInForce) {
+    FieldContext f;
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleType, 1), 1);
+    auto row = [&](std::uint16_t id) {
+        return static_cast<std::uint16_t>(f.Field(id) - f.context.dictionary->rows);
+    };
+    FieldWriteLog log{};
+    f.work->fieldWrites = &log;
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleH, 150), 1);
+    ASSERT_EQ(SetItemValue(f.get(), FieldId::vdmScaleH, 120), 1);
+    EXPECT_EQ(std::vector<std::uint16_t>(log.rows, log.rows + log.count),
+              (std::vector<std::uint16_t>{row(89), row(90)}));
+    EXPECT_FALSE(log.overflow);
+
+    FieldDescriptor outside = Place(1, kTypeUnsigned8, 1, 0);
+    ASSERT_EQ(SetFieldValue(f.get(), &outside, 1), 1);
+    EXPECT_TRUE(log.overflow);
+
+    log = {};
+    const std::uint16_t ids[] = {7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (std::uint16_t id : ids) {
+        SetItemValue(f.get(), FieldIdOf(id), 1);
+    }
+    EXPECT_EQ(log.count, FieldWriteLog::kRows);
+    EXPECT_TRUE(log.overflow);
+    f.work->fieldWrites = nullptr;
+}
+
 TEST(TypedAccess, MissingPiecesReadZeroAndWriteNothing) {
     FieldContext f(false);
     GetItemValue(f.get(), FieldId::dmOrientation); // takes the place sizes before the checks below

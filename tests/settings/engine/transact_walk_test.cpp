@@ -271,6 +271,10 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
 // document or the sheet changes the option tested, not the field's bytes), the page-size check of
 // the resolution (no read list: asked again after every write) and the sheet orientation (a read
 // list). Each action writes a setting that the test changes too, or that the tested value follows.
+// Two cases have a second rule, judged after the first one's write within the same list: one
+// whose first write turns the document, which the kept sheet orientation was computed from, and
+// one whose first write moves the vertical scale with the horizontal one (a side effect of the
+// write) before the second rule tests the vertical scale.
 TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) {
     // Option numbers: 4-up layout A in portrait (stored as 33, which the landscape layout A
     // stands for too), two staples on the right in portrait (66, the same), a landscape document.
@@ -282,6 +286,8 @@ TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) 
         const char* judge;
         const char* action;
         std::vector<ItemOption> prelude; // the tested option set, then the document turned
+        const char* thenJudge = nullptr; // a second rule of the list, if any
+        const char* thenAction = nullptr;
     };
     const Case cases[] = {
         {"N-up type",
@@ -298,6 +304,18 @@ TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) 
           {"VPD_RADIOLIST_1", kLandscape}}},
         {"page-size check", "VPD_ResolutionOverCheck == 0", "{VPD_IDC_EDIT_CHOICE_NUP 1}", {}},
         {"sheet orientation", "VPD_PrintPaperOrient == 1", "{VPD_RADIOLIST_1 IDC_PRESET_RADIO_PORTRAIT}", {}},
+        {"sheet orientation asked again after a write of its input",
+         "VPD_PrintPaperOrient == 0",
+         "{VPD_RADIOLIST_1 IDC_PRESET_RADIO_LANDSCAPE}",
+         {},
+         "VPD_PrintPaperOrient == 0",
+         "{VPD_IDC_PRESET_EDIT_SCALE 50}"},
+        {"vertical scale moved by a write of the horizontal one",
+         "VPD_IDC_PRESET_EDIT_SCALE_V != 150",
+         "{VPD_IDC_PRESET_EDIT_SCALE 150}",
+         {},
+         "VPD_IDC_PRESET_EDIT_SCALE_V == 150",
+         "{VPD_RADIOLIST_1 IDC_PRESET_RADIO_LANDSCAPE}"},
     };
     int number = 10;
     for (const Case& c : cases) {
@@ -311,10 +329,15 @@ TEST_F(TransactWalkTest, RulesOfMappedAndComputedFieldsEndAsTheWalkOfEveryStep) 
 *Judge 901=WalkTested: )"
               << c.judge << R"(
 *Action 901=WalkFix: )"
-              << c.action << R"(
-*Transact 901=WalkFixups: {
+              << c.action << "\n";
+        if (c.thenJudge) {
+            model << "*Judge 902=WalkThenTested: " << c.thenJudge
+                  << "\n*Action 902=WalkThenFix: " << c.thenAction << "\n";
+        }
+        model << R"(*Transact 901=WalkFixups: {
     {WalkTested WalkFix}
-}
+)" << (c.thenJudge ? "    {WalkThenTested WalkThenFix}\n" : "")
+              << R"(}
 *Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
 )";
         operations_ = 0;
