@@ -33,8 +33,28 @@ GrPool* PoolOf(const OutputStream* stream) {
     return GrOwnerPool(stream->owner);
 }
 
+// An emptied large block with room for dataBytes, taken out of the stream's keep: the smallest
+// that holds them, so that a small record leaves the larger blocks to the larger records. Null
+// when none holds them.
+GrStreamBlock* TakeSpareLarge(OutputStream* stream, std::size_t dataBytes) {
+    GrStreamBlock** best = nullptr;
+    for (GrStreamBlock** link = &stream->spareLarge; *link; link = &(*link)->next) {
+        if ((*link)->capacity >= dataBytes && (!best || (*link)->capacity < (*best)->capacity)) {
+            best = link;
+        }
+    }
+    if (!best) {
+        return nullptr;
+    }
+    GrStreamBlock* block = *best;
+    *best = block->next;
+    stream->spareLargeBytes -= block->capacity;
+    return block;
+}
+
 // A pool block with room for size bytes (a whole number of kGrStreamBlockBytes), linked behind
-// the current block and made current; false when memory runs short.
+// the current block and made current; false when memory runs short. A kept block serves when one
+// holds the bytes; its end is set as a fresh block's would be, so the records fill it alike.
 bool AppendBlock(OutputStream* stream, std::size_t size) {
     const std::size_t dataBytes =
         ((size - 1) / kGrStreamBlockBytes) * kGrStreamBlockBytes + kGrStreamBlockBytes;
@@ -43,11 +63,15 @@ bool AppendBlock(OutputStream* stream, std::size_t size) {
         block = stream->spare;
         stream->spare = block->next;
         --stream->spareCount;
-    } else {
-        block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+    } else if (dataBytes > kGrStreamBlockBytes) {
+        block = TakeSpareLarge(stream, dataBytes);
     }
     if (!block) {
-        return false;
+        block = static_cast<GrStreamBlock*>(GrAlloc(PoolOf(stream), sizeof(GrStreamBlock) + dataBytes));
+        if (!block) {
+            return false;
+        }
+        block->capacity = dataBytes;
     }
     block->next = nullptr;
     block->position = block->Data();
@@ -58,15 +82,23 @@ bool AppendBlock(OutputStream* stream, std::size_t size) {
 }
 
 // Takes the chain of pool blocks out of the stream: blocks of the standard size are kept for the
-// following records, as many as one flush's worth; larger ones go back to the pool.
+// following records, as many as one flush's worth, and larger ones up to kGrSpareLargeBytes; the
+// rest go back to the pool.
 void DropBlocks(OutputStream* stream, GrStreamBlock* block) {
     while (block) {
         GrStreamBlock* next = block->next;
-        if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kGrStreamBlockBytes) &&
-            stream->spareCount < kSpareBlocks) {
-            block->next = stream->spare;
-            stream->spare = block;
-            ++stream->spareCount;
+        if (block->capacity == kGrStreamBlockBytes) {
+            if (stream->spareCount < kSpareBlocks) {
+                block->next = stream->spare;
+                stream->spare = block;
+                ++stream->spareCount;
+            } else {
+                GrFree(PoolOf(stream), block);
+            }
+        } else if (block->capacity <= kGrSpareLargeBytes - stream->spareLargeBytes) {
+            block->next = stream->spareLarge;
+            stream->spareLarge = block;
+            stream->spareLargeBytes += block->capacity;
         } else {
             GrFree(PoolOf(stream), block);
         }
@@ -85,6 +117,7 @@ void GrStreamReset(OutputStream* stream) {
     stream->firstBlock.next = nullptr;
     stream->firstBlock.position = stream->firstData;
     stream->firstBlock.end = stream->firstData + kGrStreamBlockBytes;
+    stream->firstBlock.capacity = kGrStreamBlockBytes;
     stream->head = &stream->firstBlock;
     stream->current = &stream->firstBlock;
     stream->reserved = 0;

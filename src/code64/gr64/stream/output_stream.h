@@ -19,8 +19,9 @@ using GrWriteFunction = BOOL (*)(void* job, const void* bytes, DWORD count, DWOR
 // One block of the record buffer; its data bytes follow the header.
 struct GrStreamBlock {
     GrStreamBlock* next;
-    BYTE* position; // where the next reservation starts
-    BYTE* end;      // just behind the last data byte
+    BYTE* position;       // where the next reservation starts
+    BYTE* end;            // just behind the last data byte
+    std::size_t capacity; // the data bytes allocated; a reused block's end may stop short of them
     BYTE* Data() { return reinterpret_cast<BYTE*>(this + 1); }
 };
 
@@ -30,6 +31,8 @@ inline constexpr std::size_t kGrStreamBlockBytes = 10240;
 inline constexpr std::uint32_t kGrStreamFlushLimit = 0x100000;
 // The largest piece handed to the output library in one call.
 inline constexpr DWORD kGrWritePiece = 4096;
+// The data bytes of the emptied large blocks a stream keeps for later records.
+inline constexpr std::size_t kGrSpareLargeBytes = 2 * std::size_t{kGrStreamFlushLimit};
 // The largest single reservation taken (a record larger than this is refused).
 inline constexpr std::size_t kGrMaxReservation = 0x10000000;
 
@@ -64,6 +67,10 @@ struct OutputStream {
     // pages at every flush. They go with the device state's pool.
     GrStreamBlock* spare;
     std::uint32_t spareCount;
+    // Emptied blocks made for single large records (images), kept in the same way up to
+    // kGrSpareLargeBytes of data: the next page's large records reuse them whole.
+    GrStreamBlock* spareLarge;
+    std::size_t spareLargeBytes;
 };
 
 // Empties the stream: its own block becomes the only block, empty, and the reserved count 0. It

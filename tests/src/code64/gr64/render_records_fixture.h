@@ -122,8 +122,22 @@ class RenderRecordsTest : public ::testing::Test {
         taken = all.size();
         return fresh;
     }
+    // Gives the emptied blocks the stream keeps back to the pool, so that the next blocks are
+    // taken from the pool, where an allocation can be made to fail.
+    void ForgetKeptBlocks() {
+        render::OutputStream& stream = pdev->stream;
+        for (render::GrStreamBlock** list : {&stream.spare, &stream.spareLarge}) {
+            while (render::GrStreamBlock* block = *list) {
+                *list = block->next;
+                render::GrFree(pdev->pool, block);
+            }
+        }
+        stream.spareCount = 0;
+        stream.spareLargeBytes = 0;
+    }
     // Makes the next reservation need a new block, whose allocation fails.
     void FailNextReservation() {
+        ForgetKeptBlocks();
         render::GrStreamBlock* block = pdev->stream.current;
         const auto room = static_cast<std::size_t>(block->end - block->position);
         BYTE* filler = render::GrStreamReserve(&pdev->stream, room - 1);

@@ -245,16 +245,18 @@ TEST_F(ImagePathsTest, ARecordThePieceWriterCannotFinishIsWrittenRowByRow) {
 }
 
 TEST_F(ImagePathsTest, AJobThatFailedOnTheRecordGetsNoSecondRecord) {
-    // The third piece is refused after a flush sent the header out: the job fails, and the
-    // row-by-row writer does not add a record behind the broken one. The image is not on the
-    // page: the copy fails.
-    Bitmap source(1000, 3000, BMF_8BPP);
-    const RECTL target{0, 0, 1000, 3000};
+    // The fourth piece is refused after a flush sent the header out (the third piece is written
+    // into the first piece's emptied block): the job fails, and the row-by-row writer does not add
+    // a record behind the broken one. The image is not on the page: the copy fails.
+    Bitmap source(1000, 4000, BMF_8BPP);
+    const RECTL target{0, 0, 1000, 4000};
     const POINTL from{0, 0};
     GrynFailGlobalAllocAt(3);
     EXPECT_FALSE(GrCopyImage(pdev.get(), nullptr, source.so(), &from, &target));
     EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
-    EXPECT_TRUE(Take().empty());
+    // The stream holds the broken record's third piece (1048 rows of 1000 bytes) and nothing
+    // behind it.
+    EXPECT_EQ(Take().size(), 1048000u);
 }
 
 TEST_F(ImagePathsTest, FailuresAnswerFalseAndLeaveNoSurface) {

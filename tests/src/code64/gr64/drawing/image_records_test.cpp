@@ -327,8 +327,10 @@ TEST_F(ImageRecordsTest, AnUnfinishedRecordIsTakenBackWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // An empty stream, so that no flush comes between the record's reservations.
+        // An empty stream, so that no flush comes between the record's reservations, and no kept
+        // block, so that the failing allocation is the record's.
         ASSERT_TRUE(GrStreamFlush(&pdev->stream));
+        ForgetKeptBlocks();
         taken = 0;
         GrynFailGlobalAllocAt(c.failingAllocation);
         EXPECT_EQ(c.write(&pdev->stream, c.image), nullptr);
@@ -368,12 +370,13 @@ TEST_F(ImageRecordsTest, TakingBackARecordFreesTheBlocksBehindIt) {
 }
 
 TEST_F(ImageRecordsTest, ARecordThatAFlushSplitFailsTheJob) {
-    // The third piece's block is refused after the flush that the second piece's size forced: the
-    // header has left the stream, so the record can only fail the job.
-    const Bytes rows = PatternRows(1000, 3000);
+    // The fourth piece's block is refused after the flush that the third piece's size forced (the
+    // third piece is written into the first piece's emptied block): the header has left the
+    // stream, so the record can only fail the job.
+    const Bytes rows = PatternRows(1000, 4000);
     ASSERT_TRUE(GrStreamFlush(&pdev->stream));
     GrynFailGlobalAllocAt(3);
-    EXPECT_EQ(GrWriteImageRecord(&pdev->stream, Image(1000, 3000, 2, rows)), nullptr);
+    EXPECT_EQ(GrWriteImageRecord(&pdev->stream, Image(1000, 4000, 2, rows)), nullptr);
     EXPECT_NE(pdev->stateFlags & kPdevJobFailed, 0u);
 }
 

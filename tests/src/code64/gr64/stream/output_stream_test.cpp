@@ -180,6 +180,32 @@ TEST_F(OutputStreamTest, BlocksEmptiedByAFlushAreUsedAgain) {
     }
 }
 
+TEST_F(OutputStreamTest, LargeBlocksEmptiedByAFlushServeTheNextLargeRecords) {
+    // A page with two records of blocks of their own (61440 and 30720 bytes of room).
+    BYTE* larger = Reserve(61440);
+    BYTE* smaller = Reserve(30000);
+    ASSERT_NE(larger, nullptr);
+    ASSERT_NE(smaller, nullptr);
+    ASSERT_EQ(GrStreamFlush(&stream()), 1);
+    // The next page's large records take the smallest kept block that holds them, without memory
+    // from the pool; a record none holds still needs a block of its own.
+    GrynFailGlobalAllocAt(1);
+    EXPECT_EQ(Reserve(20000, 0x31), smaller);
+    EXPECT_EQ(Reserve(70000), nullptr);
+    GrynFailGlobalAllocAt(0);
+    // The reused block ends where a fresh block of 20480 bytes would, so the records after it
+    // fall into blocks as they would after a fresh one.
+    ASSERT_NE(Reserve(480, 0x32), nullptr);
+    EXPECT_EQ(Reserve(40000, 0x33), larger);
+    sink = {};
+    ASSERT_EQ(GrStreamFlush(&stream()), 1);
+    const std::vector<Frame> frames = Frames(sink.bytes);
+    ASSERT_EQ(Lengths(frames), (std::vector<std::uint32_t>{0, 20000, 480, 40000}));
+    EXPECT_EQ(frames[1].payload, std::string(20000, '\x31'));
+    EXPECT_EQ(frames[2].payload, std::string(480, '\x32'));
+    EXPECT_EQ(frames[3].payload, std::string(40000, '\x33'));
+}
+
 TEST_F(OutputStreamTest, FlushIsForcedOnlyAboveOneMegabyte) {
     // 1048576 bytes reserved: the next record that needs a block does not flush.
     ASSERT_NE(Reserve(1048576), nullptr);
