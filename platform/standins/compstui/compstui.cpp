@@ -22,8 +22,8 @@ struct Run {
 
 std::mutex runsLock;
 std::set<Run*>& Runs() {
-    static auto* runs = new std::set<Run*>; // lives as long as the process
-    return *runs;
+    static std::set<Run*> runs; // empty whenever no call runs, so the library may unload
+    return runs;
 }
 
 Run* FindRun(HANDLE handle) {

@@ -125,16 +125,17 @@ bool KillActive(Sheet& sheet) {
 }
 
 // Shows the page: the current one is asked to let go first (unless it is the page itself or
-// leaving is not asked); false when it kept the focus or the new page cannot be made.
-bool SelectPage(Sheet& sheet, int index, bool askCurrent) {
+// leaving is not asked), then the page is made if it was not yet.
+enum class Selected { Shown, Kept, Failed };
+Selected SelectPage(Sheet& sheet, int index, bool askCurrent) {
     if (index == sheet.current) {
-        return true;
+        return Selected::Shown;
     }
     if (askCurrent && !KillActive(sheet)) {
-        return false;
+        return Selected::Kept;
     }
     if (!MakePage(sheet, index)) {
-        return false;
+        return Selected::Failed;
     }
     const int previous = sheet.current;
     sheet.current = index;
@@ -143,7 +144,7 @@ bool SelectPage(Sheet& sheet, int index, bool askCurrent) {
         ShowWindow(sheet.windows[previous], SW_HIDE);
     }
     ShowWindow(sheet.windows[index], SW_SHOW);
-    return true;
+    return Selected::Shown;
 }
 
 // PSN_APPLY to every page made, in order; false when one refused (the sheet then shows that page
@@ -236,8 +237,8 @@ INT_PTR SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 index = i;
             }
         }
-        const bool selected =
-            index >= 0 && index < static_cast<int>(sheet->pages.size()) && SelectPage(*sheet, index, true);
+        const bool selected = index >= 0 && index < static_cast<int>(sheet->pages.size()) &&
+                              SelectPage(*sheet, index, true) == Selected::Shown;
         SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, selected ? TRUE : FALSE);
         return TRUE;
     }
@@ -276,10 +277,10 @@ class SheetTarget final : public gryn::ui::detail::ModalTarget {
     std::string Page(int id) override {
         for (int i = 0; i < static_cast<int>(sheet_.pages.size()); ++i) {
             if (sheet_.pages[i]->record->pszTemplate == MAKEINTRESOURCEW(id)) {
-                if (!MakePage(sheet_, i)) {
+                // A page that keeps the focus is the sheet's answer to the user, no failure.
+                if (SelectPage(sheet_, i, true) == Selected::Failed) {
                     return "page " + std::to_string(id) + " cannot be shown";
                 }
-                SelectPage(sheet_, i, true); // a page that keeps the focus is the user's answer
                 return {};
             }
         }
@@ -368,7 +369,7 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* lppsph) {
     ShowWindow(sheet.hwnd, SW_SHOWNORMAL);
     const UINT start = lppsph->nStartPage < lppsph->nPages ? lppsph->nStartPage : 0;
     INT_PTR result = 0;
-    if (!SelectPage(sheet, static_cast<int>(start), false)) {
+    if (SelectPage(sheet, static_cast<int>(start), false) != Selected::Shown) {
         // The first page cannot be shown: the sheet fails as the real one does without a page.
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         result = -1;
