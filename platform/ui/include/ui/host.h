@@ -14,7 +14,7 @@ namespace gryn::ui {
 
 // ---- Message boxes ----
 // Queues answers for the next boxes, in order, one per box (any thread); a box shown with no
-// answer queued takes its default button.
+// answer queued takes the UI script's `answer` step, else its default button.
 UI_EXPORT void QueueMessageBoxAnswer(int answer);
 UI_EXPORT void QueueMessageBoxAnswers(const std::vector<int>& answers);
 // A box as it was shown.
