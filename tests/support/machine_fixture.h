@@ -34,7 +34,7 @@ using TestPrinter = gryn::demo::DemoPrinter;
 // A fresh machine with one demo printer installed (gryn::demo::InstallDemoPrinter): driver folder
 // "C:\Windows\system32\spool\drivers\x64\3\" holding the bundled example model as the data
 // file, its model INI and the stand-in libraries (the UI resource libraries PRNUI1us and
-// PRNUI1gm among them); "UserEnv" and "VAVOVad" in the system folder. The test runs as a plain
+// PRNUI1gm among them); "UserEnv", "VAVOVad" and "compstui" in the system folder. The test runs as a plain
 // user unless it changes it.
 class PrinterMachine : public TempMachine {
   public:

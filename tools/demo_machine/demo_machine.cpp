@@ -119,6 +119,8 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         // The shell's known folders and the task allocator that frees the shell's answers.
         libraries.emplace_back("shell32.so", systemFolder);
         libraries.emplace_back("ole32.so", systemFolder);
+        // The common printer UI, which runs the driver's property sheets.
+        libraries.emplace_back("compstui.so", systemFolder);
     }
     if (printer.wholeDriver) {
         for (const char* file : {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "PRNSL124.so", "pv4man64.so"}) {

@@ -97,6 +97,9 @@ static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48);
 
 // The common printer UI's entry point, found in "compstui.dll" with GetProcAddress: runs the sheet
 // for the owner window through the callback and its lParam; *pResult receives the callback's
-// Result. Answers a positive value when the sheet ran, ERR_CPSUI_GETLASTERROR (-1) when it could not.
+// Result once the sheet ended (after SET_RESULT and DESTROY). Answers CPSUI_OK when the sheet
+// closed through OK, CPSUI_CANCEL when it closed otherwise, ERR_CPSUI_GETLASTERROR (-1) when it
+// could not run (the callback failed INIT or its header, no page was added, the sheet failed);
+// *pResult is left alone then.
 using PFNCOMMONPROPERTYSHEETUIW = LONG (*)(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LONG_PTR lParam,
                                            LPDWORD pResult);

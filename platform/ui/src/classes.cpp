@@ -14,17 +14,93 @@ using gryn::ui::detail::UiState;
 using gryn::ui::detail::Window;
 using gryn::ui::detail::WindowClass;
 
-// The system classes' procedures: each class its own, all with the default handling.
+// The auto radio buttons of the button's group (from the group's first control, WS_GROUP, to the
+// next group's) other than the button itself.
+std::vector<HWND> RadioGroupOf(HWND button) {
+    std::vector<HWND> group;
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const Window* self = FindWindowLocked(state, button);
+    const Window* parent = self ? FindWindowLocked(state, self->parent) : nullptr;
+    if (!parent) {
+        return group;
+    }
+    const auto& siblings = parent->children;
+    const auto at = std::find(siblings.begin(), siblings.end(), button);
+    auto first = at;
+    while (first != siblings.begin() && !(FindWindowLocked(state, *first)->style & WS_GROUP)) {
+        --first;
+    }
+    for (auto it = first; it != siblings.end(); ++it) {
+        const Window* w = FindWindowLocked(state, *it);
+        if (it != first && (w->style & WS_GROUP)) {
+            break;
+        }
+        if (*it != button && w->className == u"Button" && (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+            group.push_back(*it);
+        }
+    }
+    return group;
+}
+
+// The system classes' procedures: each class its own. A button keeps its check state and, when
+// clicked, changes it as its kind does and tells its parent (WM_COMMAND with BN_CLICKED).
 LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    auto& state = State();
+    switch (message) {
+    case BM_GETCHECK: {
+        std::lock_guard guard(state.lock);
+        const Window* w = FindWindowLocked(state, hwnd);
+        return w ? w->check : 0;
+    }
+    case BM_SETCHECK: {
+        std::lock_guard guard(state.lock);
+        if (Window* w = FindWindowLocked(state, hwnd)) {
+            w->check =
+                static_cast<UINT>(wParam) <= BST_INDETERMINATE ? static_cast<UINT>(wParam) : BST_UNCHECKED;
+        }
+        return 0;
+    }
+    case BM_CLICK: {
+        DWORD kind = 0;
+        UINT check = 0;
+        HWND parent = nullptr;
+        int id = 0;
+        {
+            std::lock_guard guard(state.lock);
+            const Window* w = FindWindowLocked(state, hwnd);
+            if (!w) {
+                return 0;
+            }
+            kind = w->style & BS_TYPEMASK;
+            check = w->check;
+            parent = w->parent;
+            id = w->id;
+        }
+        if (kind == BS_AUTOCHECKBOX) {
+            SendMessageW(hwnd, BM_SETCHECK, check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+        } else if (kind == BS_AUTO3STATE) {
+            SendMessageW(hwnd, BM_SETCHECK, (check + 1) % 3, 0);
+        } else if (kind == BS_AUTORADIOBUTTON) {
+            for (HWND other : RadioGroupOf(hwnd)) {
+                SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+            }
+            SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+        }
+        if (parent) {
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(hwnd));
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
 }
 LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 LRESULT StaticProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-LRESULT DialogProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 LRESULT HostWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,11 +139,12 @@ void EnsureSystemClassesLocked(UiState& state) {
     if (!state.classes.empty() && state.classes.front().system) {
         return;
     }
-    const std::pair<const char16_t*, WNDPROC> system[] = {{u"Button", &ButtonProcedure},
-                                                          {u"Edit", &EditProcedure},
-                                                          {u"Static", &StaticProcedure},
-                                                          {u"#32770", &DialogProcedure},
-                                                          {u"GrynHostWindow", &HostWindowProcedure}};
+    const std::pair<const char16_t*, WNDPROC> system[] = {
+        {u"Button", &ButtonProcedure},
+        {u"Edit", &EditProcedure},
+        {u"Static", &StaticProcedure},
+        {u"#32770", &gryn::ui::detail::DialogClassProcedure},
+        {u"GrynHostWindow", &HostWindowProcedure}};
     ATOM atom = 0xC000;
     std::vector<WindowClass> classes;
     for (const auto& [name, procedure] : system) {
@@ -131,32 +208,54 @@ BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx)
     return TRUE;
 }
 
-HWND CreateWindowExW(DWORD, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int, int, int, int,
-                     HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    const WindowClass* windowClass =
-        View(lpClassName).empty() ? nullptr : FindClassLocked(state, lpClassName, hInstance);
-    if (!windowClass) {
-        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        return nullptr;
+HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam) {
+    HWND hwnd = nullptr;
+    std::u16string className;
+    {
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        const WindowClass* windowClass =
+            View(lpClassName).empty() ? nullptr : FindClassLocked(state, lpClassName, hInstance);
+        if (!windowClass) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        if (hWndParent && !FindWindowLocked(state, hWndParent)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        Window window;
+        window.className = windowClass->name;
+        window.text = std::u16string(View(lpWindowName));
+        window.style = dwStyle;
+        window.exStyle = dwExStyle;
+        window.instance = hInstance;
+        window.windowProcedure = windowClass->procedure;
+        window.dialog = SameName(windowClass->name, u"#32770");
+        if (dwStyle & WS_CHILD) {
+            window.parent = hWndParent;
+            window.id = static_cast<int>(reinterpret_cast<std::intptr_t>(hMenu));
+        } else {
+            window.owner = hWndParent;
+        }
+        className = windowClass->name;
+        hwnd = AddWindowLocked(state, std::move(window));
     }
-    if (hWndParent && !FindWindowLocked(state, hWndParent)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    Window window;
-    window.className = windowClass->name;
-    window.text = std::u16string(View(lpWindowName));
-    window.style = dwStyle;
-    window.windowProcedure = windowClass->procedure;
-    if (dwStyle & WS_CHILD) {
-        window.parent = hWndParent;
-        window.id = static_cast<int>(reinterpret_cast<std::intptr_t>(hMenu));
-    } else {
-        window.owner = hWndParent;
-    }
-    return AddWindowLocked(state, std::move(window));
+    const CREATESTRUCTW create{lpParam,
+                               hInstance,
+                               hMenu,
+                               hWndParent,
+                               nHeight,
+                               nWidth,
+                               Y,
+                               X,
+                               static_cast<LONG>(dwStyle),
+                               lpWindowName,
+                               className.c_str(),
+                               dwExStyle};
+    return gryn::ui::detail::SendCreate(hwnd, create) ? hwnd : nullptr;
 }
 
 HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
@@ -210,41 +309,4 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
     std::memcpy(lpClassName, window->className.data(), n * sizeof(WCHAR));
     lpClassName[n] = 0;
     return static_cast<int>(n);
-}
-
-LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    const Window* window = FindWindowLocked(state, hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (nIndex != GWLP_WNDPROC) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return reinterpret_cast<LONG_PTR>(window->windowProcedure);
-}
-
-LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    Window* window = FindWindowLocked(state, hWnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (nIndex != GWLP_WNDPROC) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    const LONG_PTR previous = reinterpret_cast<LONG_PTR>(window->windowProcedure);
-    window->windowProcedure = reinterpret_cast<WNDPROC>(dwNewLong);
-    SetLastError(ERROR_SUCCESS);
-    return previous;
-}
-
-LRESULT DefWindowProcW(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
 }

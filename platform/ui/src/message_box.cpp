@@ -22,6 +22,41 @@ constexpr ButtonSet kButtons[] = {
     {3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},
 };
 
+// The script's view of a box: only an answer to it can be given; ended without one, it takes its
+// default button.
+class BoxTarget final : public gryn::ui::detail::ModalTarget {
+  public:
+    BoxTarget(const ButtonSet& buttons, int defaultAnswer) : buttons_(buttons), default_(defaultAnswer) {}
+    HWND Root() const override { return nullptr; }
+    HWND FindControl(int) override { return nullptr; }
+    std::string Ok() override { return Busy(); }
+    std::string Cancel() override { return Busy(); }
+    std::string Apply() override { return Busy(); }
+    std::string Page(int) override { return Busy(); }
+    std::string Answer(int answer) override {
+        for (int i = 0; i < buttons_.count; ++i) {
+            if (buttons_.ids[i] == answer) {
+                answer_ = answer;
+                return {};
+            }
+        }
+        return "the message box has no button " + std::to_string(answer);
+    }
+    bool Done() const override { return answer_ != 0; }
+    void ForceCancel() override {
+        if (!answer_) {
+            answer_ = default_;
+        }
+    }
+    int Answered() const { return answer_; }
+
+  private:
+    static std::string Busy() { return "a message box is up"; }
+    const ButtonSet& buttons_;
+    int default_;
+    int answer_ = 0;
+};
+
 } // namespace
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
@@ -30,19 +65,30 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    if (hWnd && !FindWindowLocked(state, hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
     const ButtonSet& buttons = kButtons[type];
     const int defaultIndex = static_cast<int>((uType & MB_DEFMASK) >> 8);
-    int answer = buttons.ids[defaultIndex < buttons.count ? defaultIndex : 0];
-    if (!state.answers.empty()) {
-        answer = state.answers.front();
-        state.answers.pop_front();
+    const int defaultAnswer = buttons.ids[defaultIndex < buttons.count ? defaultIndex : 0];
+    int answer = 0;
+    {
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        if (hWnd && !FindWindowLocked(state, hWnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (!state.answers.empty()) {
+            answer = state.answers.front();
+            state.answers.pop_front();
+        }
     }
+    if (!answer) {
+        // The box's own loop: the thread's messages run, and the script answers it.
+        BoxTarget target(buttons, defaultAnswer);
+        gryn::ui::detail::RunModalLoop(target);
+        answer = target.Answered();
+    }
+    auto& state = State();
+    std::lock_guard guard(state.lock);
     state.boxes.push_back(gryn::ui::MessageBoxRecord{hWnd, lpText ? std::u16string(lpText) : std::u16string(),
                                                      lpCaption ? std::u16string(lpCaption) : u"Error", uType,
                                                      answer});

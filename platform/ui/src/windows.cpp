@@ -26,6 +26,7 @@ HWND AddWindowLocked(UiState& state, Window window) {
             window.windowProcedure = windowClass->procedure;
         }
     }
+    window.thread = std::this_thread::get_id();
     const std::uintptr_t value = state.nextHandle;
     state.nextHandle += 2;
     HWND hwnd = reinterpret_cast<HWND>(value);
@@ -45,36 +46,41 @@ using gryn::ui::detail::Window;
 
 namespace {
 
-// The active window belongs to the thread whose queue activated it, so each thread has its own.
+// The active and the focus window belong to the thread whose queue activated them, so each
+// thread has its own.
 thread_local HWND activeWindow = nullptr;
+thread_local HWND focusWindow = nullptr;
 
-// With the lock held: the window and everything it holds (children, owned windows) destroyed.
-void DestroyLocked(gryn::ui::detail::UiState& state, HWND hwnd) {
+// The window and its descendants, parents before their children (the order WM_DESTROY goes in).
+void CollectTree(gryn::ui::detail::UiState& state, HWND hwnd, std::vector<HWND>* out) {
     Window* window = FindWindowLocked(state, hwnd);
-    if (!window) {
+    if (!window || window->destroying) {
         return;
     }
+    window->destroying = true;
+    out->push_back(hwnd);
     const std::vector<HWND> children = window->children;
-    const HWND parent = window->parent;
     for (HWND child : children) {
-        DestroyLocked(state, child);
+        CollectTree(state, child, out);
     }
-    std::vector<HWND> owned;
-    for (const auto& [value, other] : state.windows) {
-        if (other.owner == hwnd) {
-            owned.push_back(reinterpret_cast<HWND>(value));
-        }
-    }
-    for (HWND w : owned) {
-        DestroyLocked(state, w);
-    }
-    if (Window* p = parent ? FindWindowLocked(state, parent) : nullptr) {
-        std::erase(p->children, hwnd);
-    }
-    state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
 } // namespace
+
+namespace gryn::ui::detail {
+
+bool SendCreate(HWND hwnd, const CREATESTRUCTW& create) {
+    LPARAM lParam = reinterpret_cast<LPARAM>(&create);
+    if (!SendMessageW(hwnd, WM_NCCREATE, 0, lParam) || SendMessageW(hwnd, WM_CREATE, 0, lParam) == -1) {
+        if (IsWindow(hwnd)) {
+            DestroyWindow(hwnd);
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace gryn::ui::detail
 
 BOOL IsWindow(HWND hWnd) {
     auto& state = State();
@@ -82,14 +88,60 @@ BOOL IsWindow(HWND hWnd) {
     return FindWindowLocked(state, hWnd) ? TRUE : FALSE;
 }
 
+// The windows it owns go first; then the window gets WM_DESTROY before its children do (top
+// down, while all of them still exist), then WM_NCDESTROY from the children up, and only then
+// are they all removed, with their timers.
 BOOL DestroyWindow(HWND hWnd) {
     auto& state = State();
-    std::lock_guard guard(state.lock);
-    if (!FindWindowLocked(state, hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    std::vector<HWND> owned;
+    {
+        std::lock_guard guard(state.lock);
+        const Window* window = FindWindowLocked(state, hWnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (window->destroying) {
+            return TRUE;
+        }
+        for (const auto& [value, other] : state.windows) {
+            if (other.owner == hWnd && !other.parent) {
+                owned.push_back(reinterpret_cast<HWND>(value));
+            }
+        }
     }
-    DestroyLocked(state, hWnd);
+    for (HWND w : owned) {
+        if (IsWindow(w)) {
+            DestroyWindow(w);
+        }
+    }
+    std::vector<HWND> tree;
+    {
+        std::lock_guard guard(state.lock);
+        CollectTree(state, hWnd, &tree);
+    }
+    if (tree.empty()) {
+        return TRUE;
+    }
+    for (HWND w : tree) {
+        if (focusWindow == w) {
+            focusWindow = nullptr;
+        }
+        SendMessageW(w, WM_DESTROY, 0, 0);
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        SendMessageW(*it, WM_NCDESTROY, 0, 0);
+    }
+    std::lock_guard guard(state.lock);
+    if (Window* window = FindWindowLocked(state, hWnd)) {
+        if (Window* parent = window->parent ? FindWindowLocked(state, window->parent) : nullptr) {
+            std::erase(parent->children, hWnd);
+        }
+    }
+    for (HWND w : tree) {
+        std::erase_if(state.timers, [w](const gryn::ui::detail::Timer& t) { return t.hwnd == w; });
+        state.windows.erase(reinterpret_cast<std::uintptr_t>(w));
+    }
     return TRUE;
 }
 
@@ -181,6 +233,104 @@ UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax) {
     return static_cast<UINT>(GetWindowTextW(item, lpString, cchMax));
 }
 
+HWND GetFocus() {
+    if (focusWindow && !IsWindow(focusWindow)) {
+        focusWindow = nullptr;
+    }
+    return focusWindow;
+}
+
+HWND SetFocus(HWND hWnd) {
+    if (hWnd && !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND previous = GetFocus();
+    if (previous == hWnd) {
+        return previous;
+    }
+    focusWindow = hWnd;
+    if (previous) {
+        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+    }
+    if (hWnd && focusWindow == hWnd) {
+        SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
+    return previous;
+}
+
+namespace {
+
+// Sets or clears style bits; the style before, or nothing for a window that does not exist.
+bool ChangeStyle(HWND hwnd, DWORD bits, bool set, DWORD* before) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    Window* window = FindWindowLocked(state, hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    *before = window->style;
+    window->style = set ? (window->style | bits) : (window->style & ~bits);
+    return true;
+}
+
+} // namespace
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    DWORD before = 0;
+    if (!ChangeStyle(hWnd, WS_DISABLED, !bEnable, &before)) {
+        return FALSE;
+    }
+    const bool wasDisabled = (before & WS_DISABLED) != 0;
+    if (wasDisabled == !bEnable) {
+        return wasDisabled ? TRUE : FALSE;
+    }
+    if (!bEnable) {
+        HWND focus = GetFocus();
+        if (focus && (focus == hWnd || IsChild(hWnd, focus))) {
+            SetFocus(nullptr);
+        }
+    }
+    SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const Window* window = FindWindowLocked(state, hWnd);
+    return window && !(window->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    const bool show = nCmdShow != SW_HIDE;
+    DWORD before = 0;
+    if (!ChangeStyle(hWnd, WS_VISIBLE, show, &before)) {
+        return FALSE;
+    }
+    const bool wasVisible = (before & WS_VISIBLE) != 0;
+    if (wasVisible != show) {
+        SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const Window* window = FindWindowLocked(state, hWnd);
+    if (!window) {
+        return FALSE;
+    }
+    for (; window; window = window->parent ? FindWindowLocked(state, window->parent) : nullptr) {
+        if (!(window->style & WS_VISIBLE)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 namespace gryn::ui {
 
 bool GetWindowInfo(HWND hwnd, WindowInfo* info) {
@@ -224,6 +374,12 @@ void ResetUi() {
     std::erase_if(state.classes, [](const gryn::ui::detail::WindowClass& c) { return !c.system; });
     state.boxes.clear();
     state.answers.clear();
+    state.queues.clear();
+    state.quit.clear();
+    state.timers.clear();
+    state.script.clear();
+    state.failure = ScriptFailure{};
+    focusWindow = nullptr;
 }
 
 } // namespace gryn::ui

@@ -201,7 +201,7 @@ TEST_F(WindowSystemTest, ClassesProceduresAndTheWalkOverChildren) {
     EXPECT_EQ(SetWindowLongPtrW(children[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProcedure)),
               reinterpret_cast<LONG_PTR>(edit.lpfnWndProc));
     EXPECT_EQ(ProcedureOf(children[0]), &ForeignProcedure);
-    EXPECT_EQ(GetWindowLongPtrW(children[0], -21), 0);
+    EXPECT_EQ(GetWindowLongPtrW(children[0], DWLP_USER), 0) << "a dialog's slot on a window that is none";
     EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
 
     // A module's classes go with a reset; the system's stay.

@@ -14,7 +14,7 @@ namespace gryn::ui {
 
 // ---- Message boxes ----
 // Queues answers for the next boxes, in order, one per box (any thread); a box shown with no
-// answer queued takes its default button.
+// answer queued takes the UI script's `answer` step, else its default button.
 UI_EXPORT void QueueMessageBoxAnswer(int answer);
 UI_EXPORT void QueueMessageBoxAnswers(const std::vector<int>& answers);
 // A box as it was shown.
@@ -29,6 +29,33 @@ struct MessageBoxRecord {
 UI_EXPORT std::vector<MessageBoxRecord> RecordedMessageBoxes();
 // The answers still queued.
 UI_EXPORT std::size_t QueuedMessageBoxAnswers();
+
+// ---- The UI script ----
+// The user as a script: one statement a line, taken one at a time by the modal loop that runs
+// (a dialog box, a property sheet, a message box) whenever it has nothing left to do (no message
+// queued, no timer due). Blank lines and lines starting with '#' are skipped. Statements:
+//   page ID     shows the sheet's page of that dialog template id
+//   click ID    clicks the button of that control id (on a sheet: on the page shown, else the
+//               sheet's own buttons: 1 OK, 2 Cancel, 0x3021 Apply)
+//   ok | cancel | apply   presses the sheet's button (a dialog: OK or Cancel as its keys do)
+//   answer N    the next message box's answer: a button id (1 OK, 2 Cancel, 6 Yes, 7 No, ...) or
+//               its name (ok, cancel, abort, retry, ignore, yes, no, tryagain, continue)
+//   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
+// A step the user could not do (a control that is not there, hidden or disabled; a box's answer
+// when no box is up, or a button the box lacks) fails the script: the failure keeps its line,
+// the rest of the script is dropped, and the loop ends as Cancel. A loop with no step left ends as
+// Cancel too (a message box: with its default button), so nothing waits for a user.
+struct ScriptFailure {
+    int line = 0; // 0: no failure
+    std::string message;
+};
+// Sets the script (dropping what was left of the last one and its failure); false, with the line
+// and why in *error, for a statement that does not read (nothing is set then).
+UI_EXPORT bool SetUiScript(const std::string& text, ScriptFailure* error);
+// The failure of the script, line 0 when none.
+UI_EXPORT ScriptFailure UiScriptFailure();
+// The steps not taken yet.
+UI_EXPORT std::size_t UiScriptStepsLeft();
 
 // ---- Windows ----
 struct WindowInfo {

@@ -89,14 +89,32 @@ struct PSHNOTIFY {
 };
 static_assert(sizeof(PSHNOTIFY) == 32);
 
-// A page tells its sheet that it changed (enables Apply): SendMessageW(sheet, PSM_CHANGED, page, 0).
+// Messages to the sheet. A page tells it that it changed (enables Apply; PSM_UNCHANGED takes that
+// back): SendMessageW(sheet, PSM_CHANGED, page, 0). PSM_SETCURSEL shows a page (by the page handle
+// in lParam, else its position in wParam); PSM_GETCURRENTPAGEHWND answers the page shown;
+// PSM_PRESSBUTTON presses a button (PSBTN_*) once the sender's message is done.
+constexpr UINT PSM_SETCURSEL = 0x0400 + 101;
 constexpr UINT PSM_CHANGED = 0x0400 + 104;
+constexpr UINT PSM_UNCHANGED = 0x0400 + 109;
+constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;
+constexpr UINT PSM_GETCURRENTPAGEHWND = 0x0400 + 118;
+constexpr WPARAM PSBTN_OK = 3;
+constexpr WPARAM PSBTN_APPLYNOW = 4;
+constexpr WPARAM PSBTN_CANCEL = 5;
+// The control id of the sheet's Apply button (OK and Cancel are IDOK and IDCANCEL).
+constexpr int ID_APPLY_NOW = 0x3021;
 
 // A page of the record (copied; the template is read when the page is first shown). Null with
 // ERROR_INVALID_PARAMETER for a null record or a dwSize below PROPSHEETPAGEW_V1_SIZE.
 UI_API HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* constPropSheetPagePointer);
-// Frees a page that was never given to a sheet. FALSE for a null page.
+// Frees a page that was never given to a sheet (PSPCB_RELEASE to its callback). FALSE with
+// ERROR_INVALID_PARAMETER for anything else.
 UI_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPropPage);
 // Shows the sheet modally until OK or Cancel: answers 1 when OK was pressed (after every page took
-// PSN_APPLY), 0 for Cancel, -1 on failure (the last error says why).
+// PSN_APPLY), 0 for Cancel, -1 on failure (the last error says why: ERROR_INVALID_PARAMETER for a
+// header without pages or a handle that is no page, ERROR_RESOURCE_DATA_NOT_FOUND when the first
+// page cannot be made). The pages handed over are the sheet's in every case (released, with
+// PSPCB_RELEASE, when it closes). Title: pszCaption, followed by " Properties" with PSH_PROPTITLE;
+// PSH_NOAPPLYNOW leaves the Apply button out. The sheet runs the thread's messages and takes the
+// UI script's steps (ui/host.h) in its modal loop.
 UI_API INT_PTR PropertySheetW(const PROPSHEETHEADERW* lppsph);

@@ -15,6 +15,7 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 struct HMENU__;
 using HMENU = HMENU__*;
+using UINT_PTR = ULONG_PTR;
 
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
@@ -39,16 +40,46 @@ struct WNDCLASSEXW {
     HANDLE hIconSm;
 };
 static_assert(sizeof(WNDCLASSEXW) == 80);
-// GetWindow's relations and the window's procedure slot.
+// GetWindow's relations and the window's slots: every window's (negative indexes) and a dialog's
+// (DWLP_*: the dialog procedure's answer to the last message, the dialog procedure, the dialog's
+// own value).
 constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_OWNER = 4;
 constexpr UINT GW_CHILD = 5;
 constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_HINSTANCE = -6;
+constexpr int GWLP_HWNDPARENT = -8;
+constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWLP_USERDATA = -21;
+constexpr int DWLP_MSGRESULT = 0;
+constexpr int DWLP_DLGPROC = 8;
+constexpr int DWLP_USER = 16;
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+// Dialog styles: the template names a font (the dialog and its controls get WM_SETFONT), a child
+// dialog (a page).
+constexpr DWORD DS_SETFONT = 0x40;
+constexpr DWORD DS_CONTROL = 0x400;
+// Button styles (the low four bits: its kind).
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4;
+constexpr DWORD BS_3STATE = 0x5;
+constexpr DWORD BS_AUTO3STATE = 0x6;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_TYPEMASK = 0xF;
 
 // Message-box styles: buttons (low four bits), icon, default button.
 constexpr UINT MB_OK = 0x0;
@@ -78,8 +109,9 @@ constexpr int IDNO = 7;
 constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
 
-// Shows a modal message box and answers the button pressed: the next answer the script queued
-// (ui/host.h), else the box's default button (MB_DEFBUTTON2/3 among the buttons of its type,
+// Shows a modal message box and answers the button pressed: the next answer queued (ui/host.h),
+// else the box runs the thread's messages and takes the UI script's `answer` step; with no step
+// left (or a step that fails) the box's default button (MB_DEFBUTTON2/3 among the buttons of its type,
 // the first button when the number is beyond them). The box is recorded with its owner, text,
 // caption (null: "Error") and style. Answers 0 with ERROR_INVALID_WINDOW_HANDLE, recording
 // nothing, for an owner that is not a window; with ERROR_INVALID_PARAMETER for a button type
@@ -93,11 +125,13 @@ UI_API HWND GetActiveWindow();
 UI_API HWND SetActiveWindow(HWND hWnd);
 
 // A modeless dialog from the dialog template of the module's resource table (a numeric name,
-// MAKEINTRESOURCEW): a top-level window of class "#32770" owned by hWndParent, with one child
-// window per item of the template (its id, class and text). Without a dialog procedure the
-// dialog gets none. Null with the last error of the resource lookup, ERROR_INVALID_WINDOW_HANDLE
-// for an owner that is not a window, ERROR_RESOURCE_DATA_NOT_FOUND for a template that does not
-// read.
+// MAKEINTRESOURCEW): a window of class "#32770" owned by hWndParent (a child of it with the
+// template's WS_CHILD style), with one child window per item of the template (its id, class,
+// style and text). Its procedure gets WM_SETFONT (a template with DS_SETFONT; the controls get it
+// too) and then WM_INITDIALOG with dwInitParam, while the dialog is still hidden; a WS_VISIBLE
+// template is shown after it. Without a dialog procedure the dialog gets none. Null with the last error of
+// the resource lookup, ERROR_INVALID_WINDOW_HANDLE for an owner that is not a window,
+// ERROR_RESOURCE_DATA_NOT_FOUND for a template that does not read.
 UI_API HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 // Destroys the window with its child windows and the windows it owns. FALSE with
@@ -125,8 +159,10 @@ UI_API ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
 UI_API BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx);
 // A window of a class (found as GetClassInfoExW finds it for the module; else null with
 // ERROR_CANNOT_FIND_WND_CLASS) with the class's procedure; WS_CHILD makes it a child of
-// hWndParent with the menu argument as its control id, else hWndParent is its owner. No message is
-// sent. Null with ERROR_INVALID_WINDOW_HANDLE for a parent or owner that is not a window.
+// hWndParent with the menu argument as its control id, else hWndParent is its owner. The window is
+// sent WM_NCCREATE and WM_CREATE (lParam: a CREATESTRUCTW of the arguments); FALSE to the first or -1
+// to the second destroys it again and answers null. Null with ERROR_INVALID_WINDOW_HANDLE for a parent or
+// owner that is not a window.
 UI_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
                             int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam);
@@ -139,9 +175,168 @@ UI_API HWND GetWindow(HWND hWnd, UINT uCmd);
 // The window's class name, cut to nMaxCount - 1 characters and terminated; its length, 0 on
 // failure.
 UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
-// GWLP_WNDPROC only (another index: 0 with ERROR_INVALID_INDEX): the window's procedure, and its
-// replacement (answering the previous one).
+// GWLP_WNDPROC (replacing it subclasses the window: the new procedure passes what it leaves on
+// through CallWindowProcW), GWLP_USERDATA, GWLP_ID, GWLP_HINSTANCE, GWLP_HWNDPARENT (the owner, or a
+// child's parent), GWL_STYLE, GWL_EXSTYLE; on a dialog also DWLP_MSGRESULT, DWLP_DLGPROC and
+// DWLP_USER. Another index (a DWLP_* index on a window that is no dialog): 0 with
+// ERROR_INVALID_INDEX. SetWindowLongPtrW answers the previous value; it sets the last error to 0
+// so that a previous value of 0 can be told from a failure.
 UI_API LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 UI_API LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
-// The default handling of a message: 0.
+// The default handling of a message: WM_NCCREATE answers TRUE (the window goes on being created),
+// WM_CLOSE destroys the window, everything else answers 0.
 UI_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// ---- Messages ----
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+// Buttons: clicked (the command's notification code), and the messages of a button.
+constexpr WORD BN_CLICKED = 0;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+constexpr UINT BST_INDETERMINATE = 2;
+
+constexpr WORD LOWORD(ULONG_PTR value) {
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(ULONG_PTR value) {
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+    return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+// What WM_NCCREATE and WM_CREATE carry in lParam: the arguments of the window's creation.
+struct CREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
+static_assert(sizeof(CREATESTRUCTW) == 80);
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+// A message of a thread's queue.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+static_assert(sizeof(MSG) == 48);
+constexpr UINT PM_NOREMOVE = 0x0;
+constexpr UINT PM_REMOVE = 0x1;
+
+// Calls the window's procedure at once on the calling thread and answers what it answers (0 with
+// ERROR_INVALID_WINDOW_HANDLE for a window that does not exist). A dialog's procedure is called
+// by the dialog class's procedure: its answer to most messages is its DWLP_MSGRESULT when it
+// answers TRUE, the default handling's when it answers FALSE; to WM_INITDIALOG (and the few
+// messages whose answer is the procedure's own) what it answers.
+UI_API LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Queues the message for the thread that made the window (null: the calling thread), behind the
+// messages queued before it. FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that does not
+// exist.
+UI_API BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Queues WM_QUIT for the calling thread: GetMessageW answers 0 once the queue before it is read.
+UI_API void PostQuitMessage(int nExitCode);
+// The calling thread's next message: the queued messages in order, then WM_TIMER of a timer that
+// is due on the machine clock. A filter window takes its messages and its children's (null: all);
+// a range of 0, 0 takes every message. PeekMessageW answers FALSE when there is none (PM_REMOVE
+// takes it from the queue); GetMessageW waits for one, answering 0 for WM_QUIT, else TRUE.
+UI_API BOOL PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+UI_API BOOL GetMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// Keyboard translation: nothing to translate without a keyboard; FALSE.
+UI_API BOOL TranslateMessage(const MSG* lpMsg);
+// Calls the procedure of the message's window (a WM_TIMER with a timer procedure calls that
+// instead) and answers what it answers; 0 for a window that no longer exists.
+UI_API LRESULT DispatchMessageW(const MSG* lpMsg);
+// Calls a procedure with the message (the way a subclassing procedure passes a message on).
+UI_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+UI_API HWND GetParent(HWND hWnd);
+UI_API int GetDlgCtrlID(HWND hWnd);
+UI_API BOOL IsChild(HWND hWndParent, HWND hWnd);
+
+// ---- Dialogs ----
+// A modal dialog: made as CreateDialogParamW makes it, shown with its owner disabled, and run in a
+// modal loop until its procedure calls EndDialog; answers EndDialog's result (-1 when the dialog
+// could not be made). A loop with nothing left to do takes the next step of the UI script
+// (ui/host.h); with none left it ends the dialog as Cancel (IDCANCEL).
+UI_API INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
+                               DLGPROC lpDialogFunc, LPARAM dwInitParam);
+// Ends a modal dialog's loop with the result once the procedure returns (a modeless dialog is only
+// hidden). FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that is not a dialog.
+UI_API BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+UI_API LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+UI_API BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UI_API UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+// The item's text as a decimal number (signed or not), and its text set so. GetDlgItemIntW
+// answers 0 with *lpTranslated FALSE for a text that is no number (or out of range).
+UI_API UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+UI_API BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+
+// ---- Focus, enable, show ----
+// The calling thread's focus window; SetFocus answers the previous one after WM_KILLFOCUS to it
+// and WM_SETFOCUS to the new one (null clears the focus).
+UI_API HWND SetFocus(HWND hWnd);
+UI_API HWND GetFocus();
+// Enables or disables the window (WM_ENABLE when it changes; a window that loses its enable
+// state loses the focus too); answers nonzero when it was disabled before.
+UI_API BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+UI_API BOOL IsWindowEnabled(HWND hWnd);
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_SHOWNA = 8;
+// Shows or hides the window (WM_SHOWWINDOW when it changes); answers nonzero when it was visible
+// before. IsWindowVisible: the window and every parent up to its top-level window are visible.
+UI_API BOOL ShowWindow(HWND hWnd, int nCmdShow);
+UI_API BOOL IsWindowVisible(HWND hWnd);
+
+// ---- Timers ----
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+// A timer of the window (its id) or of the thread (null window: a new id answered) that falls due
+// every uElapse milliseconds of the machine clock (GetTickCount64; 10 at the least); WM_TIMER is
+// read from the queue once it is due and no other message waits. Setting an existing timer again
+// restarts it. 0 with ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
+UI_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+// FALSE with ERROR_INVALID_PARAMETER for a timer that does not exist.
+UI_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);

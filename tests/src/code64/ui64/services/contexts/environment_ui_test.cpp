@@ -133,8 +133,9 @@ TEST_F(EnvironmentUiTest, LockDataFailureLeavesTheOldValues) {
 LRESULT SubclassProcedure(HWND, UINT, WPARAM, LPARAM) {
     return 7;
 }
-LRESULT ApplicationProcedure(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+// The application's window procedure: the default handling (it lets its window be created).
+LRESULT ApplicationProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // The children of a page that an application subclassed get their classes' procedures back only

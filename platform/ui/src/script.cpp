@@ -1,0 +1,242 @@
+// The user as a script: the statements read, and the modal loops that run the thread's messages
+// and take the next statement whenever nothing else is left to do.
+#include "window_state.h"
+
+#include "platform/machine.h"
+#include "platform/winbase.h"
+
+#include <chrono>
+#include <sstream>
+
+using gryn::ui::ScriptFailure;
+using gryn::ui::detail::ModalTarget;
+using gryn::ui::detail::ScriptStep;
+using gryn::ui::detail::State;
+
+namespace {
+
+struct Verb {
+    const char* name;
+    bool number; // takes a number
+};
+constexpr Verb kVerbs[] = {{"page", true}, {"click", true},   {"answer", true}, {"wait", true},
+                           {"ok", false},  {"cancel", false}, {"apply", false}};
+
+struct AnswerName {
+    const char* name;
+    int answer;
+};
+constexpr AnswerName kAnswers[] = {{"ok", IDOK},       {"cancel", IDCANCEL},     {"abort", IDABORT},
+                                   {"retry", IDRETRY}, {"ignore", IDIGNORE},     {"yes", IDYES},
+                                   {"no", IDNO},       {"tryagain", IDTRYAGAIN}, {"continue", IDCONTINUE}};
+
+// A decimal or 0x hexadecimal number that fits 32 bits; false when the word is none.
+bool ReadNumber(const std::string& word, long long* value) {
+    if (word.empty()) {
+        return false;
+    }
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    const std::string digits = hex ? word.substr(2) : word;
+    long long v = 0;
+    for (char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        }
+        if (d < 0) {
+            return false;
+        }
+        v = v * (hex ? 16 : 10) + d;
+        if (v > 0xFFFFFFFFll) {
+            return false;
+        }
+    }
+    *value = v;
+    return true;
+}
+
+// Drops what is left of the script and keeps the failure (the first one counts).
+void Fail(const ScriptStep& step, const std::string& message) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    if (state.failure.line == 0) {
+        state.failure = ScriptFailure{step.line, message};
+    }
+    state.script.clear();
+}
+
+// The reason the user could not click the control, empty when they could.
+std::string CannotClick(HWND control, int id) {
+    const std::string name = "control " + std::to_string(id);
+    if (!control) {
+        return name + " is not there";
+    }
+    if (!IsWindowVisible(control)) {
+        return name + " is hidden";
+    }
+    for (HWND w = control; w; w = GetParent(w)) {
+        if (!IsWindowEnabled(w)) {
+            return name + " is disabled";
+        }
+        if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) {
+            break;
+        }
+    }
+    return {};
+}
+
+// Moves the machine clock on; a clock that is not fixed moves by itself, so the wait is real.
+void Wait(long long ms) {
+    const ULONGLONG start = GetTickCount64();
+    gryn::machine::AdvanceTickCount(static_cast<DWORD>(ms));
+    const ULONGLONG moved = GetTickCount64() - start;
+    if (moved < static_cast<ULONGLONG>(ms)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms - static_cast<long long>(moved)));
+    }
+}
+
+// Takes the next step for the target; without one the loop ends as Cancel.
+void TakeStep(ModalTarget& target) {
+    ScriptStep step;
+    {
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        if (state.script.empty()) {
+            step.line = 0;
+        } else {
+            step = state.script.front();
+            state.script.pop_front();
+        }
+    }
+    if (step.line == 0) {
+        target.ForceCancel();
+        return;
+    }
+    std::string error;
+    const int id = static_cast<int>(step.number);
+    if (step.verb == "click") {
+        HWND control = target.FindControl(id);
+        error = CannotClick(control, id);
+        if (error.empty()) {
+            SendMessageW(control, BM_CLICK, 0, 0);
+        }
+    } else if (step.verb == "ok") {
+        error = target.Ok();
+    } else if (step.verb == "cancel") {
+        error = target.Cancel();
+    } else if (step.verb == "apply") {
+        error = target.Apply();
+    } else if (step.verb == "page") {
+        error = target.Page(id);
+    } else if (step.verb == "answer") {
+        error = target.Answer(id);
+    } else if (step.verb == "wait") {
+        Wait(step.number);
+    }
+    if (!error.empty()) {
+        Fail(step, step.verb + ": " + error);
+        target.ForceCancel();
+    }
+}
+
+} // namespace
+
+namespace gryn::ui::detail {
+
+void RunModalLoop(ModalTarget& target) {
+    while (!target.Done()) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The loop ends and leaves the quit to the loop outside it.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                target.ForceCancel();
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            continue;
+        }
+        TakeStep(target);
+    }
+}
+
+} // namespace gryn::ui::detail
+
+namespace gryn::ui {
+
+bool SetUiScript(const std::string& text, ScriptFailure* error) {
+    std::deque<ScriptStep> steps;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    const auto refuse = [&](const std::string& why) {
+        if (error) {
+            *error = ScriptFailure{number, why};
+        }
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') {
+            continue;
+        }
+        const Verb* known = nullptr;
+        for (const Verb& v : kVerbs) {
+            if (verb == v.name) {
+                known = &v;
+            }
+        }
+        if (!known) {
+            return refuse("unknown statement '" + verb + "'");
+        }
+        ScriptStep step{number, verb, 0};
+        std::string argument;
+        if (known->number) {
+            if (!(words >> argument)) {
+                return refuse(verb + " needs a number");
+            }
+            bool named = false;
+            if (verb == "answer") {
+                for (const AnswerName& a : kAnswers) {
+                    if (argument == a.name) {
+                        step.number = a.answer;
+                        named = true;
+                    }
+                }
+            }
+            if (!named && !ReadNumber(argument, &step.number)) {
+                return refuse(verb + " needs a number, not '" + argument + "'");
+            }
+        }
+        if (words >> argument) {
+            return refuse("'" + argument + "' after " + verb);
+        }
+        steps.push_back(step);
+    }
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    state.script = std::move(steps);
+    state.failure = ScriptFailure{};
+    return true;
+}
+
+ScriptFailure UiScriptFailure() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.failure;
+}
+
+std::size_t UiScriptStepsLeft() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.script.size();
+}
+
+} // namespace gryn::ui
