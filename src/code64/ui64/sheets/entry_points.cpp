@@ -6,6 +6,7 @@
 #include "contexts/field_access.h"
 #include "contexts/ui_context.h"
 #include "credentials/bidi_ui.h"
+#include "credentials/job_credential_ui.h"
 #include "credentials/user_code_ui.h"
 #include "install/first_use.h"
 #include "install/install_defaults.h"
@@ -176,6 +177,45 @@ bool DeviceInfoPending(SettingsContext* context) {
     return !available && bidi;
 }
 
+// The credentials of the device sheets at OK: the network key to the job-credential library
+// (emptied first when none is present), the secure mode off while authentication is off.
+void SendDeviceSheetCredentials(SettingsContext* context) {
+    constexpr std::uint32_t kNetworkKeyPresent = 4;
+    const std::uint32_t present = TextItemsPresent(context, kNetworkKeyPresent);
+    StartJobCredentialPlugin(context);
+    if ((present & kNetworkKeyPresent) == 0) {
+        ClearJobCredentialFields(context, JobCredentialItems::kAuthNetworkKey);
+    }
+    RequestJobCredentialSend(context, JobCredentialItems::kAuthNetworkKey);
+    if (GetItemValue(context, FieldId::vdmPrnFuncAuthenticationMode) == 0) {
+        SetItemValues(context, {{FieldId::vdmPrnFuncAuthenticationSecureMode, 0}});
+    }
+    StopJobCredentialPlugin(context);
+}
+
+// The credentials of the document sheets at OK: the job's items sent, an absent user name or
+// password emptied (the library told of a missing user name), then the user code read back.
+void SendDocumentSheetCredentials(SettingsContext* context) {
+    constexpr std::uint32_t kUserNamePresent = 1;
+    constexpr std::uint32_t kPasswordPresent = 2;
+    constexpr DWORD kNoUserNameAction = 9;
+    StartJobCredentialPlugin(context);
+    RequestJobCredentialSend(context, JobCredentialItems::kOwnerName | JobCredentialItems::kJobPassword |
+                                          JobCredentialItems::kUserId | JobCredentialItems::kDocumentName |
+                                          JobCredentialItems::kStoredPassword);
+    const std::uint32_t present = TextItemsPresent(context, kUserNamePresent | kPasswordPresent);
+    if ((present & kUserNamePresent) == 0) {
+        CallJobCredentialInterface(context, kNoUserNameAction);
+        ClearJobCredentialFields(context, JobCredentialItems::kAuthUserName);
+    }
+    if ((present & kPasswordPresent) == 0) {
+        ClearJobCredentialFields(context, JobCredentialItems::kAuthPassword);
+        RequestJobCredentialSend(context, JobCredentialItems::kAuthPassword);
+    }
+    RequestJobCredentialRead(context, JobCredentialItems::kUserCode);
+    StopJobCredentialPlugin(context);
+}
+
 } // namespace
 
 void SetSheetModuleHandle(HINSTANCE module) {
@@ -231,6 +271,7 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
         SetWork(context, FieldId::vdmNoPermission, noPermission ? 1 : 0);
         SetCompanionWork(context);
         SetUserCodeControls(context);
+        JobCredentialExchangeIfEnabled(context, JobCredentialItems::kAuthNetworkKey);
         if (GetWorkField711(context) == 0 && GetWorkField710(context) == 0) {
             RefreshPresetsAfterPackInstall(context, kRefreshDeviceSheetsOpening);
         }
@@ -265,6 +306,7 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
         return AnswerInfoHeader(lParam, header->pszPrinterName);
     case PROPSHEETUI_REASON_DESTROY:
         if (state->pageApplied == 1) {
+            SendDeviceSheetCredentials(context);
             SaveDeviceSheetSettings(context);
             if (SaveDeviceSetupFlag(context)) {
                 RefreshSettingsFiles(context);
@@ -393,6 +435,7 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
     case PROPSHEETUI_REASON_DESTROY: {
         const bool pending = DeviceInfoPending(context);
         if (state->pageApplied == 1) {
+            SendDocumentSheetCredentials(context);
             if (header->fMode & (kDmUpdate | kDmCopy)) {
                 SaveDocumentSheetSettings(context);
             }

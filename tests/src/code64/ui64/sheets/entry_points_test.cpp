@@ -233,6 +233,93 @@ TEST_F(EntryPointsTest, PrinterPropertiesOpensTheSheetsWithoutPermissionWhenTheP
     }
 }
 
+// What the stand-in common UI saw of the last document sheet.
+struct DocumentRun {
+    bool apply = false;
+    LONG initAnswer = 0;
+    BYTE callSource = 0xFF;
+    BYTE osKind = 0xFF;
+    int pages = 0;
+};
+DocumentRun g_document;
+
+LONG FakeDocumentUi(HWND, PFNPROPSHEETUI callback, LONG_PTR lParam, LPDWORD result) {
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.hComPropSheet = reinterpret_cast<HANDLE>(0x1234);
+    info.pfnComPropSheet = CollectPages;
+    info.lParamInit = lParam;
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    g_run.pagesOffered = 0;
+    g_document.initAnswer = callback(&info, 0);
+    if (g_document.initAnswer < 0) {
+        return -1;
+    }
+    auto* context = reinterpret_cast<SettingsContext*>(info.UserData);
+    g_document.callSource = static_cast<BYTE>(GetContextWorkByte(context, FieldId::vdmCallSrc));
+    g_document.osKind = static_cast<BYTE>(GetContextWorkByte(context, FieldId::vdmOSKind));
+    if (g_document.apply) {
+        ContextSheetState(context)->pageApplied = 1;
+    }
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    callback(&info, 0);
+    *result = static_cast<DWORD>(info.Result);
+    return 1;
+}
+
+TEST_F(EntryPointsTest, TheDocumentSheetWritesTheOutputOnOkAndNothingOnCancel) {
+    SetCommonPropertySheetUIForTests(FakeDocumentUi);
+    struct Case {
+        const char* what;
+        bool apply;
+        LONG answer;
+    };
+    for (const Case& c : {Case{"OK", true, IDOK}, Case{"Cancel", false, IDCANCEL}}) {
+        SCOPED_TRACE(c.what);
+        g_document = DocumentRun{};
+        g_document.apply = c.apply;
+        std::vector<BYTE> out = DevmodeBuffer(kDevmodeBytes);
+        EXPECT_EQ(DocumentProperties(nullptr, printer, Name(), AsDevmode(out), nullptr, kDmPrompt | kDmCopy),
+                  c.answer);
+        EXPECT_EQ(g_document.initAnswer, 1);
+        EXPECT_EQ(AsDevmode(out)->dmSize, c.apply ? kPublicBytes : 0u);
+    }
+}
+
+TEST_F(EntryPointsTest, TheCallersSourceSettingFollowsTheSystemAndTheHostProcess) {
+    SetCommonPropertySheetUIForTests(FakeDocumentUi);
+    struct Case {
+        const char* what;
+        const char* major;
+        const char* servicePack;
+        const char* image;
+        DWORD mode;
+        BYTE callSource;
+        BYTE osKind;
+    };
+    const Case cases[] = {
+        {"user defaults", "10", "0", "", kDmUserDefault, 1, 2},
+        {"no user defaults", "10", "0", "", 0, 0, 2},
+        {"Windows 2000 before SP4", "5", "3", "", 0, 1, 2},
+        {"Windows 2000 SP4 in the shell", "5", "4", "C:\\Windows\\explorer.exe", kDmUserDefault, 1, 2},
+        {"Windows 2000 SP4 in an application", "5", "4", "C:\\Program Files\\app.exe", kDmUserDefault, 0, 2},
+        {"Windows NT 4", "4", "6", "", kDmUserDefault, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.Set("System", "MajorVersion", c.major);
+        machine.Set("System", "MinorVersion", "0");
+        machine.Set("System", "ServicePackMajor", c.servicePack);
+        machine.Set("Process", "ImagePath", c.image);
+        g_document = DocumentRun{};
+        std::vector<BYTE> out = DevmodeBuffer(kDevmodeBytes);
+        EXPECT_EQ(DocumentProperties(nullptr, printer, Name(), AsDevmode(out), nullptr, kDmPrompt | c.mode),
+                  IDCANCEL);
+        EXPECT_EQ(g_document.callSource, c.callSource);
+        EXPECT_EQ(g_document.osKind, c.osKind);
+    }
+}
+
 TEST_F(EntryPointsTest, WithoutTheCommonUiTheSheetsAnswerFailure) {
     // No common printer UI on this machine: neither the probe's value nor an unset result leaks.
     AsAdministrator(true);
