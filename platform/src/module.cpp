@@ -1,5 +1,6 @@
 // Module loading by Windows name: "NAME.DLL" is the shared library "NAME.so", found without
 // regard to case, with its DllMain run at the first load and the last free.
+#include "platform/machine.h"
 #include "platform/winmodule.h"
 
 #include "platform/winbase.h"
@@ -365,6 +366,15 @@ namespace {
 
 // The Windows path of the process's executable: empty when it lies outside the machine.
 std::u16string ProcessImagePath() {
+    // A machine can name the image its processes run as (a test of what the shell's process sees).
+    const std::string configured = gryn::machine::GetSetting("Process", "ImagePath");
+    if (!configured.empty()) {
+        std::u16string path;
+        for (unsigned char c : configured) {
+            path.push_back(static_cast<char16_t>(c));
+        }
+        return path;
+    }
     char host[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", host, sizeof host - 1);
     return n > 0 ? WindowsPathOf(std::string(host, static_cast<std::size_t>(n))) : std::u16string();

@@ -1,5 +1,6 @@
 // Printer data: typed values under a printer's key in the machine hive ("PrinterDriverData"
 // and the other subkeys the Ex functions name). Writes need an administrator.
+#include "platform/machine.h"
 #include "platform/winspool.h"
 
 #include "machine_state.h"
@@ -35,6 +36,12 @@ DWORD DataKeyPath(const PrinterObject& printer, LPCWSTR keyName, std::u16string&
     return rc == ERROR_SUCCESS ? rc : ERROR_INVALID_PARAMETER;
 }
 
+// A machine may refuse every printer-data write of one printer to its users, as a printer whose
+// rights give them no write access does: machine setting [PrinterAccess NAME] DataWrite = 0.
+bool PrinterDataWriteRefused(const std::u16string& printerName) {
+    return gryn::machine::GetSetting("PrinterAccess " + gryn::machine::Utf8(printerName), "DataWrite") == "0";
+}
+
 // The checks every write shares: the handle, the identity, the key name and the value name.
 // Answers the printer's key path and the full path of the data key.
 DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& printerKey,
@@ -43,7 +50,7 @@ DWORD CheckWrite(HANDLE h, LPCWSTR keyName, LPCWSTR valueName, std::u16string& p
     if (!printer) {
         return ERROR_INVALID_HANDLE;
     }
-    if (!UserIsAdministrator()) {
+    if (!UserIsAdministrator() || PrinterDataWriteRefused(printer->name)) {
         return ERROR_ACCESS_DENIED;
     }
     if (!valueName || View(valueName).size() > kMaxValueNameChars) {

@@ -5,6 +5,7 @@
 #include "spooler_internal.h"
 #include "wide.h"
 
+#include <atomic>
 #include <cstddef>
 
 using namespace gryn::platform;
@@ -204,7 +205,20 @@ PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
                                      [&](InfoPacker& p, PRINTER_INFO_2W& r) { LayoutLevel2(facts, p, r); });
 }
 
+namespace {
+std::atomic<DWORD> g_setPrinterCalls{0};
+} // namespace
+
+PLATFORM_API DWORD GrynSetPrinterCalls() {
+    return g_setPrinterCalls.load();
+}
+
+PLATFORM_API void GrynResetSetPrinterCalls() {
+    g_setPrinterCalls.store(0);
+}
+
 PLATFORM_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+    g_setPrinterCalls.fetch_add(1);
     std::shared_ptr<PrinterObject> printer = LookupPrinter(hPrinter);
     DWORD rc = printer ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
     if (rc == ERROR_SUCCESS && Level != 7) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct SettingsContext;
 struct SettingsImage;
@@ -468,6 +469,9 @@ struct EngineSheetState {
     std::uint32_t outputBytes;    // the bytes the output devmode's buffer holds
     void* comPropSheet;           // the common property sheet UI's callback, or null
     HANDLE comPropSheetHandle;    // the sheet's handle for the callback
+    std::uint32_t pageApplied;    // 1 after a page's apply, 0 after its reset (the OK test)
+    std::uint32_t deviceWritable; // the device sheet may write the printer's settings
+    SettingsImage* snapshot;      // the document sheet's copy of the settings a cancel restores
 };
 // The sheet state of the context; null for a null context.
 EngineSheetState* ContextSheetState(SettingsContext* context);
@@ -537,3 +541,28 @@ enum class SheetBrush { DialogFace, White };
 // The slot of the brush in the context's work area; null for a null context or one without a work
 // area.
 HGDIOBJ* ContextSheetBrushSlot(SettingsContext* context, SheetBrush brush);
+
+// --- The entry points' checks of a context.
+
+// Makes the context's settings image one the sheets can work on: an image whose dmSize and
+// dmDriverExtra do not add up to GetDevmodeSize(), or that is neither this model's current image
+// nor an older one of this model that can be upgraded, is reset to the defaults (the font
+// buffers freed, the stored settings reloaded); an older one of this model is upgraded. 1, or 0
+// for a context without a compiled model or image (nothing done).
+int CheckSheetSettingsImage(SettingsContext* context);
+// 1 when the model's rules disable the field's item as a whole; 0 otherwise and without a model.
+int IsContextItemDisabled(SettingsContext* context, FieldId fieldId);
+// 1 when the maker's companion tool is installed (which: 2 the job binder, 8 the preview).
+int ContextCompanionToolInstalled(SettingsContext* context, int which);
+// 1 when the context's user is an administrator, or when the context does not ask.
+int ContextAdministratorIfRequired(const SettingsContext* context);
+// A paper of the model's paper list: width and length in tenths of a millimetre.
+struct EnginePaperSize {
+    std::int32_t width;
+    std::int32_t length;
+};
+// The papers of the model's paper entry in list order: 1, or 0 (papers emptied) when the model
+// has no paper entry, its node is not a paper value list or it lists no paper.
+int ContextModelPapers(SettingsContext* context, std::vector<EnginePaperSize>* papers);
+// The Letter or A4 default and the locale of the user's country into the context's settings.
+int ContextApplyLocaleDefaults(SettingsContext* context);

@@ -22,6 +22,14 @@
 //   [PrintNotification]  (read by the stand-in print-notification library VAVOVad)
 //              Capability [none: printers cannot notify], Value [none: no settings known]: flag
 //              words, bit 0 job completion and bit 1 job errors, decimal or "0x" hexadecimal
+//   [Process]  ImagePath [the host's executable]: the Windows path GetModuleFileNameW(null)
+//              answers (ASCII), e.g. "C:\Windows\explorer.exe" for a process of the shell
+//   [PrinterAccess NAME]  DataWrite [1; 0 refuses every printer-data write of printer NAME with
+//              ERROR_ACCESS_DENIED, as for a user without write access to it]
+//   [Forms NAME]  the forms of printer NAME (EnumFormsW) instead of the default forms: Count [0]
+//              and Form1 ... FormN, each "FLAGS,WIDTH,LENGTH,NAME" (flags 0 user, 1 built in,
+//              2 printer; width and length in thousandths of a millimetre; the name last, so it
+//              may hold commas)
 //   [UiControl NAME]  (read by each copy "NAME.so" of the stand-in UI-control plug-in GrynUiCtrl)
 //              Controls [0: flag word, bit 0 copy guard, bit 1 watermark], Version [256: the
 //              interface version served], Open [1; 0 refuses connections], Log [0; 1 logs the

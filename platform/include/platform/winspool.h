@@ -166,6 +166,43 @@ PLATFORM_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
 // without regard to case. Two-call protocol: *pcbNeeded and *pcReturned (0 on failure); a null or
 // too small buffer fails with ERROR_INSUFFICIENT_BUFFER (no printers: TRUE with 0 returned, whatever
 // the buffer); the records come first, their strings after them.
+// Not of Windows: a test control counting the SetPrinterW calls of this process (whatever their
+// answer) since the last GrynResetSetPrinterCalls.
+PLATFORM_API DWORD GrynSetPrinterCalls();
+PLATFORM_API void GrynResetSetPrinterCalls();
+
+// A form of the spooler's forms database (level 1). Its size and imageable area have the layout
+// and member names of the graphics engine's SIZEL and RECTL (gdi/gdi.h), which the spooler's
+// callers need not include.
+struct FORM_SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct FORM_RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+struct FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    FORM_SIZE Size;          // thousandths of a millimetre
+    FORM_RECT ImageableArea; // thousandths of a millimetre
+};
+static_assert(sizeof(FORM_INFO_1W) == 40);
+static_assert(offsetof(FORM_INFO_1W, pName) == 8 && offsetof(FORM_INFO_1W, Size) == 16);
+static_assert(offsetof(FORM_INFO_1W, ImageableArea) == 24);
+constexpr DWORD FORM_USER = 0x00000000;
+constexpr DWORD FORM_BUILTIN = 0x00000001;
+constexpr DWORD FORM_PRINTER = 0x00000002;
+// The forms of the handle's printer, level 1 only (another level: ERROR_INVALID_LEVEL), in the
+// database's fixed order: the machine's forms of the printer (machine.h, [Forms NAME]) or the
+// default database (Letter, Legal, Executive, A3, A4, A5, B4 (JIS), B5 (JIS), all built in). Same
+// two-call protocol as EnumPrintersW: the records first, their names after them.
+PLATFORM_API BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                             LPDWORD pcReturned);
+
 PLATFORM_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned);
 // Levels 2 and 3, for the printer's driver. pEnvironment null means the current environment

@@ -1,6 +1,7 @@
 // Process attach and detach of the user-interface library.
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
+#include "sheets/entry_points.h"
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
@@ -16,6 +17,39 @@ constexpr EnginePolicy kPolicy{.library = "PRNDV130",
 HINSTANCE g_module = nullptr;
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    return EngineDllMain(module, reason, &g_module, &kPolicy);
+#define GRYN_EXPORT extern "C" __attribute__((visibility("default")))
+
+GRYN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    const BOOL answer = EngineDllMain(module, reason, &g_module, &kPolicy);
+    gryn::ui::SetSheetModuleHandle(g_module);
+    return answer;
+}
+
+// The printer-interface entry points: each forwards to its body of the same arguments.
+GRYN_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
+    return gryn::ui::DevicePropertySheets(info, lParam);
+}
+
+GRYN_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
+    return gryn::ui::DocumentPropertySheets(info, lParam);
+}
+
+GRYN_EXPORT LONG DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                       DEVMODEW* input, DWORD mode) {
+    return gryn::ui::DocumentProperties(window, printer, deviceName, output, input, mode);
+}
+
+GRYN_EXPORT LONG DrvAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName,
+                                               DEVMODEW* output, DEVMODEW* input) {
+    return gryn::ui::AdvancedDocumentProperties(window, printer, deviceName, output, input);
+}
+
+GRYN_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
+    return gryn::ui::PrinterPropertiesBody(window, printer);
+}
+
+GRYN_EXPORT int DrvDocumentEvent(HANDLE printer, void* dc, ULONG event, ULONG inputBytes, void* input,
+                                 ULONG outputBytes, void* output) {
+    return gryn::ui::DocumentEvent(printer, dc, static_cast<int>(event), inputBytes, input, outputBytes,
+                                   output);
 }

@@ -142,6 +142,11 @@ int ReadAuthenticationMode(HANDLE printer, void* buffer) {
     return buffer && ReadBytes(printer, u"AuthenticationMode", buffer, 4) ? 1 : 0;
 }
 
+int IsOsVersion5OrLater() {
+    OSVERSIONINFOEXW info{};
+    return ReadVersion(&info) && info.dwMajorVersion >= 5 ? 1 : 0;
+}
+
 int IsOsVersion6OrLater() {
     OSVERSIONINFOEXW info{};
     return ReadVersion(&info) && info.dwMajorVersion > 5 ? 1 : 0;

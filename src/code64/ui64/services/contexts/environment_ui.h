@@ -33,6 +33,8 @@ int ReadAuthenticationMode(HANDLE printer, void* buffer);
 
 // --- Environment probes.
 
+// 1 when the system's major version is 5 (Windows 2000) or later; 6 or later.
+int IsOsVersion5OrLater();
 int IsOsVersion6OrLater();
 int IsWindows2000BeforeSp4();
 int IsWindows2000Sp4();
