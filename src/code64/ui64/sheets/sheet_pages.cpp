@@ -11,12 +11,8 @@
 namespace gryn::ui {
 namespace {
 
-// Window messages and the window's user slot the page procedure uses.
-constexpr UINT kWmNotify = 0x004E;
-constexpr UINT kWmInitDialog = 0x0110;
-constexpr int kUserDataSlot = -21;
 // The record size the driver fills in a page record (the third version's).
-constexpr DWORD kPageRecordSize = 96;
+constexpr DWORD kPageRecordSize = PROPSHEETPAGEW_V3_SIZE;
 
 // The pages of the sheets until the page and control table lands: the document sheets' pages
 // 1001-1006, 1042 and 1010, the device sheets' 1011, 1009, 1008 and 1015, none tied to an item.
@@ -82,15 +78,15 @@ int AddDriverPages(SettingsContext* context, std::uint16_t kind) {
 }
 
 INT_PTR AddedPageDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message == kWmInitDialog) {
+    if (message == WM_INITDIALOG) {
         const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        SetWindowLongPtrW(window, kUserDataSlot, page ? page->lParam : 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, page ? page->lParam : 0);
         return TRUE;
     }
-    if (message != kWmNotify || lParam == 0) {
+    if (message != WM_NOTIFY || lParam == 0) {
         return FALSE;
     }
-    auto* context = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, kUserDataSlot));
+    auto* context = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     EngineSheetState* state = ContextSheetState(context);
     if (!state) {
         return FALSE;
