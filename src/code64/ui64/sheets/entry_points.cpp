@@ -216,6 +216,19 @@ void SendDocumentSheetCredentials(SettingsContext* context) {
     StopJobCredentialPlugin(context);
 }
 
+// The reasons both sheets answer alike: SET_RESULT keeps the result the common UI reports, GET_ICON
+// leaves the icon to the common UI (its default icon), any other reason answers 1.
+LONG AnswerLaterReason(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
+    if (info->Reason == PROPSHEETUI_REASON_SET_RESULT) {
+        const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        if (result) {
+            info->Result = static_cast<ULONG_PTR>(result->Result);
+        }
+        return 1;
+    }
+    return info->Reason == PROPSHEETUI_REASON_GET_ICON ? -1 : 1;
+}
+
 } // namespace
 
 void SetSheetModuleHandle(HINSTANCE module) {
@@ -323,17 +336,8 @@ LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
         info->UserData = 0;
         DestroyContextEx(context, ReleaseType::kPark);
         return 1;
-    case PROPSHEETUI_REASON_SET_RESULT: {
-        const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
-        if (result) {
-            info->Result = static_cast<ULONG_PTR>(result->Result);
-        }
-        return 1;
-    }
-    case PROPSHEETUI_REASON_GET_ICON:
-        return -1;
     default:
-        return 1;
+        return AnswerLaterReason(info, lParam);
     }
 }
 
@@ -469,17 +473,8 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
         DestroyContextEx(context, ReleaseType::kPark);
         return 1;
     }
-    case PROPSHEETUI_REASON_SET_RESULT: {
-        const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
-        if (result) {
-            info->Result = static_cast<ULONG_PTR>(result->Result);
-        }
-        return 1;
-    }
-    case PROPSHEETUI_REASON_GET_ICON:
-        return -1;
     default:
-        return 1;
+        return AnswerLaterReason(info, lParam);
     }
 }
 
