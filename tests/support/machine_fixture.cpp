@@ -33,8 +33,13 @@ std::map<std::string, std::string> MachineFileBytes(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const fs::path relative = fs::relative(entry.path(), root);
         if (entry.is_regular_file() && *relative.begin() != "objects") {
+            // One read a file: a machine holds the driver libraries (tens of MB each in a
+            // sanitizer build), which a character-by-character read takes minutes over.
             std::ifstream in(entry.path(), std::ios::binary);
-            files[relative.string()].assign(std::istreambuf_iterator<char>(in), {});
+            std::string& bytes = files[relative.string()];
+            bytes.resize(static_cast<std::size_t>(entry.file_size()));
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
         }
     }
     return files;
