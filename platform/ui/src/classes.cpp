@@ -56,8 +56,12 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK: {
         std::lock_guard guard(state.lock);
         if (Window* w = FindWindowLocked(state, hwnd)) {
-            w->check =
+            const UINT check =
                 static_cast<UINT>(wParam) <= BST_INDETERMINATE ? static_cast<UINT>(wParam) : BST_UNCHECKED;
+            if (check != w->check) {
+                gryn::ui::detail::InvalidateLocked(state, hwnd, nullptr, true);
+            }
+            w->check = check;
         }
         return 0;
     }
@@ -231,6 +235,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         window.text = std::u16string(View(lpWindowName));
         window.style = dwStyle;
         window.exStyle = dwExStyle;
+        window.rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
         window.instance = hInstance;
         window.windowProcedure = windowClass->procedure;
         window.dialog = SameName(windowClass->name, u"#32770");

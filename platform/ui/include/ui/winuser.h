@@ -1,6 +1,7 @@
 // The window system: windows, dialogs from the resource libraries' dialog templates, and message
-// boxes. Headless: nothing is drawn; a message box is answered from the script that the host or
-// a test sets (ui/host.h), and every box shown is recorded.
+// boxes. Headless: windows paint into pictures in memory (ui/winpaint.h); a message box is
+// answered from the script that the host or a test sets (ui/host.h), and every box shown is
+// recorded.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -184,7 +185,9 @@ UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 UI_API LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 UI_API LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // The default handling of a message: WM_NCCREATE answers TRUE (the window goes on being created),
-// WM_CLOSE destroys the window, everything else answers 0.
+// WM_CLOSE destroys the window, WM_PAINT paints a control of the system classes in its look
+// between BeginPaint and EndPaint (validating any window), WM_ERASEBKGND fills a dialog's update
+// region with COLOR_BTNFACE and answers 1 (0 for other classes), everything else answers 0.
 UI_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages ----
@@ -277,16 +280,18 @@ UI_API LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 UI_API BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Queues WM_QUIT for the calling thread: GetMessageW answers 0 once the queue before it is read.
 UI_API void PostQuitMessage(int nExitCode);
-// The calling thread's next message: the queued messages in order, then WM_TIMER of a timer that
-// is due on the machine clock. A filter window takes its messages and its children's (null: all);
-// a range of 0, 0 takes every message. PeekMessageW answers FALSE when there is none (PM_REMOVE
-// takes it from the queue); GetMessageW waits for one, answering 0 for WM_QUIT, else TRUE.
+// The calling thread's next message: the queued messages in order, then WM_PAINT of a visible
+// window that has an update region (ui/winpaint.h; it stays due until the window is validated),
+// then WM_TIMER of a timer that is due on the machine clock. A filter window takes its messages and its
+// children's (null: all); a range of 0, 0 takes every message. PeekMessageW answers FALSE when there is none
+// (PM_REMOVE takes it from the queue); GetMessageW waits for one, answering 0 for WM_QUIT, else TRUE.
 UI_API BOOL PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 UI_API BOOL GetMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Keyboard translation: nothing to translate without a keyboard; FALSE.
 UI_API BOOL TranslateMessage(const MSG* lpMsg);
 // Calls the procedure of the message's window (a WM_TIMER with a timer procedure calls that
-// instead) and answers what it answers; 0 for a window that no longer exists.
+// instead) and answers what it answers; 0 for a window that no longer exists. A window still
+// invalid after its WM_PAINT is validated, so that WM_PAINT does not come again without end.
 UI_API LRESULT DispatchMessageW(const MSG* lpMsg);
 // Calls a procedure with the message (the way a subclassing procedure passes a message on).
 UI_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
