@@ -235,7 +235,11 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         window.text = std::u16string(View(lpWindowName));
         window.style = dwStyle;
         window.exStyle = dwExStyle;
-        window.rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
+        // Kept to the coordinates windows can have, so that no sum of them overflows.
+        const auto coordinate = [](int v) { return static_cast<LONG>(std::clamp(v, -32768, 32767)); };
+        const auto extent = [](int v) { return static_cast<LONG>(std::clamp(v, 0, 32767)); };
+        window.rect = RECT{coordinate(X), coordinate(Y), coordinate(X) + extent(nWidth),
+                           coordinate(Y) + extent(nHeight)};
         window.instance = hInstance;
         window.windowProcedure = windowClass->procedure;
         window.dialog = SameName(windowClass->name, u"#32770");

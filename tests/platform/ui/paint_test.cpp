@@ -9,6 +9,7 @@
 #include "platform/winmodule.h"
 #include "platform/winresource.h"
 #include "ui/host.h"
+#include "ui/prsht.h"
 #include "ui/winpaint.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,55 @@ TEST_F(DialogPaintTest, TheScriptsPngStatementDrawsTheDialogShown) {
     EXPECT_FALSE(gryn::ui::SetUiScript("ok\npng   \n", &error));
     EXPECT_EQ(error.line, 2);
     EXPECT_EQ(error.message, "png needs a file name");
+}
+
+// What a sheet's page saw of itself when its button was clicked: its picture and the sheet's
+// rectangle.
+gryn::ui::WindowPicture pagePicture;
+RECT sheetRect{};
+
+INT_PTR PictureTakingPage(HWND page, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        gryn::ui::DrawWindowToBitmap(page, &pagePicture);
+        GetWindowRect(GetParent(page), &sheetRect);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(DialogPaintTest, ASheetHoldsItsPagesAndThePngStatementDrawsThePageShown) {
+    PROPSHEETPAGEW record{};
+    record.dwSize = sizeof record;
+    record.hInstance = module_;
+    record.pfnDlgProc = &PictureTakingPage;
+    HPROPSHEETPAGE pages[2];
+    for (int i = 0; i < 2; ++i) {
+        record.pszTemplate = MAKEINTRESOURCEW(static_cast<WORD>(200 + i));
+        pages[i] = CreatePropertySheetPageW(&record);
+    }
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.hwndParent = gryn::ui::CreateApplicationWindow(u"App");
+    header.nPages = 2;
+    header.phpage = pages;
+    const std::filesystem::path out =
+        std::filesystem::path(GRYN_TEST_OUTPUT_DIR) / "paint_sheet_page_201.png";
+    std::filesystem::create_directories(out.parent_path());
+    const std::string file = out.string();
+    gryn::ui::ScriptFailure error;
+    ASSERT_TRUE(gryn::ui::SetUiScript("page 201\nclick 301\npng " + file + "\nok\n", &error));
+    PropertySheetW(&header);
+    EXPECT_EQ(gryn::ui::UiScriptFailure().line, 0) << gryn::ui::UiScriptFailure().message;
+
+    // The page (200 x 120 units) inside the sheet, with room for the buttons under it.
+    EXPECT_EQ(PngSize(file), std::make_pair(300u, 195u));
+    ASSERT_EQ(pagePicture.width, 300);
+    ASSERT_EQ(pagePicture.height, 195);
+    EXPECT_GE(sheetRect.right - sheetRect.left, 300 + 14);
+    EXPECT_GE(sheetRect.bottom - sheetRect.top, 195 + 14 + 23);
+    // Its button (10, 10 units) in the page's picture.
+    EXPECT_EQ(pagePicture.pixels[16 * 300 + 15], Pixel(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(pagePicture.pixels[16 * 300 + 14], Pixel(GetSysColor(COLOR_BTNFACE)));
 }
 
 } // namespace

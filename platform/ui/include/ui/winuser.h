@@ -160,10 +160,11 @@ UI_API ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
 UI_API BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx);
 // A window of a class (found as GetClassInfoExW finds it for the module; else null with
 // ERROR_CANNOT_FIND_WND_CLASS) with the class's procedure; WS_CHILD makes it a child of
-// hWndParent with the menu argument as its control id, else hWndParent is its owner. The window is
-// sent WM_NCCREATE and WM_CREATE (lParam: a CREATESTRUCTW of the arguments); FALSE to the first or -1
-// to the second destroys it again and answers null. Null with ERROR_INVALID_WINDOW_HANDLE for a parent or
-// owner that is not a window.
+// hWndParent with the menu argument as its control id, else hWndParent is its owner. Its position
+// (in its parent's client area, or on the screen) is kept to -32768..32767 and its size to
+// 0..32767 pixels. The window is sent WM_NCCREATE and WM_CREATE (lParam: a CREATESTRUCTW of the
+// arguments); FALSE to the first or -1 to the second destroys it again and answers null. Null with
+// ERROR_INVALID_WINDOW_HANDLE for a parent or owner that is not a window.
 UI_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
                             int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam);
