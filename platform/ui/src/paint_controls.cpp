@@ -4,6 +4,8 @@
 #include "window_state.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace gryn::ui::detail;
 
@@ -19,14 +21,62 @@ constexpr DWORD SS_WHITERECT = 0x6;
 constexpr DWORD SS_BLACKFRAME = 0x7;
 constexpr DWORD SS_GRAYFRAME = 0x8;
 constexpr DWORD SS_WHITEFRAME = 0x9;
+constexpr DWORD SS_SIMPLE = 0xB;
 constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
 constexpr DWORD SS_ETCHEDHORZ = 0x10;
 constexpr DWORD SS_ETCHEDVERT = 0x11;
 constexpr DWORD SS_ETCHEDFRAME = 0x12;
+constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr LONG kBoxSize = 13;
 
 COLORREF TextColour(const PaintedWindow& w) {
     return GetSysColor(w.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+}
+
+// The text a control shows: "&" marks the next character as its key and is not shown ("&&"
+// shows one).
+std::u16string WithoutPrefixes(std::u16string_view text) {
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The lines of a text: broken at its line ends and, with a width, between words so that each
+// line fits (a word wider than the width stands on a line of its own).
+std::vector<std::u16string> TextLines(std::u16string_view text, LONG width) {
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(u'\n', start);
+        end = end == std::u16string_view::npos ? text.size() : end;
+        std::u16string_view paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == u'\r') {
+            paragraph.remove_suffix(1);
+        }
+        std::u16string line;
+        std::size_t at = 0;
+        while (width > 0 && at < paragraph.size()) {
+            std::size_t next = paragraph.find(u' ', at);
+            next = next == std::u16string_view::npos ? paragraph.size() : next;
+            std::u16string longer = line.empty() ? std::u16string() : line + u' ';
+            longer += paragraph.substr(at, next - at);
+            if (!line.empty() && TextLineWidth(longer) > width) {
+                lines.push_back(line);
+                line = std::u16string(paragraph.substr(at, next - at));
+            } else {
+                line = longer;
+            }
+            at = next + 1;
+        }
+        lines.push_back(width > 0 ? line : std::u16string(paragraph));
+        start = end + 1;
+    }
+    return lines;
 }
 
 // A frame with the window's text: what a control looks like before it has a look of its own.
@@ -157,7 +207,7 @@ void PaintStatic(HDC hdc, const PaintedWindow& w) {
     default:
         break;
     }
-    if (kind > SS_LEFTNOWORDWRAP) {
+    if (kind > SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) {
         PaintPlaceholder(hdc, w);
         return;
     }
@@ -165,9 +215,18 @@ void PaintStatic(HDC hdc, const PaintedWindow& w) {
     const TextAlign align = kind == SS_CENTER  ? TextAlign::Center
                             : kind == SS_RIGHT ? TextAlign::Right
                                                : TextAlign::Left;
-    DrawTextLine(hdc, w.text, w.client, TextColour(w), align, false);
+    const bool wrap = kind <= SS_RIGHT;
+    const LONG height = TextLineHeight();
+    LONG top = w.client.top;
+    for (const std::u16string& line : TextLines(w.text, wrap ? w.client.right - w.client.left : 0)) {
+        if (top >= w.client.bottom) {
+            break;
+        }
+        DrawTextLine(hdc, line, RECT{w.client.left, top, w.client.right, w.client.bottom}, TextColour(w),
+                     align, false);
+        top += height;
+    }
 }
-
 // A dialog's face is its background (WM_ERASEBKGND); nothing more to paint.
 void PaintDialog(HDC, const PaintedWindow&) {}
 
@@ -216,7 +275,9 @@ void PaintSystemControl(HWND hwnd, HDC hdc) {
         }
         className = window->className;
         painted.style = window->style;
-        painted.text = window->text;
+        // A static control with SS_NOPREFIX shows its "&" as they are.
+        const bool prefixes = !(className == u"Static" && (window->style & SS_NOPREFIX));
+        painted.text = prefixes ? WithoutPrefixes(window->text) : window->text;
         painted.check = window->check;
         painted.enabled = !(window->style & WS_DISABLED);
         painted.client =

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -256,6 +257,54 @@ TEST_F(PaintTest, ChildrenPaintOverTheirParentAndGetDcDrawsAtOnce) {
     EXPECT_EQ(error, "the window is hidden");
     EXPECT_EQ(GetDC(nullptr), nullptr);
     EXPECT_EQ(FillRect(reinterpret_cast<HDC>(0x55), &all, GetSysColorBrush(COLOR_WINDOW)), 0);
+}
+
+TEST_F(PaintTest, StaticTextWrapsGroupBoxesFrameAndKeyMarksAreNotShown) {
+    HWND frame = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    const auto child = [frame](const char16_t* cls, const char16_t* text, DWORD style, RECT r) {
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, frame, nullptr, nullptr, nullptr);
+    };
+    child(u"Button", u"&Apply", BS_PUSHBUTTON, {0, 0, 80, 24});
+    child(u"Button", u"Apply", BS_PUSHBUTTON, {100, 0, 180, 24});
+    child(u"Static", u"&Apply", 0x80 /* SS_NOPREFIX */, {200, 0, 280, 24});
+    child(u"Static", u"one two three four five six", 0, {0, 40, 60, 120});
+    child(u"Static", u"one two three four five six", 0xC /* SS_LEFTNOWORDWRAP */, {100, 40, 160, 120});
+    child(u"Button", u"Group", BS_GROUPBOX, {200, 40, 280, 120});
+
+    gryn::ui::WindowPicture picture;
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(frame, &picture));
+    const auto at = [&picture](int x, int y) { return picture.pixels[y * picture.width + x]; };
+    const auto block = [&](int left, int top, int right, int bottom) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                pixels.push_back(at(x, y));
+            }
+        }
+        return pixels;
+    };
+    const auto inked = [&](int left, int top, int right, int bottom) {
+        const auto pixels = block(left, top, right, bottom);
+        return std::count(pixels.begin(), pixels.end(), Pixel(GetSysColor(COLOR_BTNTEXT)));
+    };
+    EXPECT_EQ(block(0, 0, 80, 24), block(100, 0, 180, 24)) << "\"&Apply\" shows as \"Apply\"";
+    EXPECT_GT(inked(200, 0, 280, 24), inked(100, 0, 180, 24)) << "SS_NOPREFIX shows the &";
+
+    // Three lines of a wrapped text ("one two", "three four", "five six"); one line cut at the
+    // edge without wrapping.
+    const LONG line = 13;
+    EXPECT_GT(inked(0, 40 + 2 * line, 60, 40 + 3 * line), 0);
+    EXPECT_EQ(inked(0, 40 + 3 * line, 60, 120), 0);
+    EXPECT_GT(inked(100, 40, 160, 40 + line), 0);
+    EXPECT_EQ(inked(100, 40 + line, 160, 120), 0);
+
+    // The group box's frame from the middle of its text line down; its inside left alone.
+    EXPECT_EQ(at(200, 100), Pixel(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(at(279, 119), Pixel(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(at(240, 80), Pixel(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_GT(inked(200, 40, 280, 40 + line), 0) << "its text";
 }
 
 // The test library's dialog 100: nine controls 80 x 12 dialog units, at x 10 and y 10 + 14 i.
