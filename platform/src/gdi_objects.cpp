@@ -4,6 +4,7 @@
 #include "platform/winbase.h"
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -46,4 +47,24 @@ DWORD GetObjectType(HGDIOBJ object) {
     std::lock_guard<std::mutex> guard(g_lock);
     const auto found = g_objects.find(reinterpret_cast<std::uintptr_t>(object));
     return found == g_objects.end() ? 0 : found->second.type;
+}
+
+int GetObjectW(HGDIOBJ object, int c, LPVOID buffer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    const auto found = g_objects.find(reinterpret_cast<std::uintptr_t>(object));
+    if (found == g_objects.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    constexpr int size = static_cast<int>(sizeof(LOGBRUSH));
+    if (!buffer) {
+        return size;
+    }
+    if (c < size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const LOGBRUSH brush{BS_SOLID, found->second.color, 0};
+    std::memcpy(buffer, &brush, sizeof brush);
+    return size;
 }

@@ -21,3 +21,16 @@ PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 // The type of a live object (OBJ_BRUSH); 0 for null or a handle that is no live object.
 PLATFORM_API DWORD GetObjectType(HGDIOBJ object);
+
+// What a brush is made of: a solid brush's style and colour.
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+static_assert(sizeof(LOGBRUSH) == 16);
+constexpr UINT BS_SOLID = 0;
+// Copies what the object is made of (a brush: its LOGBRUSH) into the buffer of c bytes and
+// answers the bytes copied; with a null buffer, the bytes it needs. 0 for a handle that is no
+// live object or a buffer too small.
+PLATFORM_API int GetObjectW(HGDIOBJ object, int c, LPVOID buffer);

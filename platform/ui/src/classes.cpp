@@ -56,8 +56,12 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK: {
         std::lock_guard guard(state.lock);
         if (Window* w = FindWindowLocked(state, hwnd)) {
-            w->check =
+            const UINT check =
                 static_cast<UINT>(wParam) <= BST_INDETERMINATE ? static_cast<UINT>(wParam) : BST_UNCHECKED;
+            if (check != w->check) {
+                gryn::ui::detail::InvalidateLocked(state, hwnd, nullptr, true);
+            }
+            w->check = check;
         }
         return 0;
     }
@@ -231,6 +235,11 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
         window.text = std::u16string(View(lpWindowName));
         window.style = dwStyle;
         window.exStyle = dwExStyle;
+        // Kept to the coordinates windows can have, so that no sum of them overflows.
+        const auto coordinate = [](int v) { return static_cast<LONG>(std::clamp(v, -32768, 32767)); };
+        const auto extent = [](int v) { return static_cast<LONG>(std::clamp(v, 0, 32767)); };
+        window.rect = RECT{coordinate(X), coordinate(Y), coordinate(X) + extent(nWidth),
+                           coordinate(Y) + extent(nHeight)};
         window.instance = hInstance;
         window.windowProcedure = windowClass->procedure;
         window.dialog = SameName(windowClass->name, u"#32770");

@@ -56,6 +56,7 @@ bool ReadTemplate(const unsigned char* data, std::size_t size, Window* dialog, s
     }
     dialog->className = u"#32770";
     dialog->style = header.style;
+    dialog->rect = gryn::ui::detail::DialogUnitsToPixels(header.x, header.y, header.cx, header.cy);
     for (std::uint32_t i = 0; i < header.itemCount; ++i) {
         GrynDialogItem item{};
         std::memcpy(&item, data + header.itemsOffset + i * sizeof(GrynDialogItem), sizeof item);
@@ -63,6 +64,7 @@ bool ReadTemplate(const unsigned char* data, std::size_t size, Window* dialog, s
         window.className = ItemClassName(item.itemClass);
         window.style = item.style | WS_CHILD;
         window.id = item.id;
+        window.rect = gryn::ui::detail::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
         if (!ReadText(data, size, item.textOffset, item.textChars, &window.text)) {
             return false;
         }
@@ -91,6 +93,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND 
     }
     const DWORD style = child ? ((dialog.style & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD) : dialog.style;
     HWND hwnd = nullptr;
+    RECT dialogRect{};
     {
         auto& state = State();
         std::lock_guard guard(state.lock);
@@ -107,6 +110,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND 
         dialog.style = style & ~WS_VISIBLE;
         dialog.instance = hInstance;
         dialog.dialog = true;
+        dialogRect = dialog.rect;
         hwnd = AddWindowLocked(state, std::move(dialog));
     }
     const std::u16string dialogClass = u"#32770";
@@ -114,10 +118,10 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND 
                                hInstance,
                                nullptr,
                                hWndParent,
-                               0,
-                               0,
-                               0,
-                               0,
+                               dialogRect.bottom - dialogRect.top,
+                               dialogRect.right - dialogRect.left,
+                               dialogRect.top,
+                               dialogRect.left,
                                static_cast<LONG>(style & ~WS_VISIBLE),
                                nullptr,
                                dialogClass.c_str(),
@@ -133,6 +137,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND 
         const DWORD itemStyle = item.style;
         const std::u16string itemClass = item.className;
         const int id = item.id;
+        const RECT itemRect = item.rect;
         HWND control = nullptr;
         {
             auto& state = State();
@@ -143,10 +148,10 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND 
                                        hInstance,
                                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
                                        hwnd,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
+                                       itemRect.bottom - itemRect.top,
+                                       itemRect.right - itemRect.left,
+                                       itemRect.top,
+                                       itemRect.left,
                                        static_cast<LONG>(itemStyle),
                                        nullptr,
                                        itemClass.c_str(),

@@ -1,6 +1,7 @@
 // Messages: sent at once to a window's procedure, posted through the queue of the window's
 // thread, read back with the timers that fell due on the machine clock, and the window slots
 // that subclassing and dialogs use.
+#include "paint_draw.h"
 #include "window_state.h"
 
 #include "platform/winbase.h"
@@ -54,6 +55,14 @@ bool NextMessageLocked(UiState& state, MSG* out, HWND filter, UINT low, UINT hig
             state.quit[self] = false;
         }
         return true;
+    }
+    // With no message posted, a window that needs painting: WM_PAINT stays due until the window
+    // is validated (BeginPaint), so it is not taken from anywhere.
+    if ((low == 0 && high == 0) || (WM_PAINT >= low && WM_PAINT <= high)) {
+        if (HWND dirty = gryn::ui::detail::FindWindowToPaintLocked(state, filter)) {
+            *out = MSG{dirty, WM_PAINT, 0, 0, GetTickCount(), {}};
+            return true;
+        }
     }
     const ULONGLONG now = GetTickCount64();
     Timer* due = nullptr;
@@ -167,16 +176,26 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
     if (!lpMsg->hwnd) {
         return 0;
     }
-    return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const LRESULT answer = SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    if (lpMsg->message == WM_PAINT) {
+        // A procedure that painted without BeginPaint left its window invalid: validated here, or
+        // the loop would get WM_PAINT for it without end.
+        ValidateRect(lpMsg->hwnd, nullptr);
+    }
+    return answer;
 }
 
-LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
     switch (Msg) {
     case WM_NCCREATE:
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
+    case WM_PAINT:
+        return gryn::ui::detail::DefaultPaint(hWnd);
+    case WM_ERASEBKGND:
+        return gryn::ui::detail::DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
     default:
         return 0;
     }

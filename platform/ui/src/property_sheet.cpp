@@ -99,6 +99,43 @@ LRESULT Notify(Sheet& sheet, int index, UINT code, LPARAM lParam) {
     return SendMessageW(sheet.windows[index], WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
 }
 
+// The sheet's layout: its pages at the margin from its top left, the buttons in a row along the
+// bottom right, under the largest page made so far.
+constexpr LONG kSheetMargin = 7;
+constexpr LONG kButtonWidth = 75;
+constexpr LONG kButtonHeight = 23;
+constexpr LONG kButtonGap = 6;
+constexpr int kSheetButtons[] = {ID_APPLY_NOW, IDCANCEL, IDOK}; // from the right
+
+void FitSheet(Sheet& sheet, HWND page) {
+    using gryn::ui::detail::State;
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    auto* sheetWindow = FindWindowLocked(state, sheet.hwnd);
+    auto* pageWindow = FindWindowLocked(state, page);
+    if (!sheetWindow || !pageWindow) {
+        return;
+    }
+    const LONG width = pageWindow->rect.right - pageWindow->rect.left;
+    const LONG height = pageWindow->rect.bottom - pageWindow->rect.top;
+    pageWindow->rect = RECT{kSheetMargin, kSheetMargin, kSheetMargin + width, kSheetMargin + height};
+    RECT& frame = sheetWindow->rect;
+    frame.right = frame.left + std::max(frame.right - frame.left, width + 2 * kSheetMargin);
+    frame.bottom = frame.top + std::max(frame.bottom - frame.top, height + 3 * kSheetMargin + kButtonHeight);
+    LONG right = frame.right - frame.left - kSheetMargin;
+    const LONG top = frame.bottom - frame.top - kSheetMargin - kButtonHeight;
+    for (int id : kSheetButtons) {
+        for (HWND child : sheetWindow->children) {
+            auto* button = FindWindowLocked(state, child);
+            if (button && button->id == id && button->className == u"Button") {
+                button->rect = RECT{right - kButtonWidth, top, right, top + kButtonHeight};
+                right -= kButtonWidth + kButtonGap;
+            }
+        }
+    }
+    gryn::ui::detail::InvalidateLocked(state, sheet.hwnd, nullptr, true);
+}
+
 // Makes the page's dialog the first time it is shown; false when it cannot be made.
 bool MakePage(Sheet& sheet, int index) {
     if (sheet.windows[index]) {
@@ -116,6 +153,7 @@ bool MakePage(Sheet& sheet, int index) {
         return false;
     }
     sheet.windows[index] = page;
+    FitSheet(sheet, page);
     return true;
 }
 
@@ -263,6 +301,7 @@ class SheetTarget final : public gryn::ui::detail::ModalTarget {
   public:
     explicit SheetTarget(Sheet& sheet) : sheet_(sheet) {}
     HWND Root() const override { return sheet_.hwnd; }
+    HWND Shown() const override { return sheet_.current >= 0 ? sheet_.windows[sheet_.current] : sheet_.hwnd; }
     HWND FindControl(int id) override {
         if (sheet_.current >= 0) {
             if (HWND control = GetDlgItem(sheet_.windows[sheet_.current], id)) {

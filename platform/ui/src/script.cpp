@@ -15,12 +15,16 @@ using gryn::ui::detail::State;
 
 namespace {
 
+// What a statement takes after its verb.
+enum class Argument { None, Number, Text };
 struct Verb {
     const char* name;
-    bool number; // takes a number
+    Argument argument;
 };
-constexpr Verb kVerbs[] = {{"page", true}, {"click", true},   {"answer", true}, {"wait", true},
-                           {"ok", false},  {"cancel", false}, {"apply", false}};
+constexpr Verb kVerbs[] = {{"page", Argument::Number},   {"click", Argument::Number},
+                           {"answer", Argument::Number}, {"wait", Argument::Number},
+                           {"png", Argument::Text},      {"ok", Argument::None},
+                           {"cancel", Argument::None},   {"apply", Argument::None}};
 
 struct AnswerName {
     const char* name;
@@ -99,6 +103,16 @@ void Wait(long long ms) {
     }
 }
 
+// Draws the window the user looks at into the PNG file; why not, when it cannot.
+std::string DrawShown(ModalTarget& target, const std::string& path) {
+    HWND shown = target.Shown();
+    if (!shown) {
+        return "no window to draw";
+    }
+    std::string error;
+    return gryn::ui::DrawWindowToPng(shown, path, &error) ? std::string() : error;
+}
+
 // Takes the next step for the target; without one the loop ends as Cancel.
 void TakeStep(ModalTarget& target) {
     ScriptStep step;
@@ -136,6 +150,8 @@ void TakeStep(ModalTarget& target) {
         error = target.Answer(id);
     } else if (step.verb == "wait") {
         Wait(step.number);
+    } else if (step.verb == "png") {
+        error = DrawShown(target, step.text);
     }
     if (!error.empty()) {
         Fail(step, step.verb + ": " + error);
@@ -196,9 +212,19 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
         if (!known) {
             return refuse("unknown statement '" + verb + "'");
         }
-        ScriptStep step{number, verb, 0};
+        ScriptStep step{number, verb, 0, {}};
         std::string argument;
-        if (known->number) {
+        if (known->argument == Argument::Text) {
+            // The rest of the line, without the blanks around it (a file name may hold blanks).
+            std::getline(words >> std::ws, step.text);
+            while (!step.text.empty() &&
+                   (step.text.back() == ' ' || step.text.back() == '\t' || step.text.back() == '\r')) {
+                step.text.pop_back();
+            }
+            if (step.text.empty()) {
+                return refuse(verb + " needs a file name");
+            }
+        } else if (known->argument == Argument::Number) {
             if (!(words >> argument)) {
                 return refuse(verb + " needs a number");
             }

@@ -3,7 +3,9 @@
 // (a window procedure, a dialog procedure, a timer procedure) runs while it is held.
 #pragma once
 
+#include "gdi/gdi.h"
 #include "ui/host.h"
+#include "ui/winpaint.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +41,21 @@ struct Window {
     bool destroying = false;
     std::thread::id thread;     // the thread that made it (its queue takes the window's posts)
     std::vector<HWND> children; // in creation order
+    RECT rect{};                // a child's in its parent's client area, a top-level window's on the screen
+    bool invalid = false;       // has an update region: `update`, client coordinates
+    bool erase = false;         // WM_ERASEBKGND is due at the next BeginPaint
+    RECT update{};
+    HSURF picture = nullptr; // a top-level window's picture, made at its first drawing
+};
+
+// A device context: where the window's client area lies in the picture of its top-level window,
+// and the part of the picture it may draw on.
+struct DeviceContext {
+    HWND hwnd = nullptr;
+    HWND top = nullptr;
+    POINT origin{};
+    RECT clip{};
+    bool painting = false; // BeginPaint's
 };
 
 // A window class: the system's (the standard controls, dialogs, the host's window) or one a
@@ -65,6 +82,7 @@ struct ScriptStep {
     int line = 0;
     std::string verb;
     long long number = 0; // the id, the answer or the milliseconds
+    std::string text;     // a file's name
 };
 
 struct UiState {
@@ -81,6 +99,8 @@ struct UiState {
     UINT_PTR nextTimerId = 0x7F00;
     std::deque<ScriptStep> script;
     ScriptFailure failure;
+    std::map<std::uintptr_t, DeviceContext> contexts;
+    std::uintptr_t nextContext = 0x20010;
 };
 
 UiState& State();
@@ -115,6 +135,8 @@ class ModalTarget {
     virtual ~ModalTarget() = default;
     // The window whose loop this is (a step's control is looked for in it).
     virtual HWND Root() const = 0;
+    // The window the user looks at (a sheet's page shown, else the root); null when none.
+    virtual HWND Shown() const { return Root(); }
     // The control a click names, null when there is none.
     virtual HWND FindControl(int id) = 0;
     virtual std::string Ok() = 0;
@@ -127,6 +149,17 @@ class ModalTarget {
     // Ends the loop as Cancel whatever the window's procedures do.
     virtual void ForceCancel() = 0;
 };
+
+// With the lock held: a window of the calling thread that is visible and has an update region
+// and passes the filter (parents before their children, in creation order); null when none.
+HWND FindWindowToPaintLocked(UiState& state, HWND filter);
+// With the lock held: adds the rectangle (client coordinates, null: all) to the update region of
+// the window and of its children under it.
+void InvalidateLocked(UiState& state, HWND hwnd, const RECT* rect, bool erase);
+// With the lock held: forgets the pictures and device contexts (a reset, or the last window gone).
+void DropPicturesLocked(UiState& state);
+// Converts a rectangle of dialog units to pixels.
+RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.

@@ -27,6 +27,10 @@ HWND AddWindowLocked(UiState& state, Window window) {
         }
     }
     window.thread = std::this_thread::get_id();
+    // All of a new window is to be painted (once it is shown).
+    window.invalid = window.rect.right > window.rect.left && window.rect.bottom > window.rect.top;
+    window.erase = window.invalid;
+    window.update = RECT{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
     const std::uintptr_t value = state.nextHandle;
     state.nextHandle += 2;
     HWND hwnd = reinterpret_cast<HWND>(value);
@@ -136,10 +140,18 @@ BOOL DestroyWindow(HWND hWnd) {
     if (Window* window = FindWindowLocked(state, hWnd)) {
         if (Window* parent = window->parent ? FindWindowLocked(state, window->parent) : nullptr) {
             std::erase(parent->children, hWnd);
+            // What the window covered shows its parent again.
+            if (window->style & WS_VISIBLE) {
+                gryn::ui::detail::InvalidateLocked(state, window->parent, &window->rect, true);
+            }
         }
     }
     for (HWND w : tree) {
         std::erase_if(state.timers, [w](const gryn::ui::detail::Timer& t) { return t.hwnd == w; });
+        std::erase_if(state.contexts, [w](const auto& entry) { return entry.second.hwnd == w; });
+        if (Window* window = FindWindowLocked(state, w); window && window->picture) {
+            EngDeleteSurface(window->picture);
+        }
         state.windows.erase(reinterpret_cast<std::uintptr_t>(w));
     }
     return TRUE;
@@ -176,6 +188,10 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
         return FALSE;
     }
     window->text = lpString ? std::u16string(lpString) : std::u16string();
+    // A control shows its text: it paints again.
+    if (window->parent) {
+        gryn::ui::detail::InvalidateLocked(state, hWnd, nullptr, true);
+    }
     return TRUE;
 }
 
@@ -293,6 +309,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         }
     }
     SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    InvalidateRect(hWnd, nullptr, TRUE);
     return wasDisabled ? TRUE : FALSE;
 }
 
@@ -312,6 +329,16 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     const bool wasVisible = (before & WS_VISIBLE) != 0;
     if (wasVisible != show) {
         SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+        // A window shown paints all of itself; a child hidden shows its parent under it again.
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        Window* window = FindWindowLocked(state, hWnd);
+        if (window && show) {
+            gryn::ui::detail::InvalidateLocked(state, hWnd, nullptr, true);
+        } else if (window && window->parent) {
+            const RECT covered = window->rect;
+            gryn::ui::detail::InvalidateLocked(state, window->parent, &covered, true);
+        }
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -361,6 +388,7 @@ HWND CreateApplicationWindow(const std::u16string& title) {
         window.className = u"GrynHostWindow";
         window.text = title;
         window.style = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+        window.rect = RECT{0, 0, 640, 480};
         hwnd = AddWindowLocked(state, std::move(window));
     }
     SetActiveWindow(hwnd);
@@ -370,6 +398,7 @@ HWND CreateApplicationWindow(const std::u16string& title) {
 void ResetUi() {
     auto& state = State();
     std::lock_guard guard(state.lock);
+    gryn::ui::detail::DropPicturesLocked(state);
     state.windows.clear();
     std::erase_if(state.classes, [](const gryn::ui::detail::WindowClass& c) { return !c.system; });
     state.boxes.clear();

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/winbase.h"
 #include "ui/host.h"
+#include "ui/winpaint.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,11 @@ TEST_F(MessagesTest, SentAtOncePostedInOrderThroughTheWindowsThreadQueue) {
         order.push_back(msg.message);
         DispatchMessageW(&msg);
     }
-    EXPECT_EQ(order, (std::vector<UINT>{WM_APP + 1, WM_APP + 2, WM_APP + 4}));
-    EXPECT_EQ(received.back(), "a:8004");
+    EXPECT_EQ(order, (std::vector<UINT>{WM_APP + 1, WM_APP + 2, WM_APP + 4, WM_PAINT}))
+        << "the new window paints once no posted message is left";
+    EXPECT_EQ(std::vector<std::string>(received.end() - 3, received.end()),
+              (std::vector<std::string>{"a:8004", "a:F", "a:14"}))
+        << "the default handling of WM_PAINT erases (BeginPaint) and validates";
 
     // A thread's queue is its own; WM_QUIT ends GetMessageW after what was queued before it.
     bool otherSaw = true;
@@ -244,6 +248,7 @@ void OnThreadTimer(HWND, UINT, UINT_PTR id, DWORD) {
 TEST_F(MessagesTest, TimersFallDueOnTheMachineClock) {
     machine_.Set("Clock", "TickCount", "1000");
     HWND w = Make(u"w");
+    ValidateRect(w, nullptr); // only timers here
     const auto next = [] {
         MSG msg{};
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -5,6 +5,7 @@
 #include "ui/winuser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,12 @@ UI_EXPORT std::size_t QueuedMessageBoxAnswers();
 //   answer N    the next message box's answer: a button id (1 OK, 2 Cancel, 6 Yes, 7 No, ...) or
 //               its name (ok, cancel, abort, retry, ignore, yes, no, tryagain, continue)
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
+//   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
+//               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
 // A step the user could not do (a control that is not there, hidden or disabled; a box's answer
-// when no box is up, or a button the box lacks) fails the script: the failure keeps its line,
-// the rest of the script is dropped, and the loop ends as Cancel. A loop with no step left ends as
+// when no box is up, or a button the box lacks; a picture that cannot be drawn or written) fails
+// the script: the failure keeps its line, the rest of the script is dropped, and the loop ends as
+// Cancel. A loop with no step left ends as
 // Cancel too (a message box: with its default button), so nothing waits for a user.
 struct ScriptFailure {
     int line = 0; // 0: no failure
@@ -74,6 +78,22 @@ UI_EXPORT std::size_t LiveWindowCount();
 // A top-level window of class "GrynHostWindow" with the title, playing the calling application's
 // window; it becomes the calling thread's active window.
 UI_EXPORT HWND CreateApplicationWindow(const std::u16string& title);
+
+// ---- Pictures of windows ----
+// A window as it looks: rows from the top, each pixel 0x00RRGGBB.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+// Paints the window and every visible window inside it afresh (it is invalidated whole, then
+// each paints, parents before children) and copies its rectangle out of its top-level window's
+// picture. False, with why in *error (may be null), for a window that does not exist, is hidden
+// or has no area.
+UI_EXPORT bool DrawWindowToBitmap(HWND hwnd, WindowPicture* picture, std::string* error = nullptr);
+// The same picture written as an 8-bit RGB PNG file (a host path); false with why in *error also
+// when the file cannot be written.
+UI_EXPORT bool DrawWindowToPng(HWND hwnd, const std::string& path, std::string* error = nullptr);
 
 // Forgets every window, box recorded and answer queued (a test's fresh start).
 UI_EXPORT void ResetUi();

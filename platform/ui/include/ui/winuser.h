@@ -1,6 +1,7 @@
 // The window system: windows, dialogs from the resource libraries' dialog templates, and message
-// boxes. Headless: nothing is drawn; a message box is answered from the script that the host or
-// a test sets (ui/host.h), and every box shown is recorded.
+// boxes. Headless: windows paint into pictures in memory (ui/winpaint.h); a message box is
+// answered from the script that the host or a test sets (ui/host.h), and every box shown is
+// recorded.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -159,10 +160,11 @@ UI_API ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
 UI_API BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW* lpwcx);
 // A window of a class (found as GetClassInfoExW finds it for the module; else null with
 // ERROR_CANNOT_FIND_WND_CLASS) with the class's procedure; WS_CHILD makes it a child of
-// hWndParent with the menu argument as its control id, else hWndParent is its owner. The window is
-// sent WM_NCCREATE and WM_CREATE (lParam: a CREATESTRUCTW of the arguments); FALSE to the first or -1
-// to the second destroys it again and answers null. Null with ERROR_INVALID_WINDOW_HANDLE for a parent or
-// owner that is not a window.
+// hWndParent with the menu argument as its control id, else hWndParent is its owner. Its position
+// (in its parent's client area, or on the screen) is kept to -32768..32767 and its size to
+// 0..32767 pixels. The window is sent WM_NCCREATE and WM_CREATE (lParam: a CREATESTRUCTW of the
+// arguments); FALSE to the first or -1 to the second destroys it again and answers null. Null with
+// ERROR_INVALID_WINDOW_HANDLE for a parent or owner that is not a window.
 UI_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
                             int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam);
@@ -184,7 +186,9 @@ UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 UI_API LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 UI_API LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // The default handling of a message: WM_NCCREATE answers TRUE (the window goes on being created),
-// WM_CLOSE destroys the window, everything else answers 0.
+// WM_CLOSE destroys the window, WM_PAINT paints a control of the system classes in its look
+// between BeginPaint and EndPaint (validating any window), WM_ERASEBKGND fills a dialog's update
+// region with COLOR_BTNFACE and answers 1 (0 for other classes), everything else answers 0.
 UI_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages ----
@@ -277,16 +281,18 @@ UI_API LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 UI_API BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Queues WM_QUIT for the calling thread: GetMessageW answers 0 once the queue before it is read.
 UI_API void PostQuitMessage(int nExitCode);
-// The calling thread's next message: the queued messages in order, then WM_TIMER of a timer that
-// is due on the machine clock. A filter window takes its messages and its children's (null: all);
-// a range of 0, 0 takes every message. PeekMessageW answers FALSE when there is none (PM_REMOVE
-// takes it from the queue); GetMessageW waits for one, answering 0 for WM_QUIT, else TRUE.
+// The calling thread's next message: the queued messages in order, then WM_PAINT of a visible
+// window that has an update region (ui/winpaint.h; it stays due until the window is validated),
+// then WM_TIMER of a timer that is due on the machine clock. A filter window takes its messages and its
+// children's (null: all); a range of 0, 0 takes every message. PeekMessageW answers FALSE when there is none
+// (PM_REMOVE takes it from the queue); GetMessageW waits for one, answering 0 for WM_QUIT, else TRUE.
 UI_API BOOL PeekMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 UI_API BOOL GetMessageW(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Keyboard translation: nothing to translate without a keyboard; FALSE.
 UI_API BOOL TranslateMessage(const MSG* lpMsg);
 // Calls the procedure of the message's window (a WM_TIMER with a timer procedure calls that
-// instead) and answers what it answers; 0 for a window that no longer exists.
+// instead) and answers what it answers; 0 for a window that no longer exists. A window still
+// invalid after its WM_PAINT is validated, so that WM_PAINT does not come again without end.
 UI_API LRESULT DispatchMessageW(const MSG* lpMsg);
 // Calls a procedure with the message (the way a subclassing procedure passes a message on).
 UI_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

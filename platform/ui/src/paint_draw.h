@@ -1,0 +1,64 @@
+// What the window system draws with on a device context: filled and framed rectangles, lines,
+// ellipses and a line of text in the dialogs' font, over the graphics-engine stand-in's bitmaps;
+// and the painters of the system classes' controls.
+#pragma once
+
+#include "gdi/gdi.h"
+#include "ui/winpaint.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gryn::ui::detail {
+
+// Where a device context draws: the picture of its top-level window, the origin of its client
+// area in it and the part of it that it may draw on (picture coordinates).
+struct ContextTarget {
+    HSURF picture = nullptr;
+    POINT origin{};
+    RECT clip{};
+};
+// False for a context that does not exist.
+bool GetContextTarget(HDC hdc, ContextTarget* target);
+
+// Each draws in client coordinates, within the context's clip (right and bottom exclusive);
+// nothing for an unknown context or one that can draw nowhere.
+void FillColor(HDC hdc, const RECT& rect, COLORREF color);
+// The rectangle's edge, `thickness` pixels inwards.
+void FrameColor(HDC hdc, const RECT& rect, COLORREF color, int thickness = 1);
+// A one-pixel line through the points, the last one drawn too.
+void DrawPolyline(HDC hdc, const std::vector<POINT>& points, COLORREF color);
+// The ellipse inside the rectangle, filled and then framed.
+void DrawEllipse(HDC hdc, const RECT& rect, COLORREF fill, COLORREF frame);
+enum class TextAlign { Left, Center, Right };
+// One line of text in the dialogs' font (DejaVu Sans, 11 pixels), within the box: aligned across
+// as asked, centred down the box when `middle`, else at its top; cut to the box. Nothing when the
+// machine's Fonts folder lacks the face.
+void DrawTextLine(HDC hdc, std::u16string_view text, const RECT& box, COLORREF color, TextAlign align,
+                  bool middle);
+// The height of a line of the dialogs' font in pixels, and the width of a text in it (0 without
+// the face).
+LONG TextLineHeight();
+LONG TextLineWidth(std::u16string_view text);
+
+// What a control's painter needs to know of its window.
+struct PaintedWindow {
+    DWORD style = 0;
+    std::u16string text;
+    UINT check = 0;
+    bool enabled = true;
+    RECT client{};
+};
+// The default handling of WM_PAINT (BeginPaint, the system control's painter, EndPaint) and of
+// WM_ERASEBKGND (the class's background over the update region: answers 1, or 0 for a class
+// without one).
+LRESULT DefaultPaint(HWND hwnd);
+LRESULT DefaultErase(HWND hwnd, HDC hdc);
+// Paints the window of a system class in its own look (a placeholder frame for a class with no
+// painter yet). Called by the default handling of WM_PAINT between BeginPaint and EndPaint.
+void PaintSystemControl(HWND hwnd, HDC hdc);
+// The class's default background colour for WM_ERASEBKGND; false for a class that erases nothing.
+bool ClassBackground(std::u16string_view className, COLORREF* color);
+
+} // namespace gryn::ui::detail
