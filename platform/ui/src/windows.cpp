@@ -168,15 +168,11 @@ HWND SetActiveWindow(HWND hWnd) {
 }
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    Window* window = FindWindowLocked(state, hWnd);
-    if (!window) {
+    if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    window->text = lpString ? std::u16string(lpString) : std::u16string();
-    return TRUE;
+    return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
@@ -379,6 +375,7 @@ void ResetUi() {
     state.timers.clear();
     state.script.clear();
     state.failure = ScriptFailure{};
+    state.shown.clear();
     focusWindow = nullptr;
 }
 
