@@ -71,7 +71,7 @@ bool ReadTemplate(const unsigned char* data, std::size_t size, Window* dialog, s
         // The item's class by name, else by its predefined number; a class that no one has
         // registered fails the dialog when the item is made.
         Window window;
-        if (!ReadText(data, size, item.classOffset, item.classChars, &window.className)) {
+        if (item.classChars && !ReadText(data, size, item.classOffset, item.classChars, &window.className)) {
             return false;
         }
         if (window.className.empty()) {

@@ -25,6 +25,7 @@ using gryn::test::TempMachine;
 std::vector<std::string> heard;
 bool refuseChanges = false; // answers TCN_SELCHANGING, TVN_SELCHANGINGW and UDN_DELTAPOS with 1
 std::string endState;       // the controls' states when OK was pressed
+UINT maybeAtEnd = 0;        // the three-state box's then
 
 std::string Text(HWND dialog, int id) {
     WCHAR text[64] = {};
@@ -79,6 +80,7 @@ INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         HTREEITEM top = AddTreeItem(tree, TVI_ROOT, TVI_LAST, u"Top", 1);
         AddTreeItem(tree, top, TVI_LAST, u"Child", 2);
         CheckDlgButton(dialog, 21, BST_CHECKED);
+        CheckDlgButton(dialog, 26, BST_INDETERMINATE);
         heard.push_back("filled");
         return FALSE;
     }
@@ -86,6 +88,7 @@ INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         heard.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             endState = StatesOf(dialog);
+            maybeAtEnd = IsDlgButtonChecked(dialog, 26);
             EndDialog(dialog, LOWORD(wParam));
         }
         return TRUE;
@@ -621,6 +624,21 @@ TEST_F(ControlsTest, ScriptActsOnControlsAsTheUserDoes) {
     EXPECT_EQ(gryn::ui::UiScriptShown(),
               (std::vector<std::string>{"20: Button \"Duplex\" checked", "42: ComboBox selected \"Letter\"",
                                         "70: Edit \"hidden\" hidden", "71: ListBox selected none disabled"}));
+}
+
+// The user clicks a three-state box until it shows what they want.
+TEST_F(ControlsTest, CheckClicksAThreeStateBoxUntilItShowsTheState) {
+    const struct {
+        const char* script;
+        std::size_t clicks;
+        UINT state;
+    } cases[] = {{"check 26 off\nok\n", 1, BST_UNCHECKED}, {"check 26 on\nok\n", 2, BST_CHECKED}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.script), IDOK);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(heard.begin(), heard.end(), "command 26 0")), c.clicks)
+            << c.script;
+        EXPECT_EQ(maybeAtEnd, c.state) << c.script;
+    }
 }
 
 TEST_F(ControlsTest, RefusedChangesKeepTabAndSpinWhereTheyAre) {

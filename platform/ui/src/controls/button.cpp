@@ -119,8 +119,9 @@ std::string ButtonUserCheck(HWND hwnd, bool on) {
     // The user clicks until the box shows what they want (a three-state box may take two); a box
     // whose parent does not change it stays as it is.
     SetFocus(hwnd);
-    for (int clicks = 0; clicks < 2 && SendMessageW(hwnd, BM_GETCHECK, 0, 0) != static_cast<LRESULT>(wanted);
-         ++clicks) {
+    const int most = kind == BS_3STATE || kind == BS_AUTO3STATE ? 2 : 1;
+    for (int clicks = 0;
+         clicks < most && SendMessageW(hwnd, BM_GETCHECK, 0, 0) != static_cast<LRESULT>(wanted); ++clicks) {
         SendMessageW(hwnd, BM_CLICK, 0, 0);
         if (!IsWindow(hwnd)) {
             break;
