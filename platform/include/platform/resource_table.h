@@ -62,10 +62,14 @@ using GrynGetResourceTableProc = const GrynResourceTable* (*)();
 // template whose signature differs, or whose items or texts do not lie wholly inside the data.
 constexpr std::uint32_t kDialogTemplateSignature = 0x4C445247; // 'G' 'R' 'D' 'L'
 constexpr std::uint32_t kDialogMaxItems = 1024;
-// The classes of dialog items, numbered as the system's predefined class atoms.
+// The classes of dialog items, numbered as the system's predefined class atoms; an item of
+// another class (a common control) names it by its class text instead.
 constexpr std::uint16_t kDialogItemButton = 0x80;
 constexpr std::uint16_t kDialogItemEdit = 0x81;
 constexpr std::uint16_t kDialogItemStatic = 0x82;
+constexpr std::uint16_t kDialogItemListBox = 0x83;
+constexpr std::uint16_t kDialogItemScrollBar = 0x84;
+constexpr std::uint16_t kDialogItemComboBox = 0x85;
 
 struct GrynDialogTemplate {
     std::uint32_t signature; // kDialogTemplateSignature
@@ -82,8 +86,10 @@ struct GrynDialogItem {
     std::uint32_t style;
     std::int16_t x, y, cx, cy;
     std::uint16_t id;
-    std::uint16_t itemClass; // kDialogItem*
+    std::uint16_t itemClass; // kDialogItem*; read only when classChars is 0
     std::uint32_t textOffset;
     std::uint32_t textChars;
+    std::uint32_t classOffset; // the class's name ("msctls_updown32", ...), classChars long
+    std::uint32_t classChars;
 };
-static_assert(sizeof(GrynDialogItem) == 24);
+static_assert(sizeof(GrynDialogItem) == 32);

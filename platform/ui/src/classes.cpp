@@ -1,5 +1,6 @@
 // Window classes: the system's classes, the classes modules register, the windows made of a
 // class, the walk over a window's children and the window procedure slot.
+#include "controls/controls.h"
 #include "window_state.h"
 
 #include "platform/winbase.h"
@@ -14,99 +15,6 @@ using gryn::ui::detail::UiState;
 using gryn::ui::detail::Window;
 using gryn::ui::detail::WindowClass;
 
-// The auto radio buttons of the button's group (from the group's first control, WS_GROUP, to the
-// next group's) other than the button itself.
-std::vector<HWND> RadioGroupOf(HWND button) {
-    std::vector<HWND> group;
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    const Window* self = FindWindowLocked(state, button);
-    const Window* parent = self ? FindWindowLocked(state, self->parent) : nullptr;
-    if (!parent) {
-        return group;
-    }
-    const auto& siblings = parent->children;
-    const auto at = std::find(siblings.begin(), siblings.end(), button);
-    auto first = at;
-    while (first != siblings.begin() && !(FindWindowLocked(state, *first)->style & WS_GROUP)) {
-        --first;
-    }
-    for (auto it = first; it != siblings.end(); ++it) {
-        const Window* w = FindWindowLocked(state, *it);
-        if (it != first && (w->style & WS_GROUP)) {
-            break;
-        }
-        if (*it != button && w->className == u"Button" && (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
-            group.push_back(*it);
-        }
-    }
-    return group;
-}
-
-// The system classes' procedures: each class its own. A button keeps its check state and, when
-// clicked, changes it as its kind does and tells its parent (WM_COMMAND with BN_CLICKED).
-LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto& state = State();
-    switch (message) {
-    case BM_GETCHECK: {
-        std::lock_guard guard(state.lock);
-        const Window* w = FindWindowLocked(state, hwnd);
-        return w ? w->check : 0;
-    }
-    case BM_SETCHECK: {
-        std::lock_guard guard(state.lock);
-        if (Window* w = FindWindowLocked(state, hwnd)) {
-            const UINT check =
-                static_cast<UINT>(wParam) <= BST_INDETERMINATE ? static_cast<UINT>(wParam) : BST_UNCHECKED;
-            if (check != w->check) {
-                gryn::ui::detail::InvalidateLocked(state, hwnd, nullptr, true);
-            }
-            w->check = check;
-        }
-        return 0;
-    }
-    case BM_CLICK: {
-        DWORD kind = 0;
-        UINT check = 0;
-        HWND parent = nullptr;
-        int id = 0;
-        {
-            std::lock_guard guard(state.lock);
-            const Window* w = FindWindowLocked(state, hwnd);
-            if (!w) {
-                return 0;
-            }
-            kind = w->style & BS_TYPEMASK;
-            check = w->check;
-            parent = w->parent;
-            id = w->id;
-        }
-        if (kind == BS_AUTOCHECKBOX) {
-            SendMessageW(hwnd, BM_SETCHECK, check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
-        } else if (kind == BS_AUTO3STATE) {
-            SendMessageW(hwnd, BM_SETCHECK, (check + 1) % 3, 0);
-        } else if (kind == BS_AUTORADIOBUTTON) {
-            for (HWND other : RadioGroupOf(hwnd)) {
-                SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
-            }
-            SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
-        }
-        if (parent) {
-            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(hwnd));
-        }
-        return 0;
-    }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-}
-LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-LRESULT StaticProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 LRESULT HostWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -143,14 +51,14 @@ void EnsureSystemClassesLocked(UiState& state) {
     if (!state.classes.empty() && state.classes.front().system) {
         return;
     }
-    const std::pair<const char16_t*, WNDPROC> system[] = {
-        {u"Button", &ButtonProcedure},
-        {u"Edit", &EditProcedure},
-        {u"Static", &StaticProcedure},
-        {u"#32770", &gryn::ui::detail::DialogClassProcedure},
-        {u"GrynHostWindow", &HostWindowProcedure}};
+    // The standard and common controls, then the dialog class and the host's window.
     ATOM atom = 0xC000;
     std::vector<WindowClass> classes;
+    for (const auto& [name, procedure] : gryn::ui::controls::kControlClasses) {
+        classes.push_back(WindowClass{name, procedure, nullptr, true, atom++});
+    }
+    const std::pair<const char16_t*, WNDPROC> system[] = {
+        {u"#32770", &gryn::ui::detail::DialogClassProcedure}, {u"GrynHostWindow", &HostWindowProcedure}};
     for (const auto& [name, procedure] : system) {
         classes.push_back(WindowClass{name, procedure, nullptr, true, atom++});
     }

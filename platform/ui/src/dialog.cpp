@@ -26,14 +26,23 @@ bool ReadText(const unsigned char* data, std::size_t size, std::uint32_t offset,
     return true;
 }
 
+// The class of a predefined class number; empty for a number that is none.
 std::u16string ItemClassName(std::uint16_t itemClass) {
     switch (itemClass) {
     case kDialogItemButton:
         return u"Button";
     case kDialogItemEdit:
         return u"Edit";
-    default:
+    case kDialogItemStatic:
         return u"Static";
+    case kDialogItemListBox:
+        return u"ListBox";
+    case kDialogItemScrollBar:
+        return u"ScrollBar";
+    case kDialogItemComboBox:
+        return u"ComboBox";
+    default:
+        return {};
     }
 }
 
@@ -60,12 +69,20 @@ bool ReadTemplate(const unsigned char* data, std::size_t size, Window* dialog, s
     for (std::uint32_t i = 0; i < header.itemCount; ++i) {
         GrynDialogItem item{};
         std::memcpy(&item, data + header.itemsOffset + i * sizeof(GrynDialogItem), sizeof item);
+        // The item's class by name, else by its predefined number; a class that no one has
+        // registered fails the dialog when the item is made.
         Window window;
-        window.className = ItemClassName(item.itemClass);
+        if (item.classChars && !ReadText(data, size, item.classOffset, item.classChars, &window.className)) {
+            return false;
+        }
+        if (window.className.empty()) {
+            window.className = ItemClassName(item.itemClass);
+        }
         window.style = item.style | WS_CHILD;
         window.id = item.id;
         window.rect = gryn::ui::detail::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
-        if (!ReadText(data, size, item.textOffset, item.textChars, &window.text)) {
+        if (window.className.empty() ||
+            !ReadText(data, size, item.textOffset, item.textChars, &window.text)) {
             return false;
         }
         items->push_back(std::move(window));

@@ -185,10 +185,40 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
     return answer;
 }
 
-LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        Window* window = FindWindowLocked(state, hWnd);
+        if (!window) {
+            return 0;
+        }
+        if (Msg == WM_SETTEXT) {
+            const auto* text = reinterpret_cast<const char16_t*>(lParam);
+            window->text = text ? std::u16string(text) : std::u16string();
+            // A control shows its text: it paints again.
+            if (window->parent) {
+                gryn::ui::detail::InvalidateLocked(state, hWnd, nullptr, true);
+            }
+            return TRUE;
+        }
+        if (Msg == WM_GETTEXTLENGTH) {
+            return static_cast<LRESULT>(window->text.size());
+        }
+        auto* out = reinterpret_cast<char16_t*>(lParam);
+        if (!out || wParam == 0) {
+            return 0;
+        }
+        const std::size_t n = std::min<std::size_t>(window->text.size(), wParam - 1);
+        std::copy_n(window->text.data(), n, out);
+        out[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;

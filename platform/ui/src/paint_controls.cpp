@@ -11,10 +11,6 @@ using namespace gryn::ui::detail;
 
 namespace {
 
-constexpr DWORD BS_OWNERDRAW = 0xB;
-constexpr DWORD SS_TYPEMASK = 0x1F;
-constexpr DWORD SS_CENTER = 0x1;
-constexpr DWORD SS_RIGHT = 0x2;
 constexpr DWORD SS_BLACKRECT = 0x4;
 constexpr DWORD SS_GRAYRECT = 0x5;
 constexpr DWORD SS_WHITERECT = 0x6;
@@ -278,10 +274,13 @@ void PaintSystemControl(HWND hwnd, HDC hdc) {
         // A static control with SS_NOPREFIX shows its "&" as they are.
         const bool prefixes = !(className == u"Static" && (window->style & SS_NOPREFIX));
         painted.text = prefixes ? WithoutPrefixes(window->text) : window->text;
-        painted.check = window->check;
         painted.enabled = !(window->style & WS_DISABLED);
         painted.client =
             RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    }
+    // A button's check is the button's own: asked of it as its parent would.
+    if (SameClass(className, u"Button")) {
+        painted.check = static_cast<UINT>(SendMessageW(hwnd, BM_GETCHECK, 0, 0));
     }
     for (const Painter& painter : kPainters) {
         if (SameClass(className, painter.className)) {

@@ -342,7 +342,11 @@ class SheetTarget final : public gryn::ui::detail::ModalTarget {
         if (!IsWindowEnabled(button)) {
             return std::string(name) + " is disabled";
         }
-        SendMessageW(button, BM_CLICK, 0, 0);
+        // The press takes the focus first (the field left tells its parent), then the click.
+        SetFocus(button);
+        if (IsWindow(button)) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+        }
         return {};
     }
     Sheet& sheet_;

@@ -1,8 +1,10 @@
 // The user as a script: the statements read, and the modal loops that run the thread's messages
 // and take the next statement whenever nothing else is left to do.
+#include "controls/controls.h"
 #include "window_state.h"
 
 #include "platform/machine.h"
+#include "platform/utf.h"
 #include "platform/winbase.h"
 
 #include <chrono>
@@ -16,15 +18,23 @@ using gryn::ui::detail::State;
 namespace {
 
 // What a statement takes after its verb.
-enum class Argument { None, Number, Text };
+enum class Operands {
+    None,
+    Number,       // a number
+    NumberOnOff,  // a control id, then on or off
+    NumberOption, // a control id, then the rest of the line (an option, a text; may be empty)
+    Text,         // the rest of the line (a file's name)
+};
 struct Verb {
     const char* name;
-    Argument argument;
+    Operands operands;
 };
-constexpr Verb kVerbs[] = {{"page", Argument::Number},   {"click", Argument::Number},
-                           {"answer", Argument::Number}, {"wait", Argument::Number},
-                           {"png", Argument::Text},      {"ok", Argument::None},
-                           {"cancel", Argument::None},   {"apply", Argument::None}};
+constexpr Verb kVerbs[] = {{"page", Operands::Number},       {"click", Operands::Number},
+                           {"check", Operands::NumberOnOff}, {"select", Operands::NumberOption},
+                           {"type", Operands::NumberOption}, {"show", Operands::Number},
+                           {"answer", Operands::Number},     {"wait", Operands::Number},
+                           {"ok", Operands::None},           {"png", Operands::Text},
+                           {"cancel", Operands::None},       {"apply", Operands::None}};
 
 struct AnswerName {
     const char* name;
@@ -73,8 +83,9 @@ void Fail(const ScriptStep& step, const std::string& message) {
     state.script.clear();
 }
 
-// The reason the user could not click the control, empty when they could.
-std::string CannotClick(HWND control, int id) {
+// The reason the user could not reach the control (to click it, check it, choose in it or type in
+// it), empty when they could.
+std::string CannotReach(HWND control, int id) {
     const std::string name = "control " + std::to_string(id);
     if (!control) {
         return name + " is not there";
@@ -113,6 +124,66 @@ std::string DrawShown(ModalTarget& target, const std::string& path) {
     return gryn::ui::DrawWindowToPng(shown, path, &error) ? std::string() : error;
 }
 
+// The steps on a control: each answers an empty text when done, else why the user could not.
+using ControlAct = std::string (*)(HWND control, const ScriptStep& step);
+
+std::string Click(HWND control, const ScriptStep&) {
+    // The button takes the focus as the user's press goes down, then the click.
+    SetFocus(control);
+    if (IsWindow(control)) {
+        SendMessageW(control, BM_CLICK, 0, 0);
+    }
+    return {};
+}
+
+std::string Check(HWND control, const ScriptStep& step) {
+    return gryn::ui::controls::UserCheck(control, step.text == "on");
+}
+
+std::string Select(HWND control, const ScriptStep& step) {
+    return gryn::ui::controls::UserSelect(control, gryn::platform::FromUtf8(step.text));
+}
+
+std::string Type(HWND control, const ScriptStep& step) {
+    return gryn::ui::controls::UserType(control, gryn::platform::FromUtf8(step.text));
+}
+
+struct ControlVerb {
+    const char* name;
+    ControlAct act;
+};
+constexpr ControlVerb kControlVerbs[] = {
+    {"click", &Click}, {"check", &Check}, {"select", &Select}, {"type", &Type}};
+
+// A step on a control of the target: the control must be there for the user, shown and enabled.
+std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {
+    const int id = static_cast<int>(step.number);
+    HWND control = target.FindControl(id);
+    std::string error = CannotReach(control, id);
+    if (error.empty()) {
+        error = act(control, step);
+        if (!error.empty()) {
+            error = "control " + std::to_string(id) + " " + error;
+        }
+    }
+    return error;
+}
+
+// `show`: what the user sees of the control is kept (hidden or disabled included); a control that
+// is not there fails.
+std::string Show(ModalTarget& target, const ScriptStep& step) {
+    const int id = static_cast<int>(step.number);
+    HWND control = target.FindControl(id);
+    if (!control) {
+        return "control " + std::to_string(id) + " is not there";
+    }
+    const std::string line = std::to_string(id) + ": " + gryn::ui::controls::Describe(control);
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    state.shown.push_back(line);
+    return {};
+}
+
 // Takes the next step for the target; without one the loop ends as Cancel.
 void TakeStep(ModalTarget& target) {
     ScriptStep step;
@@ -132,12 +203,16 @@ void TakeStep(ModalTarget& target) {
     }
     std::string error;
     const int id = static_cast<int>(step.number);
-    if (step.verb == "click") {
-        HWND control = target.FindControl(id);
-        error = CannotClick(control, id);
-        if (error.empty()) {
-            SendMessageW(control, BM_CLICK, 0, 0);
+    const ControlVerb* onControl = nullptr;
+    for (const ControlVerb& verb : kControlVerbs) {
+        if (step.verb == verb.name) {
+            onControl = &verb;
         }
+    }
+    if (onControl) {
+        error = ActOnControl(target, step, onControl->act);
+    } else if (step.verb == "show") {
+        error = Show(target, step);
     } else if (step.verb == "ok") {
         error = target.Ok();
     } else if (step.verb == "cancel") {
@@ -214,7 +289,7 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
         }
         ScriptStep step{number, verb, 0, {}};
         std::string argument;
-        if (known->argument == Argument::Text) {
+        if (known->operands == Operands::Text) {
             // The rest of the line, without the blanks around it (a file name may hold blanks).
             std::getline(words >> std::ws, step.text);
             while (!step.text.empty() &&
@@ -224,7 +299,7 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
             if (step.text.empty()) {
                 return refuse(verb + " needs a file name");
             }
-        } else if (known->argument == Argument::Number) {
+        } else if (known->operands != Operands::None) {
             if (!(words >> argument)) {
                 return refuse(verb + " needs a number");
             }
@@ -241,6 +316,21 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
                 return refuse(verb + " needs a number, not '" + argument + "'");
             }
         }
+        if (known->operands == Operands::NumberOnOff) {
+            if (!(words >> step.text) || (step.text != "on" && step.text != "off")) {
+                return refuse(verb + " needs on or off after the control");
+            }
+        } else if (known->operands == Operands::NumberOption) {
+            // The rest of the line, without the blanks around it.
+            std::getline(words, step.text);
+            const auto first = step.text.find_first_not_of(" \t\r");
+            step.text = first == std::string::npos
+                            ? std::string()
+                            : step.text.substr(first, step.text.find_last_not_of(" \t\r") - first + 1);
+            if (verb == "select" && step.text.empty()) {
+                return refuse("select needs an option after the control");
+            }
+        }
         if (words >> argument) {
             return refuse("'" + argument + "' after " + verb);
         }
@@ -250,7 +340,14 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
     std::lock_guard guard(state.lock);
     state.script = std::move(steps);
     state.failure = ScriptFailure{};
+    state.shown.clear();
     return true;
+}
+
+std::vector<std::string> UiScriptShown() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.shown;
 }
 
 ScriptFailure UiScriptFailure() {

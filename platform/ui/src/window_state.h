@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@
 #include <vector>
 
 namespace gryn::ui::detail {
+
+// What a standard control keeps beyond its window (a button's check, a list's lines, ...), and
+// how it draws itself: Paint draws the control on the surface (null while nothing is drawn; an
+// owner-drawn control then still asks its parent to draw it).
+class ControlState {
+  public:
+    virtual ~ControlState() = default;
+    virtual void Paint(HWND, HDC) {}
+};
 
 struct Window {
     std::u16string className;
@@ -29,14 +39,14 @@ struct Window {
     HWND parent = nullptr;
     int id = 0;
     HINSTANCE instance = nullptr;
-    bool dialog = false;               // a dialog: has the DWLP_* slots
-    DLGPROC procedure = nullptr;       // a dialog's procedure
-    WNDPROC windowProcedure = nullptr; // the window procedure (its class's unless replaced)
-    LONG_PTR userData = 0;             // GWLP_USERDATA
-    LONG_PTR msgResult = 0;            // DWLP_MSGRESULT
-    LONG_PTR dialogUser = 0;           // DWLP_USER
-    UINT check = 0;                    // a button's check state
-    bool ended = false;                // a dialog whose EndDialog was called
+    bool dialog = false;                   // a dialog: has the DWLP_* slots
+    DLGPROC procedure = nullptr;           // a dialog's procedure
+    WNDPROC windowProcedure = nullptr;     // the window procedure (its class's unless replaced)
+    LONG_PTR userData = 0;                 // GWLP_USERDATA
+    LONG_PTR msgResult = 0;                // DWLP_MSGRESULT
+    LONG_PTR dialogUser = 0;               // DWLP_USER
+    std::shared_ptr<ControlState> control; // a standard control's own state, made with it
+    bool ended = false;                    // a dialog whose EndDialog was called
     INT_PTR endResult = 0;
     bool destroying = false;
     std::thread::id thread;     // the thread that made it (its queue takes the window's posts)
@@ -82,7 +92,7 @@ struct ScriptStep {
     int line = 0;
     std::string verb;
     long long number = 0; // the id, the answer or the milliseconds
-    std::string text;     // a file's name
+    std::string text;     // the rest: a file's name, on or off, the option, the text typed (UTF-8)
 };
 
 struct UiState {
@@ -101,6 +111,7 @@ struct UiState {
     ScriptFailure failure;
     std::map<std::uintptr_t, DeviceContext> contexts;
     std::uintptr_t nextContext = 0x20010;
+    std::vector<std::string> shown; // what the script's show steps saw
 };
 
 UiState& State();
@@ -137,7 +148,7 @@ class ModalTarget {
     virtual HWND Root() const = 0;
     // The window the user looks at (a sheet's page shown, else the root); null when none.
     virtual HWND Shown() const { return Root(); }
-    // The control a click names, null when there is none.
+    // The control a step names, null when there is none.
     virtual HWND FindControl(int id) = 0;
     virtual std::string Ok() = 0;
     virtual std::string Cancel() = 0;

@@ -180,19 +180,11 @@ HWND SetActiveWindow(HWND hWnd) {
 }
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    Window* window = FindWindowLocked(state, hWnd);
-    if (!window) {
+    if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    window->text = lpString ? std::u16string(lpString) : std::u16string();
-    // A control shows its text: it paints again.
-    if (window->parent) {
-        gryn::ui::detail::InvalidateLocked(state, hWnd, nullptr, true);
-    }
-    return TRUE;
+    return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
@@ -408,6 +400,7 @@ void ResetUi() {
     state.timers.clear();
     state.script.clear();
     state.failure = ScriptFailure{};
+    state.shown.clear();
     focusWindow = nullptr;
 }
 

@@ -157,8 +157,11 @@ LRESULT FirstSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 LRESULT SecondSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     received.push_back("second");
-    // Calls back into the window system from inside a procedure.
-    SetWindowTextW(hwnd, u"renamed");
+    // Calls back into the window system from inside a procedure (the rename's WM_SETTEXT goes
+    // through the chain too).
+    if (message != WM_SETTEXT) {
+        SetWindowTextW(hwnd, u"renamed");
+    }
     auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return CallWindowProcW(previous, hwnd, message, wParam, lParam) + 10;
 }
@@ -175,7 +178,8 @@ TEST_F(MessagesTest, SubclassingChainsAndTheWindowSlots) {
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "a previous value of 0 is no failure";
     received.clear();
     EXPECT_EQ(SendMessageW(child, WM_APP, 0, 0), 11);
-    EXPECT_EQ(received, (std::vector<std::string>{"second", "first", "renamed:8000"}));
+    EXPECT_EQ(received,
+              (std::vector<std::string>{"second", "second", "first", "child:C", "first", "renamed:8000"}));
 
     EXPECT_EQ(GetDlgCtrlID(child), 5);
     EXPECT_EQ(SetWindowLongPtrW(child, GWLP_ID, 9), 5);

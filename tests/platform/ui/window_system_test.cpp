@@ -73,7 +73,7 @@ TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {
 
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(4006), RT_DIALOG);
     ASSERT_NE(found, nullptr) << GetLastError();
-    EXPECT_EQ(SizeofResource(module, found), 32u + 24u + 2 * (11 + 3));
+    EXPECT_EQ(SizeofResource(module, found), 32u + 32u + 2 * (11 + 3));
     EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(4007), RT_DIALOG), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_EQ(FindResourceW(module, u"NAMED", RT_DIALOG), nullptr);

@@ -37,17 +37,28 @@ UI_EXPORT std::size_t QueuedMessageBoxAnswers();
 // queued, no timer due). Blank lines and lines starting with '#' are skipped. Statements:
 //   page ID     shows the sheet's page of that dialog template id
 //   click ID    clicks the button of that control id (on a sheet: on the page shown, else the
-//               sheet's own buttons: 1 OK, 2 Cancel, 0x3021 Apply)
+//               sheet's own buttons: 1 OK, 2 Cancel, 0x3021 Apply); the button takes the focus
+//   check ID on|off   clicks the check box or radio button until it shows that (a radio button
+//               is unchecked only by choosing another of its group)
+//   select ID OPTION  chooses the line of a list or combo box, the tab or the tree item whose
+//               text is OPTION (the rest of the line, case-insensitive), or the position OPTION
+//               of a track bar, up-down or scroll bar
+//   type ID TEXT      types TEXT (the rest of the line; nothing empties the field) over the
+//               edit's text, key by key
+//   show ID     keeps what the user sees of the control (UiScriptShown): its class, text or
+//               choice, and whether it is hidden or disabled
+//   Each act on a control gives it the focus and makes the notifications a user's act makes.
 //   ok | cancel | apply   presses the sheet's button (a dialog: OK or Cancel as its keys do)
 //   answer N    the next message box's answer: a button id (1 OK, 2 Cancel, 6 Yes, 7 No, ...) or
 //               its name (ok, cancel, abort, retry, ignore, yes, no, tryagain, continue)
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
 //   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
 //               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
-// A step the user could not do (a control that is not there, hidden or disabled; a box's answer
-// when no box is up, or a button the box lacks; a picture that cannot be drawn or written) fails
-// the script: the failure keeps its line, the rest of the script is dropped, and the loop ends as
-// Cancel. A loop with no step left ends as
+// A step the user could not do (a control that is not there, hidden or disabled, or of another
+// kind than the step acts on; an option the control does not have; a box's answer when no box is
+// up, or a button the box lacks; a picture that cannot be drawn or written) fails the script: the
+// failure keeps its line, the rest of the script is dropped, and the loop ends as Cancel. A loop
+// with no step left ends as
 // Cancel too (a message box: with its default button), so nothing waits for a user.
 struct ScriptFailure {
     int line = 0; // 0: no failure
@@ -60,6 +71,9 @@ UI_EXPORT bool SetUiScript(const std::string& text, ScriptFailure* error);
 UI_EXPORT ScriptFailure UiScriptFailure();
 // The steps not taken yet.
 UI_EXPORT std::size_t UiScriptStepsLeft();
+// What the script's show steps saw since it was set, in order: "ID: CLASS STATE", e.g.
+// 12: Button "Duplex" checked / 30: ComboBox selected "A4" / 41: Edit "2" disabled.
+UI_EXPORT std::vector<std::string> UiScriptShown();
 
 // ---- Windows ----
 struct WindowInfo {

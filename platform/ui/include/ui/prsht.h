@@ -7,14 +7,6 @@
 
 #include <cstddef>
 
-// A notification's header, the lParam of WM_NOTIFY.
-struct NMHDR {
-    HWND hwndFrom;
-    ULONG_PTR idFrom;
-    UINT code;
-};
-static_assert(sizeof(NMHDR) == 24);
-
 // A page: its dialog template (a numeric name of the module's resources, MAKEINTRESOURCEW), its
 // dialog procedure and the lParam its WM_INITDIALOG receives (the address of the page's copy of
 // this record, as the real sheet passes it).

@@ -6,17 +6,6 @@
 #include "platform/wingdi.h"
 #include "ui/winuser.h"
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-static_assert(sizeof(RECT) == 16);
-
-struct HDC__;
-using HDC = HDC__*;
-
 // What BeginPaint answers: the device context, whether the background is still to be erased
 // (WM_ERASEBKGND answered 0), and the bounds of the update region in client coordinates.
 struct PAINTSTRUCT {

@@ -70,7 +70,7 @@ constexpr DWORD WS_TABSTOP = 0x00010000;
 // dialog (a page).
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD DS_CONTROL = 0x400;
-// Button styles (the low four bits: its kind).
+// Button styles (the low four bits: its kind; BS_OWNERDRAW: its parent draws it on WM_DRAWITEM).
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 constexpr DWORD BS_CHECKBOX = 0x2;
@@ -80,7 +80,37 @@ constexpr DWORD BS_3STATE = 0x5;
 constexpr DWORD BS_AUTO3STATE = 0x6;
 constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
+// Static styles (the low five bits: its kind): text, or a picture the control keeps the handle of.
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_ICON = 0x3;
+constexpr DWORD SS_BITMAP = 0xE;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+// Edit styles.
+constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD ES_READONLY = 0x800;
+constexpr DWORD ES_NUMBER = 0x2000;
+// List box styles: LBS_NOTIFY makes it tell its parent of the user's choices.
+constexpr DWORD LBS_NOTIFY = 0x1;
+constexpr DWORD LBS_SORT = 0x2;
+constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
+constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x20;
+constexpr DWORD LBS_HASSTRINGS = 0x40;
+// Combo box styles (the low two bits: its kind).
+constexpr DWORD CBS_SIMPLE = 0x1;
+constexpr DWORD CBS_DROPDOWN = 0x2;
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+constexpr DWORD CBS_OWNERDRAWFIXED = 0x10;
+constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x20;
+constexpr DWORD CBS_SORT = 0x100;
+constexpr DWORD CBS_HASSTRINGS = 0x200;
+// Scroll bar control styles.
+constexpr DWORD SBS_HORZ = 0x0;
+constexpr DWORD SBS_VERT = 0x1;
 
 // Message-box styles: buttons (low four bits), icon, default button.
 constexpr UINT MB_OK = 0x0;
@@ -139,7 +169,8 @@ UI_API HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND
 // ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
 UI_API BOOL DestroyWindow(HWND hWnd);
 UI_API BOOL IsWindow(HWND hWnd);
-// A window's text (a dialog's title, a control's text). SetWindowTextW of null empties it.
+// A window's text (a dialog's title, a control's text). SetWindowTextW sends WM_SETTEXT (the
+// default handling keeps the text; an edit tells its parent EN_CHANGE); null empties it.
 // GetWindowTextW copies at most nMaxCount - 1 characters and terminates; answers the length
 // copied (0 with ERROR_INVALID_WINDOW_HANDLE for a window that does not exist).
 UI_API BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString);
@@ -150,8 +181,9 @@ UI_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 UI_API BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 UI_API UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 
-// Window classes. The system's classes ("Button", "Edit", "Static", the dialog class "#32770")
-// exist from the start, each with a procedure of its own; a module registers its own classes
+// Window classes. The system's classes (the standard controls "Button", "Edit", "Static",
+// "ListBox", "ScrollBar", "ComboBox", the common controls of ui/commctrl.h, the dialog class
+// "#32770") exist from the start, each with a procedure of its own; a module registers its own classes
 // (names compared without regard to case). RegisterClassExW answers the class's atom; 0 with
 // ERROR_CLASS_ALREADY_EXISTS for a name the module (or the system) has, ERROR_INVALID_PARAMETER
 // for a wrong cbSize, no name or no procedure. GetClassInfoExW finds a system class, or a class
@@ -186,9 +218,12 @@ UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 UI_API LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 UI_API LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // The default handling of a message: WM_NCCREATE answers TRUE (the window goes on being created),
-// WM_CLOSE destroys the window, WM_PAINT paints a control of the system classes in its look
-// between BeginPaint and EndPaint (validating any window), WM_ERASEBKGND fills a dialog's update
-// region with COLOR_BTNFACE and answers 1 (0 for other classes), everything else answers 0.
+// WM_CLOSE destroys the window, WM_SETTEXT keeps the text (lParam; null empties it), repaints a
+// control and answers TRUE, WM_GETTEXT copies at most wParam - 1 characters into lParam and
+// terminates them (answers the count), WM_GETTEXTLENGTH answers the text's length, WM_PAINT paints
+// a control of the system classes in its look between BeginPaint and EndPaint (validating any
+// window), WM_ERASEBKGND fills a dialog's update region with COLOR_BTNFACE and answers 1 (0 for
+// other classes); everything else answers 0.
 UI_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages ----
@@ -205,6 +240,8 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCCREATE = 0x0081;
@@ -214,6 +251,8 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 // Buttons: clicked (the command's notification code), and the messages of a button.
@@ -225,6 +264,142 @@ constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 constexpr UINT BST_INDETERMINATE = 2;
 
+// Statics: the picture of an SS_ICON or SS_BITMAP static (STM_SETIMAGE answers the handle it
+// replaces; the control keeps the handle, the caller keeps owning the picture).
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+
+// Edits: the selection (EM_SETSEL start, end; -1 start clears it, -1 end runs to the end), the
+// limit of what the user may type (0: the largest), and the notifications (WM_COMMAND codes).
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr WORD EN_SETFOCUS = 0x0100;
+constexpr WORD EN_KILLFOCUS = 0x0200;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_MAXTEXT = 0x0501;
+// The characters of WM_CHAR that edit rather than insert.
+constexpr WPARAM VK_BACK = 0x08;
+
+// List boxes: lines by zero-based index, each with a text and an item datum.
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETITEMDATA = 0x0199;
+constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
+constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr LRESULT LB_ERR = -1;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_SETFOCUS = 4;
+constexpr WORD LBN_KILLFOCUS = 5;
+
+// Combo boxes: the same lines, the selected one shown as the combo's text.
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
+
+// Scroll bar controls: the range and the thumb's position; the parent hears of a user's move
+// through WM_HSCROLL/WM_VSCROLL (a request code in the low word of wParam, the thumb's position in
+// the high word, the bar in lParam) and moves the thumb itself.
+constexpr UINT SBM_SETPOS = 0x00E0;
+constexpr UINT SBM_GETPOS = 0x00E1;
+constexpr UINT SBM_SETRANGE = 0x00E2;
+constexpr UINT SBM_GETRANGE = 0x00E3;
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_TOP = 6;
+constexpr WORD SB_BOTTOM = 7;
+constexpr WORD SB_ENDSCROLL = 8;
+
+// A rectangle in pixels and the drawing surface a painted window draws on.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+static_assert(sizeof(RECT) == 16);
+struct HDC__;
+using HDC = HDC__*;
+
+// Owner draw: what a control asks its parent to measure (WM_MEASUREITEM, once when it is made)
+// and to draw (WM_DRAWITEM, whenever it is drawn). wParam is the control id (0 for a menu).
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x1;
+constexpr UINT ODA_SELECT = 0x2;
+constexpr UINT ODA_FOCUS = 0x4;
+constexpr UINT ODS_SELECTED = 0x1;
+constexpr UINT ODS_GRAYED = 0x2;
+constexpr UINT ODS_DISABLED = 0x4;
+constexpr UINT ODS_CHECKED = 0x8;
+constexpr UINT ODS_FOCUS = 0x10;
+constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+};
+static_assert(sizeof(MEASUREITEMSTRUCT) == 32);
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+static_assert(sizeof(DRAWITEMSTRUCT) == 64);
+
+// A notification's header, the lParam of WM_NOTIFY (wParam: the control id).
+struct NMHDR {
+    HWND hwndFrom;
+    ULONG_PTR idFrom;
+    UINT code;
+};
+static_assert(sizeof(NMHDR) == 24);
+
 constexpr WORD LOWORD(ULONG_PTR value) {
     return static_cast<WORD>(value & 0xFFFF);
 }
@@ -233,6 +408,9 @@ constexpr WORD HIWORD(ULONG_PTR value) {
 }
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
     return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 
 // What WM_NCCREATE and WM_CREATE carry in lParam: the arguments of the window's creation.

@@ -1,0 +1,141 @@
+// List boxes (single selection): lines with texts and item data, the selection, owner-drawn
+// lines, and the user's choice of a line (LBN_SELCHANGE with LBS_NOTIFY; LB_SETCURSEL tells
+// nobody).
+#include "controls.h"
+
+#include "platform/utf.h"
+
+namespace gryn::ui::controls {
+
+namespace {
+
+constexpr UINT kLineHeight = 16;
+
+class ListBoxState final : public ControlState {
+  public:
+    LineList lines;
+    UINT itemHeight = kLineHeight;
+    // An owner-drawn list asks its parent to draw each line.
+    void Paint(HWND hwnd, HDC hdc) override {
+        if (!(StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+            return;
+        }
+        for (int i = 0; i < lines.Count(); ++i) {
+            DrawItem(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), i == lines.Selection() ? ODS_SELECTED : 0,
+                     static_cast<ULONG_PTR>(lines.At(i)->data));
+        }
+    }
+};
+
+// An owner-drawn list without LBS_HASSTRINGS keeps the caller's value as the line's item datum
+// in place of a text.
+bool KeepsValues(DWORD style) {
+    return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS);
+}
+
+std::u16string TextArgument(LPARAM lParam) {
+    const auto* text = reinterpret_cast<const char16_t*>(lParam);
+    return text ? std::u16string(text) : std::u16string();
+}
+
+} // namespace
+
+LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto self = StateOf<ListBoxState>(hwnd);
+    if (!self) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    LineList& lines = self->lines;
+    const DWORD style = StyleOf(hwnd);
+    const int index = static_cast<int>(static_cast<LONG_PTR>(wParam));
+    switch (message) {
+    case WM_CREATE:
+        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+            self->itemHeight = MeasureItem(hwnd, ODT_LISTBOX, 0, self->itemHeight);
+        }
+        return 0;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        const bool values = KeepsValues(style);
+        std::u16string text = values ? std::u16string() : TextArgument(lParam);
+        const LPARAM data = values ? lParam : 0;
+        return message == LB_ADDSTRING ? lines.Add(std::move(text), data, (style & LBS_SORT) && !values)
+                                       : lines.Insert(index, std::move(text), data);
+    }
+    case LB_DELETESTRING:
+        return lines.Delete(index);
+    case LB_RESETCONTENT:
+        lines.Clear();
+        return 0;
+    case LB_GETCOUNT:
+        return lines.Count();
+    case LB_SETCURSEL:
+        return lines.Select(index);
+    case LB_GETCURSEL:
+        return lines.Selection();
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN: {
+        const LineList::Line* line = lines.At(index);
+        if (!line) {
+            return LB_ERR;
+        }
+        if (KeepsValues(style)) {
+            // The line's value is its text: copied whole into the buffer.
+            if (message == LB_GETTEXT && lParam) {
+                *reinterpret_cast<LPARAM*>(lParam) = line->data;
+            }
+            return static_cast<LRESULT>(sizeof(LPARAM));
+        }
+        return message == LB_GETTEXT ? CopyOut(line->text, lParam) : static_cast<LRESULT>(line->text.size());
+    }
+    case LB_GETITEMDATA: {
+        const LineList::Line* line = lines.At(index);
+        return line ? line->data : LB_ERR;
+    }
+    case LB_SETITEMDATA: {
+        LineList::Line* line = lines.At(index);
+        if (!line) {
+            return LB_ERR;
+        }
+        line->data = lParam;
+        return TRUE;
+    }
+    case LB_FINDSTRINGEXACT:
+        return KeepsValues(style) ? LB_ERR : lines.FindExact(index, TextArgument(lParam));
+    case LB_SETITEMHEIGHT:
+        self->itemHeight = static_cast<UINT>(LOWORD(static_cast<ULONG_PTR>(lParam)));
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return self->itemHeight;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (style & LBS_NOTIFY) {
+            Command(hwnd, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+        }
+        return 0;
+    case WM_PAINT:
+        return PaintControl(hwnd, *self);
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+std::string ListBoxUserSelect(HWND hwnd, std::u16string_view option) {
+    const auto self = StateOf<ListBoxState>(hwnd);
+    const LRESULT index = self->lines.FindExact(-1, option);
+    if (index == LB_ERR) {
+        return "has no line '" + platform::ToUtf8(option) + "'";
+    }
+    // The user clicks the line: the list takes the focus and, when the line was not selected,
+    // selects it and tells its parent.
+    SetFocus(hwnd);
+    if (self->lines.Selection() != index) {
+        self->lines.Select(static_cast<int>(index));
+        if (StyleOf(hwnd) & LBS_NOTIFY) {
+            Command(hwnd, LBN_SELCHANGE);
+        }
+    }
+    return {};
+}
+
+} // namespace gryn::ui::controls
