@@ -15,12 +15,16 @@ using gryn::ui::detail::State;
 
 namespace {
 
+// What a statement takes after its verb.
+enum class Argument { None, Number, Text };
 struct Verb {
     const char* name;
-    bool number; // takes a number
+    Argument argument;
 };
-constexpr Verb kVerbs[] = {{"page", true}, {"click", true},   {"answer", true}, {"wait", true},
-                           {"ok", false},  {"cancel", false}, {"apply", false}};
+constexpr Verb kVerbs[] = {{"page", Argument::Number},   {"click", Argument::Number},
+                           {"answer", Argument::Number}, {"wait", Argument::Number},
+                           {"png", Argument::Text},      {"ok", Argument::None},
+                           {"cancel", Argument::None},   {"apply", Argument::None}};
 
 struct AnswerName {
     const char* name;
@@ -136,6 +140,11 @@ void TakeStep(ModalTarget& target) {
         error = target.Answer(id);
     } else if (step.verb == "wait") {
         Wait(step.number);
+    } else if (step.verb == "png") {
+        const std::string why = gryn::ui::detail::WriteWindowPicture(target.Root(), step.text);
+        if (!why.empty()) {
+            error = "cannot draw " + step.text + ": " + why;
+        }
     }
     if (!error.empty()) {
         Fail(step, step.verb + ": " + error);
@@ -196,9 +205,20 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
         if (!known) {
             return refuse("unknown statement '" + verb + "'");
         }
-        ScriptStep step{number, verb, 0};
+        ScriptStep step{number, verb, 0, {}};
         std::string argument;
-        if (known->number) {
+        if (known->argument == Argument::Text) {
+            // The rest of the line, without the blanks around it.
+            std::getline(words >> std::ws, step.text);
+            while (!step.text.empty() &&
+                   (step.text.back() == ' ' || step.text.back() == '\t' || step.text.back() == '\r')) {
+                step.text.pop_back();
+            }
+            if (step.text.empty()) {
+                return refuse(verb + " needs a file");
+            }
+        }
+        if (known->argument == Argument::Number) {
             if (!(words >> argument)) {
                 return refuse(verb + " needs a number");
             }

@@ -65,6 +65,7 @@ struct ScriptStep {
     int line = 0;
     std::string verb;
     long long number = 0; // the id, the answer or the milliseconds
+    std::string text;     // the file of png
 };
 
 struct UiState {
@@ -81,6 +82,8 @@ struct UiState {
     UINT_PTR nextTimerId = 0x7F00;
     std::deque<ScriptStep> script;
     ScriptFailure failure;
+    std::vector<SheetRecord> sheets;
+    std::string pictureFolder; // SetPagePictureFolder's, empty for none
 };
 
 UiState& State();
@@ -127,6 +130,10 @@ class ModalTarget {
     // Ends the loop as Cancel whatever the window's procedures do.
     virtual void ForceCancel() = 0;
 };
+
+// Draws the window with its children as the user sees it into a PNG file at the host path; an
+// empty text when written, else why not.
+std::string WriteWindowPicture(HWND hwnd, const std::string& path);
 
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.

@@ -379,6 +379,8 @@ void ResetUi() {
     state.timers.clear();
     state.script.clear();
     state.failure = ScriptFailure{};
+    state.sheets.clear();
+    state.pictureFolder.clear();
     focusWindow = nullptr;
 }
 

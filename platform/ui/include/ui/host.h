@@ -41,6 +41,8 @@ UI_EXPORT std::size_t QueuedMessageBoxAnswers();
 //   answer N    the next message box's answer: a button id (1 OK, 2 Cancel, 6 Yes, 7 No, ...) or
 //               its name (ok, cancel, abort, retry, ignore, yes, no, tryagain, continue)
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
+//   png FILE    draws the loop's window as the user sees it (a sheet with its page shown) into
+//               the PNG file FILE (a host path; the rest of the line, so it may hold spaces)
 // A step the user could not do (a control that is not there, hidden or disabled; a box's answer
 // when no box is up, or a button the box lacks) fails the script: the failure keeps its line,
 // the rest of the script is dropped, and the loop ends as Cancel. A loop with no step left ends as
@@ -56,6 +58,24 @@ UI_EXPORT bool SetUiScript(const std::string& text, ScriptFailure* error);
 UI_EXPORT ScriptFailure UiScriptFailure();
 // The steps not taken yet.
 UI_EXPORT std::size_t UiScriptStepsLeft();
+
+// ---- Property sheets ----
+// A property sheet as it ran (PropertySheetW), kept from its start to the next reset.
+struct SheetRecord {
+    std::u16string title;
+    std::vector<int> pages; // the dialog template ids of its pages in order (0: a template named by text)
+    std::vector<int> shown; // the template ids of the pages shown, in the order first shown
+    int result = 0;         // 1 closed by OK, 0 otherwise, -1 could not be shown
+    std::vector<std::string> pictures; // the page pictures written (SetPagePictureFolder)
+    std::string pictureError;          // why a page picture was not written (the first), empty when none
+};
+// The sheets since the last reset, oldest first.
+UI_EXPORT std::vector<SheetRecord> RecordedSheets();
+// Asks for a picture of every page a sheet shows, drawn as it is shown and again as it is left
+// (or the sheet ends), into FOLDER/page-ID.png (ID the page's template id in decimal; FOLDER a host
+// path that exists); an empty folder asks for none. A picture that cannot be written is left out
+// and its reason kept in the sheet's record; the sheet goes on.
+UI_EXPORT void SetPagePictureFolder(const std::string& folder);
 
 // ---- Windows ----
 struct WindowInfo {
@@ -75,7 +95,8 @@ UI_EXPORT std::size_t LiveWindowCount();
 // window; it becomes the calling thread's active window.
 UI_EXPORT HWND CreateApplicationWindow(const std::u16string& title);
 
-// Forgets every window, box recorded and answer queued (a test's fresh start).
+// Forgets every window, box and sheet recorded and answer queued, and the page picture folder
+// (a test's fresh start).
 UI_EXPORT void ResetUi();
 
 } // namespace gryn::ui
