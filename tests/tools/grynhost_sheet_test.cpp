@@ -45,7 +45,9 @@ TEST(HostSheetTest, OkWritesTheDevmodeAndTheStoredSettings) {
     DemoMachine demo;
     PrepareMachine(demo, false);
     const std::string devmode = demo.scratch.Root() + "/out.devmode";
-    const HostRun run = RunSheet(demo, "page 1002\npage 1042\nok\n", "--devmode-out " + devmode);
+    const std::string pictures = demo.scratch.Root() + "/pages";
+    const HostRun run =
+        RunSheet(demo, "page 1002\npage 1042\nok\n", "--devmode-out " + devmode + " --png " + pictures);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(Has(run.out, "sheet: \"GRYN Demo Properties\"\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "pages: 1001 1002 1003 1004 1042 1005 1006 1010\n")) << run.out;
@@ -61,6 +63,16 @@ TEST(HostSheetTest, OkWritesTheDevmodeAndTheStoredSettings) {
     EXPECT_EQ(header.dmSize, sizeof(DEVMODEW));
     EXPECT_EQ(bytes.size(), std::size_t{header.dmSize} + header.dmDriverExtra);
     EXPECT_TRUE(Has(run.out, "devmode: " + std::to_string(bytes.size()) + " bytes")) << run.out;
+    // The pages shown are drawn once windows paint; until then the command says why not.
+    if (Has(run.out, "picture: ")) {
+        for (const char* page : {"1001", "1002", "1042"}) {
+            const std::string file = pictures + "/page-" + page + ".png";
+            EXPECT_TRUE(Has(run.out, "picture: " + file + "\n")) << run.out;
+            EXPECT_GT(ReadPng(file).width, 0) << file;
+        }
+    } else {
+        EXPECT_TRUE(Has(run.out, "pictures not drawn: " + pictures + "/page-1001.png: ")) << run.out;
+    }
 }
 
 // Cancel (pressed, or the script running out) writes nothing: no devmode, every file of the
