@@ -149,6 +149,7 @@ TEST(HostSheetTest, FailuresAreNamed) {
         {"# a comment\n\npage 4242\nok\n", nullptr, "script.txt:3: page: the sheet has no page 4242", true},
         {"answer yes\n", nullptr, "script.txt:1: answer: no message box is up", true},
         {"ok\n", "Nobody", "sheet: no printer \"Nobody\" on the machine", false},
+        {"ok\n", "\"GRYN Demo\" --devmode /dev/null/x", "sheet: cannot read /dev/null/x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
