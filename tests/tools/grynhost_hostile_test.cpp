@@ -166,6 +166,11 @@ TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
         {"print " + s.machine + "--document-texts " + s.root + "/folder.bmp " + s.script,
          "folder.bmp: a folder"},
         {"model dump " + s.root + "/pipe.bmp", "model dump: cannot read " + s.root + "/pipe.bmp"},
+        {"sheet " + s.machine + s.root + "/pipe.bmp",
+         "cannot read " + s.root + "/pipe.bmp: not a regular file"},
+        {"sheet " + s.machine + s.root + "/folder.bmp", "cannot read " + s.root + "/folder.bmp: a folder"},
+        {"sheet " + s.machine + "--devmode " + s.root + "/big.dm " + s.script,
+         "big.dm: larger than 131072 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

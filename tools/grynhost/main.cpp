@@ -6,6 +6,7 @@
 #include "install_command.h"
 #include "query_command.h"
 #include "settings_command.h"
+#include "sheet_command.h"
 
 #include "settings/engine/engine.h"
 
@@ -53,7 +54,7 @@ const char kUsage[] =
 // The usage text with the commands that list their own lines (print's and decode's are the drawing
 // module's).
 std::string Usage() {
-    return kUsage + CapsUsage() + host::DrawUsage();
+    return kUsage + CapsUsage() + SheetUsage() + host::DrawUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "print" || args[0] == "decode") {
         return host::RunDrawCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "sheet") {
+        return SheetCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -224,6 +224,24 @@ PLATFORM_API BOOL EndDocPrinter(HANDLE hPrinter);
 PLATFORM_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                           LPDWORD pcbNeeded);
 
+// The printer's document settings through its configuration library (the driver record's
+// configuration file, loaded for the call): with a null output devmode or fMode 0 answers the
+// size of the driver's devmode; without DM_PROMPT (4) the driver's DrvDocumentPropertySheets runs
+// without a sheet (merging pDevModeInput for DM_MODIFY 8, writing pDevModeOutput for DM_COPY 2)
+// and answers IDOK (1); with DM_PROMPT the common printer UI ("compstui.dll") shows the driver's
+// document sheets with DrvDocumentPropertySheets as their callback, and the answer is IDOK when
+// the sheets reported OK, else IDCANCEL (2). pDeviceName null names the printer of the handle.
+// -1 on failure (the last error says why: ERROR_INVALID_HANDLE for a handle that is no printer,
+// ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND for a library or export that is missing, the
+// driver's or the common UI's own error otherwise).
+PLATFORM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                      DEVMODEW* pDevModeOutput, DEVMODEW* pDevModeInput, DWORD fMode);
+// The printer-properties sheets: the common printer UI shows the driver's device sheets with its
+// DrvDevicePropertySheets as their callback; a handle opened without PRINTER_ACCESS_ADMINISTER
+// gets DPS_NOPERMISSION. TRUE when the sheets reported OK; FALSE with ERROR_CANCELLED when they
+// closed otherwise, FALSE with the reason as for DocumentPropertiesW when they could not run.
+PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too
 // small (with *pcbNeeded set), ERROR_ACCESS_DENIED for a write or delete by a plain user,

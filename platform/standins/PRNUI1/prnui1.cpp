@@ -1,7 +1,8 @@
 // Stand-in of a per-language UI resource library: the string table of one language, generated
 // from the library's data file (GRYN_STRING_TABLE names the generated rows), and the dialogs the
-// user-interface library builds from the library (the modeless wait dialog 4006), exported in
-// the resource table format of platform/resource_table.h.
+// user-interface library builds from the library (the sheets' pages, from the page data file that
+// GRYN_PAGE_TABLE names, and the modeless wait dialog 4006), exported in the resource table format
+// of platform/resource_table.h.
 #include "platform/resource_table.h"
 
 #include <array>
@@ -85,16 +86,86 @@ constexpr WaitDialogData MakeWaitDialog() {
 }
 constexpr WaitDialogData kWaitDialog = MakeWaitDialog();
 
-// The dialogs first (kind 5), then the strings (kind 6): the table's order.
-constexpr std::size_t kEntryCount = 1 + kStringCount;
+// The sheets' pages: a child dialog of the page's size with its title and no controls yet (the
+// page and control table fills them in later). None in a library without a page table.
+struct PageRow {
+    std::uint32_t id;
+    std::int16_t cx;
+    std::int16_t cy;
+    const char16_t* title;
+};
+constexpr PageRow kPageRows[] = {
+#ifdef GRYN_PAGE_TABLE
+#include GRYN_PAGE_TABLE
+#else
+    {0, 0, 0, nullptr}, // no pages: a row that is not counted
+#endif
+};
+#ifdef GRYN_PAGE_TABLE
+constexpr std::size_t kPageCount = sizeof(kPageRows) / sizeof(kPageRows[0]);
+#else
+constexpr std::size_t kPageCount = 0;
+#endif
+constexpr std::size_t kMaxPageTitle = 40;
+constexpr std::uint32_t kChildCaption = 0x40000000u | 0x00C00000u;
+
+struct PageDialogData {
+    GrynDialogTemplate dialog;
+    char16_t title[kMaxPageTitle];
+};
+
+// The pages are listed each once, in ascending order below the wait dialog (the dialogs' order in
+// the table), with a title that fits.
+constexpr bool PagesAreOrdered() {
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        const std::size_t length = std::char_traits<char16_t>::length(kPageRows[i].title);
+        if (length == 0 || length >= kMaxPageTitle || kPageRows[i].id >= kWaitDialogId ||
+            (i > 0 && kPageRows[i - 1].id >= kPageRows[i].id)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(PagesAreOrdered(), "page rows must be ascending below 4006, with titles that fit");
+
+constexpr std::array<PageDialogData, kPageCount> MakePages() {
+    std::array<PageDialogData, kPageCount> pages{};
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        const PageRow& row = kPageRows[i];
+        const auto length = static_cast<std::uint32_t>(std::char_traits<char16_t>::length(row.title));
+        pages[i].dialog = GrynDialogTemplate{kDialogTemplateSignature,
+                                             kChildCaption,
+                                             0,
+                                             0,
+                                             row.cx,
+                                             row.cy,
+                                             static_cast<std::uint32_t>(offsetof(PageDialogData, title)),
+                                             length,
+                                             static_cast<std::uint32_t>(sizeof(GrynDialogTemplate)),
+                                             0};
+        for (std::uint32_t c = 0; c < length; ++c) {
+            pages[i].title[c] = row.title[c];
+        }
+    }
+    return pages;
+}
+constexpr std::array<PageDialogData, kPageCount> kPages = MakePages();
+
+// The dialogs first (kind 5: the pages, then the wait dialog), then the strings (kind 6): the
+// table's order.
+constexpr std::size_t kEntryCount = kPageCount + 1 + kStringCount;
 
 constexpr std::array<GrynResourceEntry, kEntryCount> MakeEntries() {
     std::array<GrynResourceEntry, kEntryCount> entries{};
-    entries[0] =
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        entries[i] =
+            GrynResourceEntry{kResourceKindDialog, kPageRows[i].id, sizeof(PageDialogData), 0, &kPages[i]};
+    }
+    entries[kPageCount] =
         GrynResourceEntry{kResourceKindDialog, kWaitDialogId, sizeof(WaitDialogData), 0, &kWaitDialog};
     for (std::size_t i = 0; i < kStringCount; ++i) {
         const auto length = std::char_traits<char16_t>::length(kStrings[i].text);
-        entries[1 + i] =
+        entries[kPageCount + 1 + i] =
             GrynResourceEntry{kResourceKindString, kStrings[i].id,
                               static_cast<std::uint32_t>(length * sizeof(char16_t)), 0, kStrings[i].text};
     }

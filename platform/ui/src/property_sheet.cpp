@@ -2,7 +2,8 @@
 // sheet is a dialog window with OK, Cancel and (unless the header says not) Apply; a page's dialog
 // is made the first time it is shown, a child of the sheet, and learns what happens through
 // WM_NOTIFY: set active when shown, kill active before it is left (or before OK and Apply), apply
-// on OK and Apply, reset on Cancel.
+// on OK and Apply, reset on Cancel. Each sheet is recorded for the host and the tests (its pages,
+// those shown, its result), with the pictures of its pages when they are asked for.
 #include "ui/prsht.h"
 #include "window_state.h"
 
@@ -10,10 +11,12 @@
 #include "platform/winresource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +85,7 @@ namespace {
 
 struct Sheet {
     HWND hwnd = nullptr;
+    std::size_t record = 0; // the index of its record in the window system's sheets
     std::vector<Page*> pages;
     std::vector<HWND> windows; // a page's dialog, null until first shown
     int current = -1;
@@ -136,6 +140,46 @@ void FitSheet(Sheet& sheet, HWND page) {
     gryn::ui::detail::InvalidateLocked(state, sheet.hwnd, nullptr, true);
 }
 
+// The page's dialog template id; 0 for a template named by text.
+int TemplateId(const PROPSHEETPAGEW* record) {
+    const auto value = reinterpret_cast<std::uintptr_t>(record->pszTemplate);
+    return value >> 16 == 0 ? static_cast<int>(value) : 0;
+}
+
+// Changes the sheet's record.
+template <typename Change> void UpdateRecord(const Sheet& sheet, Change change) {
+    auto& state = gryn::ui::detail::State();
+    std::lock_guard guard(state.lock);
+    if (sheet.record < state.sheets.size()) {
+        change(state.sheets[sheet.record]);
+    }
+}
+
+// Draws the page as it is now into the picture folder's page-ID.png when pictures are asked for.
+void DrawPagePicture(const Sheet& sheet, int index) {
+    std::string folder;
+    {
+        auto& state = gryn::ui::detail::State();
+        std::lock_guard guard(state.lock);
+        folder = state.pictureFolder;
+    }
+    if (folder.empty() || index < 0 || !sheet.windows[index]) {
+        return;
+    }
+    const std::string path =
+        folder + "/page-" + std::to_string(TemplateId(sheet.pages[index]->record)) + ".png";
+    const std::string why = gryn::ui::detail::WriteWindowPicture(sheet.windows[index], path);
+    UpdateRecord(sheet, [&](gryn::ui::SheetRecord& record) {
+        if (!why.empty()) {
+            if (record.pictureError.empty()) {
+                record.pictureError = path + ": " + why;
+            }
+        } else if (std::find(record.pictures.begin(), record.pictures.end(), path) == record.pictures.end()) {
+            record.pictures.push_back(path);
+        }
+    });
+}
+
 // Makes the page's dialog the first time it is shown; false when it cannot be made.
 bool MakePage(Sheet& sheet, int index) {
     if (sheet.windows[index]) {
@@ -179,9 +223,17 @@ Selected SelectPage(Sheet& sheet, int index, bool askCurrent) {
     sheet.current = index;
     Notify(sheet, index, PSN_SETACTIVE, 0);
     if (previous >= 0 && sheet.windows[previous]) {
+        DrawPagePicture(sheet, previous);
         ShowWindow(sheet.windows[previous], SW_HIDE);
     }
     ShowWindow(sheet.windows[index], SW_SHOW);
+    const int id = TemplateId(sheet.pages[index]->record);
+    UpdateRecord(sheet, [id](gryn::ui::SheetRecord& record) {
+        if (std::find(record.shown.begin(), record.shown.end(), id) == record.shown.end()) {
+            record.shown.push_back(id);
+        }
+    });
+    DrawPagePicture(sheet, index);
     return Selected::Shown;
 }
 
@@ -391,6 +443,18 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* lppsph) {
         title += u" Properties";
     }
     sheet.windows.assign(sheet.pages.size(), nullptr);
+    {
+        gryn::ui::SheetRecord record;
+        record.title = title;
+        for (Page* page : sheet.pages) {
+            record.pages.push_back(TemplateId(page->record));
+        }
+        record.result = -1;
+        auto& state = gryn::ui::detail::State();
+        std::lock_guard guard(state.lock);
+        sheet.record = state.sheets.size();
+        state.sheets.push_back(std::move(record));
+    }
     sheet.hwnd = CreateWindowExW(0, u"#32770", title.c_str(), WS_POPUP | WS_CAPTION, 0, 0, 300, 300,
                                  lppsph->hwndParent, nullptr, lppsph->hInstance, nullptr);
     if (!sheet.hwnd) {
@@ -420,7 +484,10 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* lppsph) {
         SheetTarget target(sheet);
         gryn::ui::detail::RunModalLoop(target);
         result = sheet.result;
+        DrawPagePicture(sheet, sheet.current);
     }
+    UpdateRecord(sheet,
+                 [result](gryn::ui::SheetRecord& record) { record.result = static_cast<int>(result); });
     sheet.ended = true;
     if (disableOwner && IsWindow(owner)) {
         EnableWindow(owner, TRUE);

@@ -401,6 +401,8 @@ void ResetUi() {
     state.script.clear();
     state.failure = ScriptFailure{};
     state.shown.clear();
+    state.sheets.clear();
+    state.pictureFolder.clear();
     focusWindow = nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -405,3 +406,40 @@ TEST_F(PropertySheetTest, CommonPrinterUiRunsTheCallbackProtocol) {
 }
 
 } // namespace
+
+// Each sheet is recorded: its title, its pages, those shown in the order first shown and its
+// result; a page picture asked for is either written under its page id or its reason kept.
+TEST_F(PropertySheetTest, SheetsAreRecordedWithThePagesShown) {
+    const std::string folder = machine_.Root() + "/pictures";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    gryn::ui::SetPagePictureFolder(folder);
+    EXPECT_EQ(Run("page 202\npage 200\npage 202\nok\n"), 1);
+    EXPECT_EQ(Run("cancel\n", 0), 0);
+    const std::vector<gryn::ui::SheetRecord> sheets = gryn::ui::RecordedSheets();
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].title, u"Printer Properties");
+    EXPECT_EQ(sheets[0].pages, (std::vector<int>{200, 201, 202}));
+    EXPECT_EQ(sheets[0].shown, (std::vector<int>{200, 202}));
+    EXPECT_EQ(sheets[0].result, 1);
+    EXPECT_EQ(sheets[1].title, u"Printer");
+    EXPECT_EQ(sheets[1].shown, (std::vector<int>{200}));
+    EXPECT_EQ(sheets[1].result, 0);
+    EXPECT_EQ(sheets[0].pictures,
+              (std::vector<std::string>{folder + "/page-200.png", folder + "/page-202.png"}));
+    EXPECT_EQ(sheets[0].pictureError, "");
+    for (const std::string& picture : sheets[0].pictures) {
+        EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+    }
+    gryn::ui::ResetUi();
+    EXPECT_TRUE(gryn::ui::RecordedSheets().empty());
+}
+
+// The png statement takes the rest of its line as the file (spaces included) and needs one.
+TEST_F(PropertySheetTest, PngTakesTheRestOfTheLine) {
+    gryn::ui::ScriptFailure error;
+    EXPECT_TRUE(gryn::ui::SetUiScript("png  my page.png  \nok\n", &error)) << error.message;
+    EXPECT_EQ(gryn::ui::UiScriptStepsLeft(), 2u);
+    EXPECT_FALSE(gryn::ui::SetUiScript("ok\npng\n", &error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.message, "png needs a file name");
+}

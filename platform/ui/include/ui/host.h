@@ -75,6 +75,24 @@ UI_EXPORT std::size_t UiScriptStepsLeft();
 // 12: Button "Duplex" checked / 30: ComboBox selected "A4" / 41: Edit "2" disabled.
 UI_EXPORT std::vector<std::string> UiScriptShown();
 
+// ---- Property sheets ----
+// A property sheet as it ran (PropertySheetW), kept from its start to the next reset.
+struct SheetRecord {
+    std::u16string title;
+    std::vector<int> pages; // the dialog template ids of its pages in order (0: a template named by text)
+    std::vector<int> shown; // the template ids of the pages shown, in the order first shown
+    int result = 0;         // 1 closed by OK, 0 otherwise, -1 could not be shown
+    std::vector<std::string> pictures; // the page pictures written (SetPagePictureFolder)
+    std::string pictureError;          // why a page picture was not written (the first), empty when none
+};
+// The sheets since the last reset, oldest first.
+UI_EXPORT std::vector<SheetRecord> RecordedSheets();
+// Asks for a picture of every page a sheet shows, drawn as it is shown and again as it is left
+// (or the sheet ends), into FOLDER/page-ID.png (ID the page's template id in decimal; FOLDER a host
+// path that exists); an empty folder asks for none. A picture that cannot be written is left out
+// and its reason kept in the sheet's record; the sheet goes on.
+UI_EXPORT void SetPagePictureFolder(const std::string& folder);
+
 // ---- Windows ----
 struct WindowInfo {
     std::u16string className; // "#32770" for a dialog; "Button", "Edit", "Static" for items
@@ -109,7 +127,8 @@ UI_EXPORT bool DrawWindowToBitmap(HWND hwnd, WindowPicture* picture, std::string
 // when the file cannot be written.
 UI_EXPORT bool DrawWindowToPng(HWND hwnd, const std::string& path, std::string* error = nullptr);
 
-// Forgets every window, box recorded and answer queued (a test's fresh start).
+// Forgets every window, box and sheet recorded and answer queued, and the page picture folder
+// (a test's fresh start).
 UI_EXPORT void ResetUi();
 
 } // namespace gryn::ui

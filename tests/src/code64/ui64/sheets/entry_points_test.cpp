@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace gryn::test {
@@ -322,6 +323,9 @@ TEST_F(EntryPointsTest, TheCallersSourceSettingFollowsTheSystemAndTheHostProcess
 
 TEST_F(EntryPointsTest, WithoutTheCommonUiTheSheetsAnswerFailure) {
     // No common printer UI on this machine: neither the probe's value nor an unset result leaks.
+    std::error_code ec;
+    ASSERT_TRUE(std::filesystem::remove(machine.Host(u"C:\\Windows\\system32\\compstui.so"), ec))
+        << ec.message();
     AsAdministrator(true);
     EXPECT_EQ(PrinterPropertiesBody(nullptr, printer), FALSE);
     std::vector<BYTE> out = DevmodeBuffer(kDevmodeBytes);

@@ -4,6 +4,10 @@
 #include "sheets/forms.h"
 #include "sheets/sheet_pages.h"
 
+#include "platform/machine.h"
+#include "platform/resource_table.h"
+#include "platform/winresource.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -172,6 +176,39 @@ TEST(SheetPagesTest, APageIsChosenByItsKindAndLeftOutWhenItsItemIsDisabled) {
     EXPECT_EQ(ChooseSheetPages(SheetPageTable(), kPageOfDocumentSheets, none),
               (Ids{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010}));
     EXPECT_EQ(ChooseSheetPages(SheetPageTable(), kPageOfDeviceSheets, none), (Ids{1011, 1009, 1008, 1015}));
+}
+
+// Every page the sheets add has its template in each language's UI resource library: a page of
+// the property sheets' large size with a title, so that no sheet opens with a page left out.
+TEST(SheetPagesTest, EveryPageOfTheSheetsHasItsTemplateInEachLanguage) {
+    TempMachine machine;
+    auto none = [](FieldId) { return false; };
+    std::vector<std::uint16_t> pages = ChooseSheetPages(SheetPageTable(), kPageOfDocumentSheets, none);
+    for (std::uint16_t id : ChooseSheetPages(SheetPageTable(), kPageOfDeviceSheets, none)) {
+        pages.push_back(id);
+    }
+    const struct {
+        const char* file;
+        const char16_t* name;
+    } libraries[] = {{"PRNUI1us.so", u"PRNUI1us.DLL"}, {"PRNUI1gm.so", u"PRNUI1gm.DLL"}};
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.file);
+        ASSERT_TRUE(machine.CopyLibrary(library.file, gryn::machine::DriverFolder()));
+        HMODULE module = LoadLibraryW((gryn::machine::DriverFolder() + library.name).c_str());
+        ASSERT_NE(module, nullptr);
+        for (std::uint16_t id : pages) {
+            HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+            ASSERT_NE(found, nullptr) << id;
+            GrynDialogTemplate header{};
+            ASSERT_GE(SizeofResource(module, found), sizeof header) << id;
+            std::memcpy(&header, LockResource(LoadResource(module, found)), sizeof header);
+            EXPECT_EQ(header.signature, kDialogTemplateSignature) << id;
+            EXPECT_EQ(header.cx, 252) << id;
+            EXPECT_EQ(header.cy, 218) << id;
+            EXPECT_GT(header.titleChars, 0u) << id;
+        }
+        FreeLibrary(module);
+    }
 }
 
 } // namespace

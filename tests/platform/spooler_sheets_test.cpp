@@ -1,0 +1,52 @@
+// The spooler's document and printer properties: the printer's configuration library loaded from
+// the driver folder, the size protocol and the no-sheet path, and the failures of a handle or a
+// library that is not there.
+#include "machine_fixture.h"
+
+#include "platform/winbase.h"
+#include "platform/winspool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using gryn::test::PrinterMachine;
+
+TEST(SpoolerSheetsTest, AHandleThatIsNoPrinterFails) {
+    PrinterMachine machine;
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_FALSE(PrinterPropertiesW(nullptr, reinterpret_cast<HANDLE>(0x1234)));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Without the configuration library in the driver folder nothing runs; with it, the size is the
+// driver's devmode and a copy without a sheet writes that devmode.
+TEST(SpoolerSheetsTest, TheConfigurationLibraryAnswersFromTheDriverFolder) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    ASSERT_NE(printer, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_FALSE(PrinterPropertiesW(nullptr, printer));
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
+    const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    ASSERT_GT(size, static_cast<LONG>(sizeof(DEVMODEW)));
+    // A mode without an output devmode only asks the size too.
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0x2), size);
+    std::vector<BYTE> out(static_cast<std::size_t>(size), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(out.data());
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, devmode, nullptr, 0x2), 1); // IDOK
+    EXPECT_EQ(devmode->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(static_cast<LONG>(devmode->dmSize + devmode->dmDriverExtra), size);
+    ClosePrinter(printer);
+}
+
+} // namespace
