@@ -122,10 +122,12 @@ TEST(HostSheetTest, TheInputDevmodeIsMerged) {
 TEST(HostSheetTest, DeviceOpensThePrinterPropertiesSheet) {
     DemoMachine demo;
     PrepareMachine(demo, false);
-    const HostRun run = RunSheet(demo, "page 1008\ncancel\n", "--device");
+    const HostRun run = RunSheet(demo, "page 1008\nshow 2\ncancel\n", "--device");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(Has(run.out, "pages: 1011 1009 1008 1015\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "shown: 1011 1008\n")) << run.out;
+    // What a show step saw of a control (the sheet's Cancel button here) is printed.
+    EXPECT_TRUE(Has(run.out, "control 2: Button \"Cancel\"\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "outcome: Cancel\n")) << run.out;
 }
 

@@ -93,7 +93,7 @@ int RunDrawCommand(const std::string& name, const std::vector<std::string>& args
 std::string DrawUsage() {
     const DrawModule& module = Module();
     if (!module.usage) {
-        return "  print, decode                  not available: " + module.error + "\n";
+        return "  print, decode, sheet           not available: " + module.error + "\n";
     }
     return module.usage();
 }

@@ -1,9 +1,11 @@
-// The entry points of the host's drawing module (draw_module.h): the print and decode commands.
+// The entry points of the host's drawing module (draw_module.h): the print, decode and sheet
+// commands.
 #include "draw_module.h"
 
 #include "decode_command.h"
 #include "host_util.h"
 #include "print_command.h"
+#include "sheet_command.h"
 
 #include <dlfcn.h>
 
@@ -50,10 +52,13 @@ GrynHostDrawCommand(const char* name, int argc, const char* const* argv, const D
         }
         return PrintCommand(std::move(args), *host);
     }
+    if (command == "sheet") {
+        return SheetCommand(std::vector<std::string>(argv, argv + argc));
+    }
     return host::Fail("the drawing module has no command \"" + command + "\"");
 }
 
 extern "C" __attribute__((visibility("default"))) const char* GrynHostDrawUsage() {
-    static const std::string usage = PrintUsage() + DecodeUsage();
+    static const std::string usage = PrintUsage() + DecodeUsage() + SheetUsage();
     return usage.c_str();
 }

@@ -1,6 +1,7 @@
-// The host's drawing module: the commands that draw (print, decode) built as a module of their own,
-// which the host loads only for them, so that its other commands start without the drawing and
-// picture libraries (cairo, FreeType, libpng) and the graphics-engine stand-in; its decode command
+// The host's drawing module: the commands that draw (print, decode, and sheet, whose pages the
+// window system paints) built as a module of their own, which the host loads only for them, so that
+// its other commands start without the drawing and picture libraries (cairo, FreeType, libpng), the
+// graphics-engine stand-in and the window system; its decode command
 // is in a second module that it loads for decode only. The module carries
 // no copy of the settings engine: what its commands ask of the printer's settings, the host
 // answers from its own engine through the calls it hands the module.

@@ -6,7 +6,6 @@
 #include "install_command.h"
 #include "query_command.h"
 #include "settings_command.h"
-#include "sheet_command.h"
 
 #include "settings/engine/engine.h"
 
@@ -51,10 +50,10 @@ const char kUsage[] =
     "  model dump FILE [--warnings]   parse a model description and print what was understood;\n"
     "                                 --warnings also lists the statements dropped, by line\n";
 
-// The usage text with the commands that list their own lines (print's and decode's are the drawing
-// module's).
+// The usage text with the commands that list their own lines (print's, decode's and sheet's are the
+// drawing module's).
 std::string Usage() {
-    return kUsage + CapsUsage() + SheetUsage() + host::DrawUsage();
+    return kUsage + CapsUsage() + host::DrawUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -108,11 +107,8 @@ int main(int argc, char** argv) {
     if (args[0] == "caps") {
         return CapsCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
-    if (args[0] == "print" || args[0] == "decode") {
+    if (args[0] == "print" || args[0] == "decode" || args[0] == "sheet") {
         return host::RunDrawCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    if (args[0] == "sheet") {
-        return SheetCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

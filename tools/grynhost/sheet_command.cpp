@@ -36,7 +36,7 @@ const char kSheetUsage[] =
     "                                 every file of the machine the sheet wrote (on Cancel: none).\n"
     "                                 --devmode FILE is the input devmode (a file of settings\n"
     "                                 --devmode-out), --devmode-out FILE receives the output devmode\n"
-    "                                 on OK, --png DIR asks for a picture of every page shown in\n"
+    "                                 on OK, --png DIR draws every page shown into\n"
     "                                 DIR/page-ID.png\n"
     "                                 UI script: one statement a line; blank lines and lines that\n"
     "                                 start with '#' are skipped; IDs are decimal or 0x hexadecimal.\n"
@@ -49,10 +49,15 @@ const char kSheetUsage[] =
     "                                                  or ok, cancel, abort, retry, ignore, yes,\n"
     "                                                  no, tryagain, continue\n"
     "                                   wait MS        let MS milliseconds of the clock pass\n"
-    "                                   png FILE       draw the sheet as shown into FILE\n"
-    "                                 To come with the pages' controls:\n"
-    "                                   check ID on|off, select ID OPTION (option name or label),\n"
-    "                                   type ID TEXT, show ID\n"
+    "                                   png FILE       draw the page shown into FILE\n"
+    "                                 On the controls of a page (the driver's pages get theirs\n"
+    "                                 with the page and control table):\n"
+    "                                   check ID on|off   click a check box until it shows that\n"
+    "                                   select ID OPTION  choose a line, tab or tree item by its\n"
+    "                                                     text, or move a track bar, up-down or\n"
+    "                                                     scroll bar to the number OPTION\n"
+    "                                   type ID TEXT      type TEXT over an edit box's text\n"
+    "                                   show ID           print what the control shows\n"
     "                                 A step the user could not do (a page or control not there,\n"
     "                                 hidden or disabled, no box to answer) ends the sheet as Cancel\n"
     "                                 and fails the command with the script's line\n";
@@ -260,6 +265,9 @@ void PrintShown() {
         if (!sheet.pictureError.empty()) {
             std::cout << "pictures not drawn: " << sheet.pictureError << "\n";
         }
+    }
+    for (const std::string& control : gryn::ui::UiScriptShown()) {
+        std::cout << "control " << control << "\n";
     }
     for (const gryn::ui::MessageBoxRecord& box : gryn::ui::RecordedMessageBoxes()) {
         std::cout << "message box: \"" << host::Utf8(box.caption.c_str()) << "\": \""

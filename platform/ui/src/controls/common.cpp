@@ -187,6 +187,29 @@ LineList::Line* LineList::At(int index) {
 
 // ---- Owner draw ----
 
+bool ReadDecimal(std::u16string_view option, int* value) {
+    const bool negative = !option.empty() && option.front() == u'-';
+    if (negative) {
+        option.remove_prefix(1);
+    }
+    if (option.empty() || option.size() > 10) {
+        return false;
+    }
+    long long v = 0;
+    for (char16_t c : option) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    v = negative ? -v : v;
+    if (v < INT32_MIN || v > INT32_MAX) {
+        return false;
+    }
+    *value = static_cast<int>(v);
+    return true;
+}
+
 LRESULT PaintControl(HWND hwnd, ControlState& self) {
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);

@@ -83,6 +83,9 @@ class LineList {
     int selection_ = -1;
 };
 
+// A whole decimal number within 32 bits, signed ("-12"); false for anything else.
+bool ReadDecimal(std::u16string_view text, int* value);
+
 // WM_PAINT of a standard control: between BeginPaint and EndPaint, the control's plain look, then
 // what the control draws of its own (the items its parent draws when it is owner-drawn).
 LRESULT PaintControl(HWND hwnd, ControlState& self);

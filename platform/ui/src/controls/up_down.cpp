@@ -38,26 +38,7 @@ std::u16string PositionText(int position, bool thousands) {
 bool ReadBuddy(HWND buddy, int* value) {
     std::u16string text = TextOf(buddy);
     std::erase(text, u',');
-    const bool negative = !text.empty() && text.front() == u'-';
-    if (negative) {
-        text.erase(0, 1);
-    }
-    if (text.empty() || text.size() > 10) {
-        return false;
-    }
-    long long v = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        v = v * 10 + (c - u'0');
-    }
-    v = negative ? -v : v;
-    if (v < INT32_MIN || v > INT32_MAX) {
-        return false;
-    }
-    *value = static_cast<int>(v);
-    return true;
+    return ReadDecimal(text, value);
 }
 
 void ShowInBuddy(HWND hwnd, const UpDownState& self) {

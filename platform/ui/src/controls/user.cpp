@@ -21,30 +21,6 @@ std::u16string ClassOf(HWND hwnd) {
     return name;
 }
 
-// A whole decimal number, signed; false when the option is none.
-bool ReadPosition(std::u16string_view option, int* value) {
-    const bool negative = !option.empty() && option.front() == u'-';
-    if (negative) {
-        option.remove_prefix(1);
-    }
-    if (option.empty() || option.size() > 10) {
-        return false;
-    }
-    long long v = 0;
-    for (char16_t c : option) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        v = v * 10 + (c - u'0');
-    }
-    v = negative ? -v : v;
-    if (v < INT32_MIN || v > INT32_MAX) {
-        return false;
-    }
-    *value = static_cast<int>(v);
-    return true;
-}
-
 std::string Quoted(const std::u16string& text) {
     return "\"" + platform::ToUtf8(text) + "\"";
 }
@@ -87,7 +63,7 @@ std::string UserSelect(HWND control, std::u16string_view option) {
             return kind.select(control, option);
         }
         int position = 0;
-        if (!ReadPosition(option, &position)) {
+        if (!ReadDecimal(option, &position)) {
             return "takes a number, not '" + platform::ToUtf8(option) + "'";
         }
         return kind.move(control, position);
