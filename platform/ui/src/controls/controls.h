@@ -89,8 +89,13 @@ LRESULT PaintControl(HWND hwnd, ControlState& self);
 
 // Owner draw: WM_MEASUREITEM for the item to the control's parent; the height it asks for.
 UINT MeasureItem(HWND control, UINT type, UINT item, UINT height);
-// WM_DRAWITEM for the item to the control's parent, on the surface.
-void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data);
+// WM_DRAWITEM for the item to the control's parent, on the surface, within the item's rectangle.
+void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data, const RECT& rect);
+
+// What the plain looks read of a control: its client area and whether it is enabled.
+RECT ClientOf(HWND hwnd);
+// The colour of a control's text on a white box: grey when the control is disabled.
+COLORREF BoxTextColour(HWND hwnd);
 
 // The user's acts on a control as the UI script plays them (focus and the notifications the act
 // makes included); each answers an empty text when done, else why the user could not do it.
