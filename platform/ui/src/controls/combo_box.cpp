@@ -25,8 +25,10 @@ class ComboBoxState final : public ControlState {
     // parent to draw the selection field.
     void Paint(HWND hwnd, HDC hdc) override {
         const RECT client = ClientOf(hwnd);
-        const RECT field{client.left, client.top, client.right,
-                         std::min<LONG>(client.bottom, client.top + static_cast<LONG>(fieldHeight) + 6)};
+        const RECT field{
+            client.left, client.top, client.right,
+            std::min<LONG>(client.bottom,
+                           client.top + static_cast<LONG>(std::min<UINT>(fieldHeight, 0xFFFF)) + 6)};
         const RECT inside = detail::DrawSunkenBox(
             hdc, field, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
         const LONG buttonWidth = std::min<LONG>(16, inside.right - inside.left);

@@ -83,8 +83,9 @@ class LineList {
     int selection_ = -1;
 };
 
-// WM_PAINT of a standard control: between BeginPaint and EndPaint, the control's plain look, then
-// what the control draws of its own (the items its parent draws when it is owner-drawn).
+// WM_PAINT of a standard control: between BeginPaint and EndPaint, the class's plain look (a
+// button's or a static's), then what the control draws from its own state (the whole look of the
+// lists, edits, bars, tabs and trees; the items its parent draws when it is owner-drawn).
 LRESULT PaintControl(HWND hwnd, ControlState& self);
 
 // Owner draw: WM_MEASUREITEM for the item to the control's parent; the height it asks for.
