@@ -225,14 +225,26 @@ void PaintStatic(HDC hdc, const PaintedWindow& w) {
 }
 // A dialog's face is its background (WM_ERASEBKGND); nothing more to paint.
 void PaintDialog(HDC, const PaintedWindow&) {}
+// The controls that keep a state of their own (lines, positions, tabs, items) draw their whole
+// look from it, after this.
+void PaintFromControlState(HDC, const PaintedWindow&) {}
 
 struct Painter {
     const char16_t* className;
     void (*paint)(HDC, const PaintedWindow&);
 };
 // The system classes with a look of their own; the others get the placeholder.
-constexpr Painter kPainters[] = {
-    {u"Button", &PaintButton}, {u"Static", &PaintStatic}, {u"#32770", &PaintDialog}};
+constexpr Painter kPainters[] = {{u"Button", &PaintButton},
+                                 {u"Static", &PaintStatic},
+                                 {u"#32770", &PaintDialog},
+                                 {u"Edit", &PaintFromControlState},
+                                 {u"ListBox", &PaintFromControlState},
+                                 {u"ComboBox", &PaintFromControlState},
+                                 {u"ScrollBar", &PaintFromControlState},
+                                 {u"msctls_updown32", &PaintFromControlState},
+                                 {u"msctls_trackbar32", &PaintFromControlState},
+                                 {u"SysTabControl32", &PaintFromControlState},
+                                 {u"SysTreeView32", &PaintFromControlState}};
 
 // The system classes whose windows are erased with the face colour.
 constexpr const char16_t* kFaceClasses[] = {u"#32770", u"GrynHostWindow"};
@@ -246,6 +258,44 @@ bool SameClass(std::u16string_view a, std::u16string_view b) {
 } // namespace
 
 namespace gryn::ui::detail {
+
+RECT DrawSunkenBox(HDC hdc, const RECT& rect, COLORREF fill) {
+    FillColor(hdc, rect, fill);
+    FrameColor(hdc, rect, GetSysColor(COLOR_BTNSHADOW));
+    const COLORREF dark = GetSysColor(COLOR_3DDKSHADOW);
+    FillColor(hdc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.top + 2}, dark);
+    FillColor(hdc, RECT{rect.left + 1, rect.top + 1, rect.left + 2, rect.bottom - 1}, dark);
+    return RECT{rect.left + 2, rect.top + 2, rect.right - 1, rect.bottom - 1};
+}
+
+void DrawRaised(HDC hdc, const RECT& rect) {
+    FillColor(hdc, rect, GetSysColor(COLOR_BTNFACE));
+    FrameColor(hdc, rect, GetSysColor(COLOR_BTNSHADOW));
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    FillColor(hdc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.top + 2}, light);
+    FillColor(hdc, RECT{rect.left + 1, rect.top + 1, rect.left + 2, rect.bottom - 1}, light);
+}
+
+void DrawArrowButton(HDC hdc, const RECT& rect, Arrow arrow, bool enabled) {
+    DrawRaised(hdc, rect);
+    const LONG width = rect.right - rect.left;
+    const LONG height = rect.bottom - rect.top;
+    const COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    // Rows (or columns) of 1, 3, 5... pixels from the tip, centred in the button.
+    const bool across = arrow == Arrow::Up || arrow == Arrow::Down;
+    const LONG size = std::clamp<LONG>(std::min(width, height) / 4, 1, 4);
+    const LONG cx = rect.left + width / 2;
+    const LONG cy = rect.top + height / 2;
+    for (LONG i = 0; i < size; ++i) {
+        if (across) {
+            const LONG y = arrow == Arrow::Up ? cy - size / 2 + i : cy + (size - 1) / 2 - i;
+            FillColor(hdc, RECT{cx - i, y, cx + i + 1, y + 1}, colour);
+        } else {
+            const LONG x = arrow == Arrow::Left ? cx - size / 2 + i : cx + (size - 1) / 2 - i;
+            FillColor(hdc, RECT{x, cy - i, x + 1, cy + i + 1}, colour);
+        }
+    }
+}
 
 bool ClassBackground(std::u16string_view className, COLORREF* color) {
     for (const char16_t* name : kFaceClasses) {

@@ -42,6 +42,16 @@ void DrawTextLine(HDC hdc, std::u16string_view text, const RECT& box, COLORREF c
 LONG TextLineHeight();
 LONG TextLineWidth(std::u16string_view text);
 
+// The pieces the controls' looks share. A sunken box (edit, list, tree): filled, with a shadow
+// frame and a dark line inside along its top and left; answers the inside left for its content.
+RECT DrawSunkenBox(HDC hdc, const RECT& rect, COLORREF fill);
+// A raised face: filled with the face colour, a light edge at the top and left and a shadow at
+// the bottom and right.
+void DrawRaised(HDC hdc, const RECT& rect);
+enum class Arrow { Up, Down, Left, Right };
+// A raised button with a small solid triangle pointing the way asked (grey when disabled).
+void DrawArrowButton(HDC hdc, const RECT& rect, Arrow arrow, bool enabled);
+
 // What a control's painter needs to know of its window.
 struct PaintedWindow {
     DWORD style = 0;

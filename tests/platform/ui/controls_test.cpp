@@ -381,7 +381,9 @@ TEST_F(ControlsTest, ListBoxLinesAndTheUsersChoiceOnly) {
     EXPECT_EQ(gryn::test::Utf8(text), "Two");
     EXPECT_TRUE(heard.empty()) << "LB_SETCURSEL tells nobody";
 
-    // An owner-drawn list draws each line through its parent, the selected one selected.
+    // An owner-drawn list draws each line it shows through its parent, the selected one
+    // selected (lines made short enough for the three to show in the list's 19 pixels).
+    SendDlgItemMessageW(dialog, 41, LB_SETITEMHEIGHT, 0, 5);
     SendDlgItemMessageW(dialog, 41, LB_SETCURSEL, 1, 0);
     SendDlgItemMessageW(dialog, 41, LB_SETITEMDATA, 2, 9);
     SendDlgItemMessageW(dialog, 41, WM_PAINT, 0, 0);

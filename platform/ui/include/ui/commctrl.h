@@ -49,6 +49,7 @@ static_assert(sizeof(NMUPDOWN) == 32);
 // (TBS_VERT: WM_VSCROLL) with TB_THUMBTRACK, TB_THUMBPOSITION and the position, then TB_ENDTRACK.
 constexpr DWORD TBS_AUTOTICKS = 0x1;
 constexpr DWORD TBS_VERT = 0x2;
+constexpr DWORD TBS_NOTICKS = 0x10;
 constexpr UINT TBM_GETPOS = WM_USER + 0;
 constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
 constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;

@@ -91,6 +91,7 @@ constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 // Edit styles.
 constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_PASSWORD = 0x20;
 constexpr DWORD ES_AUTOHSCROLL = 0x80;
 constexpr DWORD ES_READONLY = 0x800;
 constexpr DWORD ES_NUMBER = 0x2000;

@@ -16,7 +16,7 @@ class ButtonState final : public ControlState {
     // An owner-drawn button asks its parent to draw it.
     void Paint(HWND hwnd, HDC hdc) override {
         if ((StyleOf(hwnd) & BS_TYPEMASK) == BS_OWNERDRAW) {
-            DrawItem(hwnd, hdc, ODT_BUTTON, 0, check == BST_CHECKED ? ODS_CHECKED : 0, 0);
+            DrawItem(hwnd, hdc, ODT_BUTTON, 0, check == BST_CHECKED ? ODS_CHECKED : 0, 0, ClientOf(hwnd));
         }
     }
 };

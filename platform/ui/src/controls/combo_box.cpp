@@ -2,8 +2,11 @@
 // text as the combo's text, owner-drawn lines, and the user's choice of a line (CBN_SELCHANGE;
 // CB_SETCURSEL tells nobody).
 #include "controls.h"
+#include "paint_draw.h"
 
 #include "platform/utf.h"
+
+#include <algorithm>
 
 namespace gryn::ui::controls {
 
@@ -16,14 +19,34 @@ class ComboBoxState final : public ControlState {
     LineList lines;
     UINT fieldHeight = kLineHeight; // the selection field (item -1)
     UINT itemHeight = kLineHeight;  // the lines of the list
-    // An owner-drawn combo asks its parent to draw its selection field.
+    // The closed combo: a sunken box as tall as its selection field at the top of the window
+    // (the rest of the window is the room of its list, which is not drawn open), the selected
+    // line's text in it and a drop-down arrow button at its right. An owner-drawn combo asks its
+    // parent to draw the selection field.
     void Paint(HWND hwnd, HDC hdc) override {
-        if (!(StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+        const RECT client = ClientOf(hwnd);
+        const RECT field{
+            client.left, client.top, client.right,
+            std::min<LONG>(client.bottom,
+                           client.top + static_cast<LONG>(std::min<UINT>(fieldHeight, 0xFFFF)) + 6)};
+        const RECT inside = detail::DrawSunkenBox(
+            hdc, field, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
+        const LONG buttonWidth = std::min<LONG>(16, inside.right - inside.left);
+        const RECT button{inside.right - buttonWidth, inside.top, inside.right, inside.bottom};
+        detail::DrawArrowButton(hdc, button, detail::Arrow::Down, IsWindowEnabled(hwnd));
+        const RECT text{inside.left, inside.top, button.left, inside.bottom};
+        const LineList::Line* line = lines.At(lines.Selection());
+        if (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+            DrawItem(hwnd, hdc, ODT_COMBOBOX,
+                     line ? static_cast<UINT>(lines.Selection()) : static_cast<UINT>(-1),
+                     ODS_COMBOBOXEDIT | (line ? ODS_SELECTED : 0),
+                     line ? static_cast<ULONG_PTR>(line->data) : 0, text);
             return;
         }
-        const LineList::Line* line = lines.At(lines.Selection());
-        DrawItem(hwnd, hdc, ODT_COMBOBOX, line ? static_cast<UINT>(lines.Selection()) : static_cast<UINT>(-1),
-                 ODS_COMBOBOXEDIT | (line ? ODS_SELECTED : 0), line ? static_cast<ULONG_PTR>(line->data) : 0);
+        if (line) {
+            detail::DrawTextLine(hdc, line->text, RECT{text.left + 2, text.top, text.right, text.bottom},
+                                 BoxTextColour(hwnd), detail::TextAlign::Left, true);
+        }
     }
 };
 

@@ -233,7 +233,17 @@ UINT MeasureItem(HWND control, UINT type, UINT item, UINT height) {
     return measure.itemHeight;
 }
 
-void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data) {
+RECT ClientOf(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return client;
+}
+
+COLORREF BoxTextColour(HWND hwnd) {
+    return GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+}
+
+void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data, const RECT& rect) {
     HWND parent = ParentOf(control);
     if (!parent) {
         return;
@@ -245,7 +255,7 @@ void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR
     if (GetFocus() == control) {
         state |= ODS_FOCUS;
     }
-    DRAWITEMSTRUCT draw{type, static_cast<UINT>(id), item, ODA_DRAWENTIRE, state, control, hdc, RECT{}, data};
+    DRAWITEMSTRUCT draw{type, static_cast<UINT>(id), item, ODA_DRAWENTIRE, state, control, hdc, rect, data};
     SendMessageW(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
 }
 

@@ -86,14 +86,20 @@ class LineList {
 // A whole decimal number within 32 bits, signed ("-12"); false for anything else.
 bool ReadDecimal(std::u16string_view text, int* value);
 
-// WM_PAINT of a standard control: between BeginPaint and EndPaint, the control's plain look, then
-// what the control draws of its own (the items its parent draws when it is owner-drawn).
+// WM_PAINT of a standard control: between BeginPaint and EndPaint, the class's plain look (a
+// button's or a static's), then what the control draws from its own state (the whole look of the
+// lists, edits, bars, tabs and trees; the items its parent draws when it is owner-drawn).
 LRESULT PaintControl(HWND hwnd, ControlState& self);
 
 // Owner draw: WM_MEASUREITEM for the item to the control's parent; the height it asks for.
 UINT MeasureItem(HWND control, UINT type, UINT item, UINT height);
-// WM_DRAWITEM for the item to the control's parent, on the surface.
-void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data);
+// WM_DRAWITEM for the item to the control's parent, on the surface, within the item's rectangle.
+void DrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT state, ULONG_PTR data, const RECT& rect);
+
+// What the plain looks read of a control: its client area and whether it is enabled.
+RECT ClientOf(HWND hwnd);
+// The colour of a control's text on a white box: grey when the control is disabled.
+COLORREF BoxTextColour(HWND hwnd);
 
 // The user's acts on a control as the UI script plays them (focus and the notifications the act
 // makes included); each answers an empty text when done, else why the user could not do it.

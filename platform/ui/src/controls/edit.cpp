@@ -2,6 +2,7 @@
 // of what the user types, ES_NUMBER's refusal of other characters, the focus notifications, and
 // the user's typing.
 #include "controls.h"
+#include "paint_draw.h"
 
 #include <algorithm>
 
@@ -17,6 +18,37 @@ class EditState final : public ControlState {
     int limit = kFirstLimit;
     int selStart = 0; // the selection, start <= end, within the text
     int selEnd = 0;
+    // A sunken white box (the face colour when disabled or read-only) with the text inside: one
+    // line centred down the box, or a multiline edit's lines from its top; a password's
+    // characters shown as '*'.
+    void Paint(HWND hwnd, HDC hdc) override {
+        const DWORD style = StyleOf(hwnd);
+        const bool enabled = IsWindowEnabled(hwnd);
+        const bool face = !enabled || (style & ES_READONLY);
+        const RECT inside =
+            detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(face ? COLOR_BTNFACE : COLOR_WINDOW));
+        std::u16string text = TextOf(hwnd);
+        if (style & ES_PASSWORD) {
+            text.assign(text.size(), u'*');
+        }
+        const COLORREF colour = BoxTextColour(hwnd);
+        RECT box{inside.left + 2, inside.top, inside.right - 1, inside.bottom};
+        if (!(style & ES_MULTILINE)) {
+            detail::DrawTextLine(hdc, text, box, colour, detail::TextAlign::Left, true);
+            return;
+        }
+        std::size_t start = 0;
+        while (start <= text.size() && box.top < box.bottom) {
+            std::size_t end = std::min(text.find(u'\n', start), text.size());
+            std::u16string_view line(text.data() + start, end - start);
+            if (!line.empty() && line.back() == u'\r') {
+                line.remove_suffix(1);
+            }
+            detail::DrawTextLine(hdc, line, box, colour, detail::TextAlign::Left, false);
+            box.top += detail::TextLineHeight();
+            start = end + 1;
+        }
+    }
 };
 
 int Length(HWND hwnd) {

@@ -2,8 +2,11 @@
 // lines, and the user's choice of a line (LBN_SELCHANGE with LBS_NOTIFY; LB_SETCURSEL tells
 // nobody).
 #include "controls.h"
+#include "paint_draw.h"
 
 #include "platform/utf.h"
+
+#include <algorithm>
 
 namespace gryn::ui::controls {
 
@@ -15,14 +18,32 @@ class ListBoxState final : public ControlState {
   public:
     LineList lines;
     UINT itemHeight = kLineHeight;
-    // An owner-drawn list asks its parent to draw each line.
+    // A sunken white box with the lines from its top, the selected one highlighted; the lines
+    // past the box are cut. An owner-drawn list asks its parent to draw each line it shows.
     void Paint(HWND hwnd, HDC hdc) override {
-        if (!(StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
-            return;
-        }
+        const RECT inside = detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(COLOR_WINDOW));
+        const bool ownerDrawn = (StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        const LONG height = static_cast<LONG>(std::max(1u, itemHeight));
         for (int i = 0; i < lines.Count(); ++i) {
-            DrawItem(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), i == lines.Selection() ? ODS_SELECTED : 0,
-                     static_cast<ULONG_PTR>(lines.At(i)->data));
+            const LONG top = inside.top + i * height;
+            if (top >= inside.bottom) {
+                break;
+            }
+            const RECT line{inside.left, top, inside.right, std::min(top + height, inside.bottom)};
+            const bool selected = i == lines.Selection();
+            if (ownerDrawn) {
+                DrawItem(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), selected ? ODS_SELECTED : 0,
+                         static_cast<ULONG_PTR>(lines.At(i)->data), line);
+                continue;
+            }
+            if (selected) {
+                detail::FillColor(hdc, line, GetSysColor(COLOR_HIGHLIGHT));
+            }
+            const COLORREF colour =
+                selected && IsWindowEnabled(hwnd) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : BoxTextColour(hwnd);
+            detail::DrawTextLine(hdc, lines.At(i)->text,
+                                 RECT{line.left + 2, line.top, line.right, line.bottom}, colour,
+                                 detail::TextAlign::Left, true);
         }
     }
 };

@@ -1,6 +1,7 @@
 // Scroll bar controls: a range and the thumb's position, which only messages move; a user's drag
 // of the thumb is told to the parent (WM_HSCROLL or WM_VSCROLL), which moves it.
 #include "controls.h"
+#include "paint_draw.h"
 
 #include <algorithm>
 
@@ -18,6 +19,37 @@ class ScrollBarState final : public ControlState {
         const int previous = position;
         position = std::clamp(to, std::min(minimum, maximum), std::max(minimum, maximum));
         return previous;
+    }
+    // A light trough between two arrow buttons, each as long as the bar is thick, and a thumb as
+    // long too, placed along the trough as its position lies in the range (none for an empty
+    // range or a trough with no room for it).
+    void Paint(HWND hwnd, HDC hdc) override {
+        const RECT client = ClientOf(hwnd);
+        const bool vertical = (StyleOf(hwnd) & SBS_VERT) != 0;
+        const bool enabled = IsWindowEnabled(hwnd);
+        const LONG length = vertical ? client.bottom - client.top : client.right - client.left;
+        const LONG thickness = vertical ? client.right - client.left : client.bottom - client.top;
+        const LONG button = std::min(thickness, length / 2);
+        // A piece of the bar from `from` to `to` along it.
+        const auto piece = [&](LONG from, LONG to) {
+            return vertical ? RECT{client.left, client.top + from, client.right, client.top + to}
+                            : RECT{client.left + from, client.top, client.left + to, client.bottom};
+        };
+        detail::FillColor(hdc, client, GetSysColor(COLOR_3DLIGHT));
+        detail::DrawArrowButton(hdc, piece(0, button), vertical ? detail::Arrow::Up : detail::Arrow::Left,
+                                enabled);
+        detail::DrawArrowButton(hdc, piece(length - button, length),
+                                vertical ? detail::Arrow::Down : detail::Arrow::Right, enabled);
+        const LONG room = length - 2 * button - thickness;
+        const int low = std::min(minimum, maximum);
+        const int high = std::max(minimum, maximum);
+        if (room < 0 || high == low || !enabled) {
+            return;
+        }
+        const LONG at = button + static_cast<LONG>(static_cast<long long>(room) *
+                                                   (static_cast<long long>(position) - low) /
+                                                   (static_cast<long long>(high) - low));
+        detail::DrawRaised(hdc, piece(at, at + thickness));
     }
 };
 

@@ -1,9 +1,11 @@
 // Tab controls: tabs with a text and a value, the tab shown, and the user's choice of a tab
 // (TCN_SELCHANGING, which the parent may refuse, then TCN_SELCHANGE).
 #include "controls.h"
+#include "paint_draw.h"
 
 #include "platform/utf.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gryn::ui::controls {
@@ -20,6 +22,36 @@ class TabState final : public ControlState {
     std::vector<Tab> tabs;
     int selection = -1;
     Tab* At(WPARAM index) { return index < tabs.size() ? &tabs[index] : nullptr; }
+    // The tabs' labels in a row at the top, the selected one raised above the others and open
+    // into the raised frame under the row; tabs past the right end are cut.
+    void Paint(HWND hwnd, HDC hdc) override {
+        const RECT c = ClientOf(hwnd);
+        const LONG row = std::max<LONG>(detail::TextLineHeight(), 12) + 8;
+        detail::DrawRaised(hdc, RECT{c.left, c.top + row, c.right, c.bottom});
+        const COLORREF colour = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        RECT chosen{};
+        LONG x = c.left + 2;
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            const LONG width = std::max<LONG>(detail::TextLineWidth(tabs[i].text) + 12, 20);
+            const RECT tab{x, c.top + 2, x + width, c.top + row + 1};
+            x += width;
+            if (static_cast<int>(i) == selection) {
+                chosen = RECT{tab.left - 2, c.top, tab.right + 2, tab.bottom};
+                continue;
+            }
+            detail::DrawRaised(hdc, tab);
+            detail::DrawTextLine(hdc, tabs[i].text, tab, colour, detail::TextAlign::Center, true);
+        }
+        if (const Tab* tab = At(static_cast<WPARAM>(selection))) {
+            detail::DrawRaised(hdc, chosen);
+            detail::FillColor(hdc,
+                              RECT{chosen.left + 2, chosen.bottom - 1, chosen.right - 1, chosen.bottom + 1},
+                              GetSysColor(COLOR_BTNFACE));
+            detail::DrawTextLine(hdc, tab->text,
+                                 RECT{chosen.left, chosen.top, chosen.right, chosen.bottom - 2}, colour,
+                                 detail::TextAlign::Center, true);
+        }
+    }
 };
 
 // The fields of the record that its mask names, into the tab or out of it.

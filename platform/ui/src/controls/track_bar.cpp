@@ -1,6 +1,7 @@
 // Track bars: a thumb on a range with tick marks; a user's move of the thumb is told to the
 // parent (WM_HSCROLL, or WM_VSCROLL for TBS_VERT) as it goes and when it ends.
 #include "controls.h"
+#include "paint_draw.h"
 
 #include <algorithm>
 
@@ -20,6 +21,54 @@ class TrackBarState final : public ControlState {
     int lineSize = 1;
     // The position kept within the range (a range set later pulls it in too).
     void Clamp() { position = std::clamp(position, minimum, std::max(minimum, maximum)); }
+    // A sunken channel along the middle of the bar, a raised thumb across it at the position,
+    // and tics below it (right of it for TBS_VERT) at every tic frequency from the minimum and at
+    // the maximum, unless TBS_NOTICKS.
+    void Paint(HWND hwnd, HDC hdc) override {
+        constexpr LONG kThumbWidth = 11;
+        const RECT client = ClientOf(hwnd);
+        const DWORD style = StyleOf(hwnd);
+        const bool vertical = (style & TBS_VERT) != 0;
+        const LONG length = vertical ? client.bottom - client.top : client.right - client.left;
+        const LONG thickness = vertical ? client.right - client.left : client.bottom - client.top;
+        // A rectangle given along the bar (from, to) and across it (near, far).
+        const auto place = [&](LONG from, LONG to, LONG nearSide, LONG farSide) {
+            return vertical ? RECT{client.left + nearSide, client.top + from, client.left + farSide,
+                                   client.top + to}
+                            : RECT{client.left + from, client.top + nearSide, client.left + to,
+                                   client.top + farSide};
+        };
+        const LONG thumbLength = std::min<LONG>(20, thickness - 6);
+        const LONG middle = 3 + thumbLength / 2;
+        const LONG start = kThumbWidth / 2 + 2;
+        const LONG room = length - 2 * start;
+        if (room <= 0 || thumbLength <= 0) {
+            return;
+        }
+        detail::DrawSunkenBox(hdc, place(start - 2, length - start + 2, middle - 2, middle + 2),
+                              GetSysColor(COLOR_WINDOW));
+        const long long range = std::max(static_cast<long long>(maximum) - minimum, 0LL);
+        const auto along = [&](long long value) {
+            return range == 0 ? start : start + static_cast<LONG>(room * (value - minimum) / range);
+        };
+        if (!(style & TBS_NOTICKS)) {
+            const COLORREF tic = GetSysColor(COLOR_BTNTEXT);
+            const LONG below = 3 + thumbLength + 1;
+            // Tics closer than two pixels would run together: then only the ends.
+            const long long step = range / ticFrequency > room / 2 ? std::max(range, 1LL) : ticFrequency;
+            for (long long value = minimum; value <= maximum; value += step) {
+                const LONG at = along(value);
+                detail::FillColor(hdc, place(at, at + 1, below, below + 3), tic);
+            }
+            const LONG end = along(maximum);
+            detail::FillColor(hdc, place(end, end + 1, below, below + 3), tic);
+        }
+        const LONG at = along(position);
+        detail::DrawRaised(hdc, place(at - kThumbWidth / 2, at + kThumbWidth / 2 + 1, 3, 3 + thumbLength));
+        if (!IsWindowEnabled(hwnd)) {
+            detail::FillColor(hdc, place(at - 1, at + 2, 6, thumbLength), GetSysColor(COLOR_BTNSHADOW));
+        }
+    }
 };
 
 } // namespace

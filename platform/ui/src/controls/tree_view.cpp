@@ -2,6 +2,7 @@
 // the selected item (TVN_SELCHANGINGW, which the parent may refuse, then TVN_SELCHANGEDW), the
 // expanded ones, and the user's choice of an item.
 #include "controls.h"
+#include "paint_draw.h"
 
 #include "platform/utf.h"
 
@@ -43,6 +44,56 @@ class TreeState final : public ControlState {
             Collect(child, out);
         }
         out->push_back(handle);
+    }
+    // A sunken white box with a line an item from its top: the items at the root, and the
+    // children of each expanded item under it, indented a step further; a box with "+" or "-"
+    // before an item that has children, the selected item's text highlighted. Lines past the
+    // box are cut.
+    void Paint(HWND hwnd, HDC hdc) override {
+        constexpr LONG kLine = 16;
+        constexpr LONG kStep = 16;
+        const RECT inside = detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(COLOR_WINDOW));
+        const bool enabled = IsWindowEnabled(hwnd);
+        const COLORREF text = BoxTextColour(hwnd);
+        const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+        LONG top = inside.top;
+        // Depth first, as the tree shows its items; an explicit stack keeps deep trees safe.
+        std::vector<std::pair<HTREEITEM, LONG>> pending;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+            pending.emplace_back(*it, 0);
+        }
+        while (!pending.empty() && top < inside.bottom) {
+            const auto [handle, depth] = pending.back();
+            pending.pop_back();
+            const Item& item = items.at(handle);
+            const LONG left = inside.left + 2 + depth * kStep;
+            const RECT line{left, top, inside.right, std::min(top + kLine, inside.bottom)};
+            if (!item.children.empty()) {
+                const RECT box{left + 1, top + 3, left + 10, top + 12};
+                detail::FrameColor(hdc, box, shadow);
+                detail::FillColor(hdc, RECT{box.left + 2, box.top + 4, box.right - 2, box.top + 5}, text);
+                if (!(item.state & TVIS_EXPANDED)) {
+                    detail::FillColor(hdc, RECT{box.left + 4, box.top + 2, box.left + 5, box.bottom - 2},
+                                      text);
+                }
+            }
+            const RECT label{left + 14, line.top,
+                             std::min(left + 14 + detail::TextLineWidth(item.text) + 4, inside.right),
+                             line.bottom};
+            const bool chosen = handle == selected;
+            if (chosen) {
+                detail::FillColor(hdc, label, GetSysColor(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+            }
+            detail::DrawTextLine(hdc, item.text, RECT{label.left + 2, label.top, inside.right, label.bottom},
+                                 chosen && enabled ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text,
+                                 detail::TextAlign::Left, true);
+            top += kLine;
+            if (item.state & TVIS_EXPANDED) {
+                for (auto it = item.children.rbegin(); it != item.children.rend(); ++it) {
+                    pending.emplace_back(*it, depth + 1);
+                }
+            }
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // Up-down controls: a position within a range, a buddy window whose text can follow it, and the
 // user's arrows (UDN_DELTAPOS, which the parent may refuse, then WM_VSCROLL or WM_HSCROLL).
 #include "controls.h"
+#include "paint_draw.h"
 
 #include "platform/utf.h"
 
@@ -19,6 +20,20 @@ class UpDownState final : public ControlState {
     HWND buddy = nullptr;
     int Low() const { return std::min(lower, upper); }
     int High() const { return std::max(lower, upper); }
+    // Two arrow buttons filling the control: up over down, or left beside right with UDS_HORZ.
+    void Paint(HWND hwnd, HDC hdc) override {
+        const RECT c = ClientOf(hwnd);
+        const bool enabled = IsWindowEnabled(hwnd);
+        if (StyleOf(hwnd) & UDS_HORZ) {
+            const LONG half = c.left + (c.right - c.left) / 2;
+            detail::DrawArrowButton(hdc, RECT{c.left, c.top, half, c.bottom}, detail::Arrow::Left, enabled);
+            detail::DrawArrowButton(hdc, RECT{half, c.top, c.right, c.bottom}, detail::Arrow::Right, enabled);
+        } else {
+            const LONG half = c.top + (c.bottom - c.top) / 2;
+            detail::DrawArrowButton(hdc, RECT{c.left, c.top, c.right, half}, detail::Arrow::Up, enabled);
+            detail::DrawArrowButton(hdc, RECT{c.left, half, c.right, c.bottom}, detail::Arrow::Down, enabled);
+        }
+    }
 };
 
 // The position as the buddy shows it: thousands separated by commas unless UDS_NOTHOUSANDS.
