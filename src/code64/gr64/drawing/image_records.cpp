@@ -147,8 +147,10 @@ const BYTE* SourceRow(const GrImage& image, const Layout& layout, std::uint32_t 
 // The grey row loop vectorises only with a byte shuffle, which the baseline x86-64 instruction set
 // lacks: there it is also compiled for SSSE3, for AVX2 and for the AVX-512 level (whose two-register
 // byte permutes take the three colours apart in a third of the AVX2 shuffles), and the best copy
-// the processor runs is chosen once when the library loads.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// the processor runs is chosen once when the library loads. Not in a ThreadSanitizer build: the
+// chooser runs while the program is being relocated, before the sanitizer's runtime that its
+// instrumented code calls is ready, and the program would fail before it starts.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_THREAD__)
 #define GR_ROW_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "ssse3", "default")))
 #else
 #define GR_ROW_CLONES
