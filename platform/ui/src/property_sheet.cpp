@@ -4,6 +4,7 @@
 // WM_NOTIFY: set active when shown, kill active before it is left (or before OK and Apply), apply
 // on OK and Apply, reset on Cancel. Each sheet is recorded for the host and the tests (its pages,
 // those shown, its result), with the pictures of its pages when they are asked for.
+#include "ui/host.h"
 #include "ui/prsht.h"
 #include "window_state.h"
 
@@ -168,9 +169,10 @@ void DrawPagePicture(const Sheet& sheet, int index) {
     }
     const std::string path =
         folder + "/page-" + std::to_string(TemplateId(sheet.pages[index]->record)) + ".png";
-    const std::string why = gryn::ui::detail::WriteWindowPicture(sheet.windows[index], path);
+    std::string why;
+    const bool drawn = gryn::ui::DrawWindowToPng(sheet.windows[index], path, &why);
     UpdateRecord(sheet, [&](gryn::ui::SheetRecord& record) {
-        if (!why.empty()) {
+        if (!drawn) {
             if (record.pictureError.empty()) {
                 record.pictureError = path + ": " + why;
             }

@@ -1,23 +1,7 @@
-// Pictures of windows for the host and the tests: the page pictures a sheet asks for, drawn as
-// DrawWindowToPng draws a window.
+// The page pictures a sheet asks for, and the record of the sheets run.
 #include "window_state.h"
 
 #include "ui/host.h"
-
-namespace gryn::ui::detail {
-
-std::string WriteWindowPicture(HWND hwnd, const std::string& path) {
-    if (!IsWindow(hwnd)) {
-        return "no window to draw";
-    }
-    if (path.empty()) {
-        return "no file named";
-    }
-    std::string error;
-    return DrawWindowToPng(hwnd, path, &error) ? std::string() : error;
-}
-
-} // namespace gryn::ui::detail
 
 namespace gryn::ui {
 

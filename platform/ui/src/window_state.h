@@ -173,9 +173,6 @@ void InvalidateLocked(UiState& state, HWND hwnd, const RECT* rect, bool erase);
 void DropPicturesLocked(UiState& state);
 // Converts a rectangle of dialog units to pixels.
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
-// Draws the window with its children as the user sees it into a PNG file at the host path; an
-// empty text when written, else why not.
-std::string WriteWindowPicture(HWND hwnd, const std::string& path);
 
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.
