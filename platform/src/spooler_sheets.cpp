@@ -3,6 +3,7 @@
 // configuration file, in the driver folder) for the call, and run its sheet callbacks through
 // the common printer UI ("compstui.dll") when a sheet is asked for.
 #include "platform/compstui.h"
+#include "platform/loaded_library.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 
@@ -15,31 +16,6 @@
 using namespace gryn::platform;
 
 namespace {
-
-// A library loaded for the life of the object.
-class Library {
-  public:
-    explicit Library(LPCWSTR name) : module_(LoadLibraryW(name)) {}
-    ~Library() {
-        if (module_) {
-            FreeLibrary(module_);
-        }
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    HMODULE get() const { return module_; }
-    // The export of the name; null (ERROR_PROC_NOT_FOUND) when the library lacks it.
-    template <typename Fn> Fn Export(const char* name) const {
-        auto* address = module_ ? GetProcAddress(module_, name) : nullptr;
-        if (!address) {
-            SetLastError(ERROR_PROC_NOT_FOUND);
-        }
-        return reinterpret_cast<Fn>(address);
-    }
-
-  private:
-    HMODULE module_;
-};
 
 // The full path of the printer's configuration library; empty (the last error set) when the
 // handle is no printer or its driver record cannot be read.
@@ -62,12 +38,12 @@ std::u16string ConfigFileOf(HANDLE printer) {
 }
 
 // The printer's configuration library loaded; null (the last error set) when it cannot be.
-std::unique_ptr<Library> LoadConfigLibrary(HANDLE printer) {
+std::unique_ptr<LoadedLibrary> LoadConfigLibrary(HANDLE printer) {
     const std::u16string path = ConfigFileOf(printer);
     if (path.empty()) {
         return nullptr;
     }
-    auto library = std::make_unique<Library>(path.c_str());
+    auto library = std::make_unique<LoadedLibrary>(path.c_str());
     return library->get() ? std::move(library) : nullptr;
 }
 
@@ -75,7 +51,7 @@ std::unique_ptr<Library> LoadConfigLibrary(HANDLE printer) {
 // CPSUI_CANCEL), or -1 (the last error set) when the common UI cannot be loaded or could not
 // show the sheet.
 LONG RunSheet(HWND window, PFNPROPSHEETUI callback, LONG_PTR lParam) {
-    Library compstui(u"compstui.dll");
+    LoadedLibrary compstui(u"compstui.dll");
     auto entry = compstui.Export<PFNCOMMONPROPERTYSHEETUIW>("CommonPropertySheetUIW");
     if (!entry) {
         return -1;
@@ -105,7 +81,7 @@ PLATFORM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevice
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    std::unique_ptr<Library> library = LoadConfigLibrary(hPrinter);
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(hPrinter);
     if (!library) {
         return -1;
     }
@@ -142,7 +118,7 @@ PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::unique_ptr<Library> library = LoadConfigLibrary(hPrinter);
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(hPrinter);
     auto sheets = library ? library->Export<PFNPROPSHEETUI>("DrvDevicePropertySheets") : nullptr;
     if (!sheets) {
         return FALSE;

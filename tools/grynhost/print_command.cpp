@@ -12,6 +12,7 @@
 
 #include "gdi/gdi.h"
 #include "gdi/host.h"
+#include "platform/loaded_library.h"
 #include "platform/utf.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
@@ -134,23 +135,6 @@ bool CheckDevmodeBytes(const std::string& bytes, std::string* reason) {
     }
     return true;
 }
-
-// The loaded rendering library; unloaded with the object.
-class LoadedLibrary {
-  public:
-    explicit LoadedLibrary(const std::u16string& path) : module_(LoadLibraryW(path.c_str())) {}
-    ~LoadedLibrary() {
-        if (module_) {
-            FreeLibrary(module_);
-        }
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    HMODULE get() const { return module_; }
-
-  private:
-    HMODULE module_;
-};
 
 // The entry point of the driver's table with the index; null when the table lacks it.
 template <typename Fn> Fn TableEntry(const DRVENABLEDATA& table, ULONG index) {
@@ -674,7 +658,7 @@ int RunDriver(const PrintOptions& options, HANDLE printer, const std::string& de
     if (path.empty()) {
         return Fail("print: the spooler names no driver for the printer");
     }
-    LoadedLibrary library(path);
+    const gryn::platform::LoadedLibrary library(path.c_str());
     if (!library.get()) {
         return Fail("print: cannot load the rendering library " + host::Narrow(path.c_str()) +
                     " (last error " + std::to_string(GetLastError()) + ")");
