@@ -136,6 +136,9 @@ PLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD
                                 DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
     bool read = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool write = (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+    if (write) {
+        NoteFileWrite(lpFileName);
+    }
     if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING ||
         (dwCreationDisposition == TRUNCATE_EXISTING && !write)) {
         return OpenFailed(ERROR_INVALID_PARAMETER);

@@ -164,6 +164,7 @@ PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName) {
 // target is either the old file or the whole copy. As on Windows the copy keeps the source's
 // attributes and last-write time. Copying a file onto itself fails with ERROR_SHARING_VIOLATION.
 PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    NoteFileWrite(lpNewFileName);
     MappedPath source;
     FileInfo sourceInfo;
     if (DWORD error = MapExisting(lpExistingFileName, source, sourceInfo)) {

@@ -9,6 +9,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -315,4 +316,21 @@ PLATFORM_API void GrynEndFolderSecurityOnce() {
     if (kept.depth > 0 && --kept.depth == 0) {
         kept.folders.clear();
     }
+}
+
+namespace {
+// The observer of file writes a test set, and its data.
+std::atomic<void (*)(LPCWSTR, void*)> g_writeObserver{nullptr};
+std::atomic<void*> g_writeObserverData{nullptr};
+} // namespace
+
+void gryn::platform::NoteFileWrite(LPCWSTR path) {
+    if (auto observer = g_writeObserver.load()) {
+        observer(path, g_writeObserverData.load());
+    }
+}
+
+PLATFORM_API void GrynSetFileWriteObserver(void (*observer)(LPCWSTR path, void* data), void* data) {
+    g_writeObserverData.store(data);
+    g_writeObserver.store(observer);
 }

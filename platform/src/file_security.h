@@ -22,6 +22,8 @@ EffectiveSecurity EffectiveSecurityOf(const std::string& host, bool isDir);
 // 0 when the calling thread's identity holds the access on the host entry, else
 // ERROR_ACCESS_DENIED.
 DWORD CheckEntryAccess(const std::string& host, bool isDir, ACCESS_MASK desired);
+// Tells the observer a test set (GrynSetFileWriteObserver) of a write of the Windows path.
+void NoteFileWrite(LPCWSTR path);
 // Creating the host entry (not there yet) in its folder: FILE_ADD_FILE, or FILE_ADD_SUBDIRECTORY
 // for a folder, on the folder.
 DWORD CheckCreateAccess(const std::string& host, bool isDir);

@@ -287,6 +287,7 @@ BOOL EditPendingProfile(StoreBatch& batch, const std::string& host,
 // One locked read-modify-write of a profile file. A missing file starts empty and is created
 // only when the edit changes something; its folder must exist.
 BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit) {
+    NoteFileWrite(fileName);
     MappedPath path = MapPath(ProfileWindowsPath(fileName));
     if (path.error) {
         SetLastError(path.error);

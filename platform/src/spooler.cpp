@@ -5,8 +5,11 @@
 #include "spooler_internal.h"
 #include "wide.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <vector>
 
 using namespace gryn::platform;
 
@@ -17,6 +20,15 @@ constexpr std::u16string_view kDirectoryActionValue = u"DsPendingAction";
 
 // Rights on a printer that only an administrator may have.
 constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | DELETE | WRITE_DAC | WRITE_OWNER;
+
+// The access masks a test made OpenPrinterW refuse (GrynRefusePrinterAccess).
+std::mutex g_refusedLock;
+std::vector<ACCESS_MASK> g_refusedMasks;
+
+bool IsRefusedMask(ACCESS_MASK mask) {
+    const std::lock_guard<std::mutex> hold(g_refusedLock);
+    return std::find(g_refusedMasks.begin(), g_refusedMasks.end(), mask) != g_refusedMasks.end();
+}
 
 // Maps generic rights to printer rights; nothing asked for means use.
 ACCESS_MASK MapPrinterAccess(ACCESS_MASK desired) {
@@ -140,6 +152,9 @@ PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_
         rc = ERROR_INVALID_PRINTER_NAME;
     }
     ACCESS_MASK access = MapPrinterAccess(pDefault ? pDefault->DesiredAccess : 0);
+    if (rc == ERROR_SUCCESS && IsRefusedMask(pDefault ? pDefault->DesiredAccess : 0)) {
+        rc = ERROR_ACCESS_DENIED;
+    }
     if (rc == ERROR_SUCCESS && (access & kAdminRights) && !UserIsAdministrator()) {
         rc = ERROR_ACCESS_DENIED;
     }
@@ -157,6 +172,15 @@ PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_
         return FALSE;
     }
     return TRUE;
+}
+
+PLATFORM_API void GrynRefusePrinterAccess(ACCESS_MASK mask) {
+    const std::lock_guard<std::mutex> hold(g_refusedLock);
+    if (mask == 0) {
+        g_refusedMasks.clear();
+        return;
+    }
+    g_refusedMasks.push_back(mask);
 }
 
 PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {

@@ -1,11 +1,13 @@
 // Access tokens: the process's identity, impersonation by the calling thread and AccessCheck.
 #include "platform/winbase.h"
+#include "platform/winspool.h"
 
 #include "handles.h"
 #include "machine_state.h"
 #include "security_internal.h"
 #include "wide.h"
 
+#include <atomic>
 #include <memory>
 
 using namespace gryn::platform;
@@ -33,16 +35,25 @@ struct TokenData {
     Identity identity;
 };
 
-// A token handle: the token and the access the handle was opened with.
+// A token handle: the token and the access the handle was opened with. A token that
+// RevertToPrinterSelf answered also keeps the thread's impersonation it took away (null when the
+// thread acted as the process), which ImpersonatePrinterClient puts back.
 struct TokenObject : KernelObject {
     TokenObject(std::shared_ptr<const TokenData> d, ACCESS_MASK a)
         : KernelObject(ObjectKind::Token), data(std::move(d)), access(a) {}
     std::shared_ptr<const TokenData> data;
     ACCESS_MASK access;
+    bool printerClient = false;
+    std::shared_ptr<const TokenData> client;
 };
 
 // Impersonation is a thread's own: the token the calling thread acts under, if any.
 thread_local std::shared_ptr<const TokenData> t_impersonation;
+
+// The identity a printer driver's code runs under: the client's, unless RevertToPrinterSelf made
+// the spooler's identity the one in force. Kept for the process, so that it can be asked at any
+// moment (from inside any service the driver calls).
+std::atomic<DWORD> g_printerIdentity{GRYN_IDENTITY_CLIENT};
 
 BOOL OpenToken(std::shared_ptr<const TokenData> data, DWORD desiredAccess, HANDLE* tokenHandle) {
     ACCESS_MASK access = MapGenericRights(desiredAccess, kTokenMapping);
@@ -201,4 +212,50 @@ PLATFORM_API BOOL AccessCheck(PSECURITY_DESCRIPTOR pSecurityDescriptor, HANDLE C
         SetLastError(ERROR_ACCESS_DENIED);
     }
     return TRUE;
+}
+
+PLATFORM_API HANDLE RevertToPrinterSelf() {
+    if (g_printerIdentity.load() == GRYN_IDENTITY_SPOOLER) {
+        SetLastError(ERROR_NO_TOKEN);
+        return nullptr;
+    }
+    auto data = t_impersonation;
+    if (!data) {
+        auto own = std::make_shared<TokenData>();
+        own->impersonation = true;
+        own->level = SecurityImpersonation;
+        own->identity = ProcessIdentity();
+        data = std::move(own);
+    }
+    auto token = std::make_shared<TokenObject>(data, TOKEN_ALL_ACCESS);
+    token->printerClient = true;
+    token->client = t_impersonation;
+    HANDLE h = InsertHandle(token);
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    t_impersonation.reset();
+    g_printerIdentity.store(GRYN_IDENTITY_SPOOLER);
+    return h;
+}
+
+PLATFORM_API BOOL ImpersonatePrinterClient(HANDLE hToken) {
+    auto token = LookupAs<TokenObject>(hToken, ObjectKind::Token);
+    if (!token || !token->printerClient) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    RemoveHandleOfKind(hToken, ObjectKind::Token);
+    t_impersonation = token->client;
+    g_printerIdentity.store(GRYN_IDENTITY_CLIENT);
+    return TRUE;
+}
+
+PLATFORM_API DWORD GrynPrinterIdentity() {
+    return g_printerIdentity.load();
+}
+
+PLATFORM_API void GrynResetPrinterIdentity() {
+    g_printerIdentity.store(GRYN_IDENTITY_CLIENT);
 }

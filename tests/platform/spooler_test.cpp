@@ -5,6 +5,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winreg.h"
+#include "platform/winsec.h"
 #include "platform/winspool.h"
 
 #include <cstring>
@@ -129,6 +130,50 @@ TEST(SpoolerTest, OnlyAnAdministratorMayOpenForAdministering) {
             }
         }
     }
+}
+
+TEST(SpoolerTest, ATestCanRefuseEachAccessMaskOnItsOwn) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    auto opens = [](ACCESS_MASK access) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE h = nullptr;
+        if (!OpenPrinterW(u"GRYN Test Printer", &h, &defaults)) {
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            return false;
+        }
+        ClosePrinter(h);
+        return true;
+    };
+    GrynRefusePrinterAccess(PRINTER_ALL_ACCESS);
+    GrynRefusePrinterAccess(0xF0003);
+    EXPECT_FALSE(opens(PRINTER_ALL_ACCESS));
+    EXPECT_FALSE(opens(0xF0003));
+    EXPECT_TRUE(opens(PRINTER_ACCESS_USE)) << "only the masks named are refused";
+    EXPECT_TRUE(opens(0x20008));
+    GrynRefusePrinterAccess(0);
+    EXPECT_TRUE(opens(PRINTER_ALL_ACCESS));
+}
+
+TEST(SpoolerTest, TheClientIdentityComesBackOnlyWithTheTokenOfTheRevert) {
+    TempMachine machine;
+    ASSERT_EQ(GrynPrinterIdentity(), GRYN_IDENTITY_CLIENT);
+    HANDLE token = RevertToPrinterSelf();
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(GrynPrinterIdentity(), GRYN_IDENTITY_SPOOLER);
+    EXPECT_EQ(RevertToPrinterSelf(), nullptr) << "the spooler's identity is already in force";
+    EXPECT_EQ(GetLastError(), ERROR_NO_TOKEN);
+    HANDLE process = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &process));
+    for (HANDLE other : {process, static_cast<HANDLE>(nullptr)}) {
+        EXPECT_FALSE(ImpersonatePrinterClient(other));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(GrynPrinterIdentity(), GRYN_IDENTITY_SPOOLER);
+    }
+    CloseHandle(process);
+    EXPECT_TRUE(ImpersonatePrinterClient(token));
+    EXPECT_EQ(GrynPrinterIdentity(), GRYN_IDENTITY_CLIENT);
+    EXPECT_FALSE(ImpersonatePrinterClient(token)) << "the token was closed";
 }
 
 TEST(SpoolerTest, GetPrinterLevel2PacksTheRecordIntoTheCallersBuffer) {

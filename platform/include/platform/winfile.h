@@ -127,6 +127,10 @@ PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
 // ERROR_FILE_EXISTS under bFailIfExists, and with ERROR_ACCESS_DENIED when it is read-only or
 // a folder. The target is replaced atomically: it is the old file or the whole copy.
 PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+// Not of Windows: a test control calling observer(path, data) at each asked write of a file,
+// before it is made (CreateFileW for writing, the target of CopyFileW, a profile write), on the
+// writing thread; null turns it off. Process-wide.
+PLATFORM_API void GrynSetFileWriteObserver(void (*observer)(LPCWSTR path, void* data), void* data);
 // Renames or moves a file or folder. An existing target fails with ERROR_ALREADY_EXISTS unless
 // MOVEFILE_REPLACE_EXISTING is given; a folder or read-only target is never replaced
 // (ERROR_ACCESS_DENIED). A new name that differs only in case renames the entry.

@@ -145,6 +145,10 @@ constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x00000004;
 // ERROR_ACCESS_DENIED; an unknown name with ERROR_INVALID_PRINTER_NAME. pDefault null or
 // asking for nothing opens for use. The handle is closed by ClosePrinter.
 PLATFORM_API BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
+// Not of Windows: a test control making OpenPrinterW refuse (ERROR_ACCESS_DENIED) every open that
+// asks for exactly this access mask (pDefault's DesiredAccess as given, before generic rights are
+// mapped), whoever asks; each call adds one mask, 0 clears them all. Process-wide.
+PLATFORM_API void GrynRefusePrinterAccess(ACCESS_MASK mask);
 PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter);
 // Levels 1, 2 and 7 (another level: ERROR_INVALID_LEVEL). Two-call protocol: a null or too
 // small buffer fails with ERROR_INSUFFICIENT_BUFFER and *pcbNeeded set; strings and the
@@ -269,3 +273,49 @@ PLATFORM_API DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
 // together with the count it read before asking is still the spooler's answer while the count
 // stays the same.
 PLATFORM_API ULONGLONG GrynSpoolerChangeCount();
+
+// The identity a printer driver's code runs under while the spooler calls it: the client's (the
+// user whose call reached the spooler) or the spooler's own. RevertToPrinterSelf makes the
+// spooler's identity the one in force and answers a token of the client's (null with
+// ERROR_NO_TOKEN while the spooler's identity is already in force); ImpersonatePrinterClient with
+// that token puts the client's identity back in force and closes the token (a handle that no
+// RevertToPrinterSelf answered: FALSE with ERROR_INVALID_HANDLE). Only which identity is in force
+// changes: the machine's access rules stay those of its current user.
+PLATFORM_API HANDLE RevertToPrinterSelf();
+PLATFORM_API BOOL ImpersonatePrinterClient(HANDLE hToken);
+// Not of Windows: which identity is in force now, for the process; and a reset to the client's.
+constexpr DWORD GRYN_IDENTITY_CLIENT = 0;
+constexpr DWORD GRYN_IDENTITY_SPOOLER = 1;
+PLATFORM_API DWORD GrynPrinterIdentity();
+PLATFORM_API void GrynResetPrinterIdentity();
+
+// The spooler's question whether a job may print on the printer: the record's size and level, the
+// printer, the job's devmode, and a buffer of cchErrorStr characters for a reason the driver may
+// give (cchNeeded the characters it would need).
+struct DEVQUERYPRINT_INFO {
+    WORD cbSize;
+    WORD Level;
+    HANDLE hPrinter;
+    DEVMODEW* pDevMode;
+    LPWSTR pszErrorStr;
+    DWORD cchErrorStr;
+    DWORD cchNeeded;
+};
+static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
+static_assert(offsetof(DEVQUERYPRINT_INFO, hPrinter) == 8 && offsetof(DEVQUERYPRINT_INFO, pDevMode) == 16);
+static_assert(offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 24 &&
+              offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 36);
+
+// The spooler's notice that a printer's driver was replaced (level 1): the printer and the folder
+// of the driver files replaced.
+struct DRIVER_UPGRADE_INFO_1 {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+};
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
+
+// The printer events the spooler tells a driver of.
+constexpr int PRINTER_EVENT_ADD_CONNECTION = 1;
+constexpr int PRINTER_EVENT_DELETE_CONNECTION = 2;
+constexpr int PRINTER_EVENT_INITIALIZE = 3;
+constexpr int PRINTER_EVENT_DELETE = 4;

@@ -2,6 +2,7 @@
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
 #include "sheets/entry_points.h"
+#include "sheets/printer_events.h"
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
@@ -52,4 +53,16 @@ GRYN_EXPORT int DrvDocumentEvent(HANDLE printer, void* dc, ULONG event, ULONG in
                                  ULONG outputBytes, void* output) {
     return gryn::ui::DocumentEvent(printer, dc, static_cast<int>(event), inputBytes, input, outputBytes,
                                    output);
+}
+
+GRYN_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* info) {
+    return gryn::ui::DevQueryPrintExBody(info);
+}
+
+GRYN_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
+    return gryn::ui::UpgradePrinterBody(level, info);
+}
+
+GRYN_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, int event, DWORD flags, LPARAM lParam) {
+    return gryn::ui::PrinterEventBody(printerName, event, flags, lParam);
 }

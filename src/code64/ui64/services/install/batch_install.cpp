@@ -1,6 +1,7 @@
 // The batch install of a printer from "GRYN.ini" and the model's default settings bundle.
 #include "install/batch_install.h"
 
+#include "contexts/environment_ui.h"
 #include "printer_data/data_folders.h"
 #include "lists/default_presets_ui.h"
 #include "printer_data/file_utilities.h"
@@ -244,6 +245,24 @@ int HasBatchInstallSettings(LPCWSTR printerName) {
                    !LacksBatchInstallKeys(ini.c_str(), printerName)
                ? 1
                : 0;
+}
+
+int HasBatchInstallSection(HANDLE printer) {
+    constexpr std::size_t kSectionNameChars = 262;
+    WCHAR name[kSectionNameChars] = {};
+    if (!CopyPrinterNameOfHandle(printer, name, kSectionNameChars) || !name[0]) {
+        return 0;
+    }
+    const u16string ini = GrynIni();
+    if (ini.empty() || !FileExists(ini.c_str())) {
+        return 0;
+    }
+    // Only whether the section has a line matters: a first piece of it is enough.
+    WCHAR lines[64] = {};
+    if (GetPrivateProfileSectionW(name, lines, 64, ini.c_str()) == 0) {
+        return 0;
+    }
+    return LacksBatchInstallKeys(ini.c_str(), name) ? 0 : 1;
 }
 
 int HasBatchInstallSettingsInDir(LPCWSTR printerName, SettingsContext* context) {

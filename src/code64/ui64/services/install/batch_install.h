@@ -58,6 +58,9 @@ void ClearBatchInstallState(const SettingsContext* context);
 int LacksBatchInstallKeys(LPCWSTR iniPath, LPCWSTR section);
 // "GRYN.ini" exists and its section for the name does not lack the keys.
 int HasBatchInstallSettings(LPCWSTR printerName);
+// "GRYN.ini" exists and the section of the handle's printer name (at most 261 characters) has
+// lines and does not lack the keys.
+int HasBatchInstallSection(HANDLE printer);
 // The same test on the model INI of the printer's driver directory.
 int HasBatchInstallSettingsInDir(LPCWSTR printerName, SettingsContext* context);
 // "GRYN.ini" exists and the context's section does not lack the keys.
