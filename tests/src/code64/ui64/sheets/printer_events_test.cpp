@@ -418,5 +418,24 @@ TEST_F(PrinterEventsTest, AnAddedConnectionInstallsAsTheSpoolerAndWritesTheUsers
     }
 }
 
+TEST_F(PrinterEventsTest, TheLibraryExportsTheThreeEntryPoints) {
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
+    HMODULE library = LoadLibraryW((machine.DriverFolder() + u"PRNDV130.DLL").c_str());
+    ASSERT_NE(library, nullptr);
+    using JobCheck = BOOL (*)(DEVQUERYPRINT_INFO*);
+    using Upgrade = BOOL (*)(DWORD, LPBYTE);
+    using Event = BOOL (*)(LPWSTR, int, DWORD, LPARAM);
+    auto check = reinterpret_cast<JobCheck>(GetProcAddress(library, "DevQueryPrintEx"));
+    auto upgrade = reinterpret_cast<Upgrade>(GetProcAddress(library, "DrvUpgradePrinter"));
+    auto event = reinterpret_cast<Event>(GetProcAddress(library, "DrvPrinterEvent"));
+    ASSERT_TRUE(check && upgrade && event);
+    EXPECT_EQ(check(nullptr), FALSE);
+    SetLastError(0);
+    EXPECT_EQ(upgrade(2, nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(event(Name(), 99, 0, 0), TRUE);
+    FreeLibrary(library);
+}
+
 } // namespace
 } // namespace gryn::test
