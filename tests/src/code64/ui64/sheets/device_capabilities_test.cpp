@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,17 @@ TEST_F(DeviceCapabilitiesTest, ACallersDevmodeIsMergedWithinItsSize) {
 // The trays that hold paper list each paper once, first tray first, with its name; a printer
 // without level-2 information answers the error.
 TEST_F(DeviceCapabilitiesTest, MediaReadyListsEachPaperOnce) {
-    // Trays 1 and 3 hold A4, tray 2 Letter, tray 4 holds A3 but is not there.
+    // Trays 1 and 3 hold A4, tray 2 Letter, tray 4 holds A3 but is not there, trays 5 and 6 hold
+    // the first user size, named in the settings INI.
+    const std::u16string ini = ContextIniPath(context);
+    const std::u16string section = u"FreeSize0" + std::u16string(ContextLanguageCode(context));
+    std::filesystem::create_directories(std::filesystem::path(machine.Host(ini)).parent_path());
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), FieldKeyNameOf(context, FieldId::wdmFreeSizeName),
+                                           u"Card", ini.c_str()));
+    for (const char16_t* tray : {u"Tray5", u"Tray6"}) {
+        SetDword(tray + std::u16string(u"Field"), 1);
+        SetData(tray + std::u16string(u"Paper"), REG_BINARY, "\x80\x01", 2);
+    }
     SetDword(u"Tray1Field", 1);
     SetDword(u"Tray2Field", 1);
     SetDword(u"Tray3Field", 1);
@@ -193,7 +204,8 @@ TEST_F(DeviceCapabilitiesTest, MediaReadyListsEachPaperOnce) {
     SetData(u"Tray3Paper", REG_BINARY, "\x09\x00", 2);
     SetData(u"Tray4Paper", REG_BINARY, "\x08\x00", 2);
     const std::vector<std::u16string> ready = Names(29, kMediaReadyChars);
-    ASSERT_EQ(ready.size(), 2u);
+    ASSERT_EQ(ready.size(), 3u);
+    EXPECT_EQ(Utf8(ready[2]), "Card");
 
     // The names are those the paper list gives the same papers.
     const std::vector<std::uint16_t> codes = List<std::uint16_t>(2);
