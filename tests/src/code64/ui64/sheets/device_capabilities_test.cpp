@@ -5,6 +5,7 @@
 #include "ui_services_fixture.h"
 
 #include "bundles/compact_block.h"
+#include "contexts/environment_ui.h"
 #include "settings/model/capabilities.h"
 #include "sheets/device_capabilities.h"
 #include "sheets/entry_points.h"
@@ -292,6 +293,22 @@ TEST_F(DeviceCapabilitiesTest, DuplexFromPrinterDataAndTheLockBit) {
         }
         EXPECT_EQ(Caps(7), c.answer);
     }
+}
+
+// The print rate is the "PPM" of the driver's section of the model INI, 0 without one.
+TEST_F(DeviceCapabilitiesTest, PrintRateFromTheModelIni) {
+    WCHAR driver[260] = {};
+    WCHAR ini[260] = {};
+    ASSERT_TRUE(GetDriverNameOfPrinter(printer, driver, 260)[0]);
+    ASSERT_TRUE(GetModelIniPathUi(printer, ini, 260)[0]);
+    AsAdministrator(true);
+    for (const char16_t* ppm : {u"50", static_cast<const char16_t*>(nullptr)}) {
+        ASSERT_TRUE(WritePrivateProfileStringW(driver, u"PPM", ppm, ini));
+        const DWORD answer = ppm ? 50 : 0;
+        EXPECT_EQ(Caps(26), answer);
+        EXPECT_EQ(Caps(31), answer);
+    }
+    AsAdministrator(false);
 }
 
 // Colour from the printer's global devmode and the colour lock.
