@@ -145,7 +145,11 @@ PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability
                                      const DEVMODEW* pDevMode) {
     using DeviceCapsProc = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
     HANDLE printer = nullptr;
-    if (!pDevice || !OpenPrinterW(pDevice, &printer, nullptr)) {
+    if (!pDevice) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return -1;
+    }
+    if (!OpenPrinterW(pDevice, &printer, nullptr)) {
         return -1;
     }
     int answer = -1;

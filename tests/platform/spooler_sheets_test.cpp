@@ -60,8 +60,11 @@ TEST(SpoolerSheetsTest, DeviceCapabilitiesAskTheConfigurationLibrary) {
     SetLastError(0);
     EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kDcSize, nullptr, nullptr), -1);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-    EXPECT_EQ(DeviceCapabilitiesW(u"No Such Printer", nullptr, kDcSize, nullptr, nullptr), -1);
-    EXPECT_EQ(DeviceCapabilitiesW(nullptr, nullptr, kDcSize, nullptr, nullptr), -1);
+    for (LPCWSTR device : {static_cast<LPCWSTR>(u"No Such Printer"), static_cast<LPCWSTR>(nullptr)}) {
+        SetLastError(0);
+        EXPECT_EQ(DeviceCapabilitiesW(device, nullptr, kDcSize, nullptr, nullptr), -1);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    }
 
     ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
     EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kDcSize, nullptr, nullptr),
