@@ -576,7 +576,7 @@ int ContextApplyLocaleDefaults(SettingsContext* context);
 
 // The numbers of the template context's driver record that the capability calls answer.
 enum class CapsDriverNumber {
-    kDevmodeSpecVersion, // the devmode's specification version (0x401)
+    kDevmodeSpecVersion, // the devmode's dmSpecVersion (0x401)
     kDriverVersion,      // the driver version (0x400)
     kMaxCopies,          // the largest copy count (999)
     kLandscapeAngle,     // the rotation of landscape pages (90)
