@@ -1,7 +1,7 @@
-// The spooler's calls that open a printer's sheets for an application: DocumentPropertiesW and
-// PrinterPropertiesW. Both load the printer's configuration library (the driver record's
-// configuration file, in the driver folder) for the call, and run its sheet callbacks through
-// the common printer UI ("compstui.dll") when a sheet is asked for.
+// The spooler's calls that open a printer's sheets for an application (DocumentPropertiesW and
+// PrinterPropertiesW) and ask what it can do (DeviceCapabilitiesW). Each loads the printer's configuration
+// library (the driver record's configuration file, in the driver folder) for the call, and run its sheet
+// callbacks through the common printer UI ("compstui.dll") when a sheet is asked for.
 #include "platform/compstui.h"
 #include "platform/loaded_library.h"
 #include "platform/winmodule.h"
@@ -139,4 +139,29 @@ PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
         return FALSE;
     }
     return TRUE;
+}
+
+PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput,
+                                     const DEVMODEW* pDevMode) {
+    using DeviceCapsProc = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    HANDLE printer = nullptr;
+    if (!pDevice) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return -1;
+    }
+    if (!OpenPrinterW(pDevice, &printer, nullptr)) {
+        return -1;
+    }
+    int answer = -1;
+    {
+        std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(printer);
+        auto caps = library ? library->Export<DeviceCapsProc>("DrvDeviceCapabilities") : nullptr;
+        if (caps) {
+            std::u16string name = pDevice;
+            answer = static_cast<int>(
+                caps(printer, name.data(), fwCapability, pOutput, const_cast<DEVMODEW*>(pDevMode)));
+        }
+    }
+    ClosePrinter(printer);
+    return answer;
 }

@@ -566,3 +566,46 @@ struct EnginePaperSize {
 int ContextModelPapers(SettingsContext* context, std::vector<EnginePaperSize>* papers);
 // The Letter or A4 default and the locale of the user's country into the context's settings.
 int ContextApplyLocaleDefaults(SettingsContext* context);
+
+// --- Device capabilities of the user-interface library.
+//
+// The model's capability lists in the formats of the device-capability calls. A list answers its
+// count with a null output; given an output, it is written only when it has room for the whole
+// list (capacity elements), else nothing is written and the answer is -1; -1 as well when the
+// model gives no such list. The lists leave the context's settings as they found them.
+
+// The numbers of the template context's driver record that the capability calls answer.
+enum class CapsDriverNumber {
+    kDevmodeSpecVersion, // the devmode's dmSpecVersion (0x401)
+    kDriverVersion,      // the driver version (0x400)
+    kMaxCopies,          // the largest copy count (999)
+    kLandscapeAngle,     // the rotation of landscape pages (90)
+};
+std::int32_t TemplateCapsNumber(CapsDriverNumber which);
+// The smallest (code 4) or largest (any other code) user paper size of the template context's
+// driver record: length in 0.1 mm in the high 16 bits, width in the low 16 bits.
+std::int32_t TemplatePaperExtentLimit(int code);
+// The printer-data value name of a field of area 2 by the static dictionary; null when it has
+// none.
+LPCWSTR TemplateFieldKeyName(FieldId id);
+// The paper entry's papers that no rule disables: their DMPAPER codes, their width and length
+// pairs in 0.1 mm (two numbers per paper), their names in slots of 64 characters.
+std::int32_t CapsPaperCodes(SettingsContext* context, std::uint16_t* papers, std::int32_t capacity);
+std::int32_t CapsPaperExtents(SettingsContext* context, std::int32_t* pairs, std::int32_t capacity);
+std::int32_t CapsPaperNames(SettingsContext* context, LPWSTR slots, std::int32_t capacity);
+// The tray entry's trays: their DMBIN codes and their names in slots of 24 characters.
+std::int32_t CapsTrayCodes(SettingsContext* context, std::uint16_t* bins, std::int32_t capacity);
+std::int32_t CapsTrayNames(SettingsContext* context, LPWSTR slots, std::int32_t capacity);
+// 1 when the sort type offers more than one choice.
+int ContextHasSortTypeOptions(SettingsContext* context);
+// 1 for the paper ids of the ten user sizes (384-393).
+int IsUserPaperSizeId(std::int32_t paper);
+// The user's name of the user size of the paper id into the buffer (zero-filled first, cut to
+// capacity - 1 characters), converted from its 8-bit text; the ten user sizes are loaded once per
+// context first. The length written; 0 for a paper that is no user size or a size without name.
+int UserPaperSizeName(SettingsContext* context, std::int32_t paper, LPWSTR buffer, std::size_t capacity);
+// 1 when the devmode of bytes bytes is one of this driver's own in its current layout: its
+// public size and private size are this platform's and lie inside the bytes, and its private part
+// carries the signature and this model's identity (the tests a stored default devmode passes
+// before a context takes it). 0 otherwise or for null.
+int IsOwnCurrentDevmode(const DEVMODEW* devmode, std::size_t bytes);

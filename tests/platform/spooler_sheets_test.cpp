@@ -1,6 +1,6 @@
-// The spooler's document and printer properties: the printer's configuration library loaded from
-// the driver folder, the size protocol and the no-sheet path, and the failures of a handle or a
-// library that is not there.
+// The spooler's document and printer properties and device capabilities: the printer's
+// configuration library loaded from the driver folder, the size protocol and the no-sheet path,
+// and the failures of a handle, a printer or a library that is not there.
 #include "machine_fixture.h"
 
 #include "platform/winbase.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +48,35 @@ TEST(SpoolerSheetsTest, TheConfigurationLibraryAnswersFromTheDriverFolder) {
     EXPECT_EQ(devmode->dmSize, sizeof(DEVMODEW));
     EXPECT_EQ(static_cast<LONG>(devmode->dmSize + devmode->dmDriverExtra), size);
     ClosePrinter(printer);
+}
+
+// DeviceCapabilitiesW opens the printer by name and answers what its configuration library
+// answers: the count of a list first, then the list.
+TEST(SpoolerSheetsTest, DeviceCapabilitiesAskTheConfigurationLibrary) {
+    PrinterMachine machine;
+    const std::u16string name = machine.Printer().name;
+    constexpr WORD kDcSize = 8;
+    constexpr WORD kDcPapers = 2;
+    SetLastError(0);
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kDcSize, nullptr, nullptr), -1);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    for (LPCWSTR device : {static_cast<LPCWSTR>(u"No Such Printer"), static_cast<LPCWSTR>(nullptr)}) {
+        SetLastError(0);
+        EXPECT_EQ(DeviceCapabilitiesW(device, nullptr, kDcSize, nullptr, nullptr), -1);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    }
+
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kDcSize, nullptr, nullptr),
+              static_cast<int>(sizeof(DEVMODEW)));
+    const int papers = DeviceCapabilitiesW(name.c_str(), nullptr, kDcPapers, nullptr, nullptr);
+    ASSERT_GT(papers, 0);
+    std::vector<WORD> codes(static_cast<std::size_t>(papers) + 1, 0xEEEE);
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kDcPapers, reinterpret_cast<LPWSTR>(codes.data()),
+                                  nullptr),
+              papers);
+    EXPECT_NE(codes.front(), 0xEEEE);
+    EXPECT_EQ(codes.back(), 0xEEEE) << "nothing past the list";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What the host loads for a command: the commands that neither print nor draw start without the
-// drawing module and the drawing and picture libraries; print and decode load the module, and
+// drawing module and the drawing and picture libraries (caps loads the printer's user-interface
+// library with what it needs, but not the drawing module); print and decode load the module, and
 // fail with a clear reason when it is missing.
 #include "host_test_support.h"
 
@@ -26,8 +27,7 @@ HostRun RunTellingLibraries(const std::string& arguments) {
 TEST(HostStartTest, CommandsThatDrawNothingLoadNoDrawingLibrary) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
-    for (const std::string& arguments :
-         {"settings " + demo.printer, "caps " + demo.printer + " papers", "query " + demo.printer}) {
+    for (const std::string& arguments : {"settings " + demo.printer, "query " + demo.printer}) {
         SCOPED_TRACE(arguments);
         const HostRun run = RunTellingLibraries(arguments);
         ASSERT_EQ(run.status, 0) << run.out;
@@ -36,6 +36,20 @@ TEST(HostStartTest, CommandsThatDrawNothingLoadNoDrawingLibrary) {
         for (const char* library : kDrawingLibraries) {
             EXPECT_EQ(run.out.find(library), std::string::npos) << library << " loaded:\n" << run.out;
         }
+    }
+}
+
+// caps asks the printer's user-interface library, as an application's call does: that library
+// brings the window system and the graphics engine, but the host's drawing module and cairo stay
+// out.
+TEST(HostStartTest, CapsLoadsTheUserInterfaceLibraryButNoDrawingModule) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const HostRun run = RunTellingLibraries("caps " + demo.printer + " papers");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("PRNDV130.so"), std::string::npos) << run.out;
+    for (const char* library : {"grynhost_draw.so", "libcairo", "libpixman"}) {
+        EXPECT_EQ(run.out.find(library), std::string::npos) << library << " loaded:\n" << run.out;
     }
 }
 

@@ -639,6 +639,22 @@ TEST(HostCapsTest, AnswersEqualTheCommittedOutputs) {
     }
 }
 
+// The capabilities are asked of the printer's user-interface library: without it in the driver
+// folder only the rows that the engine answers itself still print.
+TEST(HostCapsTest, AnswersComeFromTheUserInterfaceLibrary) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    std::filesystem::remove(demo.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV130.so");
+    for (const char* caps : {"papers", "papernames", "papersize", "bins", "binnames", "enumresolutions",
+                             "copies", "minextent", "maxextent", "orientation"}) {
+        HostRun run = RunHost("caps " + demo.printer + " " + caps, {Errors::Joined});
+        EXPECT_NE(run.status, 0) << caps;
+        EXPECT_NE(run.out.find(std::string("the model gives no ") + caps), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(RunHost("caps " + demo.printer + " duplex", {Errors::Dropped}).out, "yes\n");
+    EXPECT_EQ(RunHost("caps " + demo.printer + " scale", {Errors::Dropped}).status, 0);
+}
+
 TEST(HostCapsTest, NumbersUsageAndErrors) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;

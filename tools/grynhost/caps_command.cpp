@@ -1,11 +1,16 @@
 // The host's caps command: the device capabilities of a printer (papers, trays, resolutions,
-// copies, size limits, ...) as the engine answers them, printed one row per entry.
+// copies, size limits, ...) printed one row per entry. They are asked as an application asks them:
+// through the spooler's DeviceCapabilitiesW, which loads the printer's user-interface library and
+// calls its DrvDeviceCapabilities. The scale ranges, which no capability code names, and the duplex
+// unit, which the driver answers from what the device reported, are the engine's own answers.
 #include "caps_command.h"
 
 #include "host_util.h"
 
+#include "platform/winspool.h"
 #include "settings/engine/engine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -70,27 +75,61 @@ void Scale(const EngineCapabilityAnswer& answer, std::ostream& out) {
     out << "vertical " << minimum.second << " to " << maximum.second << " %\n";
 }
 
+// How a capability's answer comes through DeviceCapabilitiesW: a list of 16-bit codes, of
+// names in slots, of pairs of 32-bit numbers, the answer itself as a number, or a paper size
+// packed into it (length in the high 16 bits, width in the low). kEngine: asked of the engine.
+enum class CapsForm { kCodes, kNames, kPairs, kNumber, kPackedExtent, kEngine };
+
 struct CapsRow {
     const char* name;
     EngineCapability capability;
     CapsPrinter print;
     const char* what;
+    WORD code;
+    CapsForm form;
+    std::size_t slotChars;
 };
+
+// The capability codes of DeviceCapabilitiesW.
+constexpr WORD kDcPapers = 2;
+constexpr WORD kDcPaperSize = 3;
+constexpr WORD kDcMinExtent = 4;
+constexpr WORD kDcMaxExtent = 5;
+constexpr WORD kDcBins = 6;
+constexpr WORD kDcBinNames = 12;
+constexpr WORD kDcEnumResolutions = 13;
+constexpr WORD kDcPaperNames = 16;
+constexpr WORD kDcOrientation = 17;
+constexpr WORD kDcCopies = 18;
+constexpr std::size_t kPaperNameChars = 64;
+constexpr std::size_t kBinNameChars = 24;
 
 constexpr CapsRow kCaps[] = {
     {"papers", EngineCapability::Papers, Numbers,
-     "paper size codes (DMPAPER) of the papers the rules allow now"},
-    {"papernames", EngineCapability::PaperNames, Names, "their names"},
-    {"papersize", EngineCapability::PaperSizes, Extents, "their width x length"},
-    {"bins", EngineCapability::Bins, Numbers, "tray codes (DMBIN) of the trays the rules allow now"},
-    {"binnames", EngineCapability::BinNames, Names, "their names"},
-    {"enumresolutions", EngineCapability::Resolutions, Resolutions, "resolutions"},
-    {"copies", EngineCapability::Copies, Numbers, "largest number of copies"},
-    {"minextent", EngineCapability::MinExtent, Extents, "smallest custom paper size"},
-    {"maxextent", EngineCapability::MaxExtent, Extents, "largest custom paper size"},
-    {"orientation", EngineCapability::Orientation, Orientation, "rotation of landscape pages"},
-    {"duplex", EngineCapability::Duplex, Duplex, "whether a duplex unit is installed"},
-    {"scale", EngineCapability::Scale, Scale, "scale ranges"},
+     "paper size codes (DMPAPER) of the papers the rules allow now", kDcPapers, CapsForm::kCodes, 0},
+    {"papernames", EngineCapability::PaperNames, Names, "their names", kDcPaperNames, CapsForm::kNames,
+     kPaperNameChars},
+    {"papersize", EngineCapability::PaperSizes, Extents, "their width x length", kDcPaperSize,
+     CapsForm::kPairs, 0},
+    {"bins", EngineCapability::Bins, Numbers, "tray codes (DMBIN) of the trays the rules allow now", kDcBins,
+     CapsForm::kCodes, 0},
+    {"binnames", EngineCapability::BinNames, Names, "their names", kDcBinNames, CapsForm::kNames,
+     kBinNameChars},
+    {"enumresolutions", EngineCapability::Resolutions, Resolutions, "resolutions", kDcEnumResolutions,
+     CapsForm::kPairs, 0},
+    {"copies", EngineCapability::Copies, Numbers, "largest number of copies", kDcCopies, CapsForm::kNumber,
+     0},
+    {"minextent", EngineCapability::MinExtent, Extents, "smallest custom paper size", kDcMinExtent,
+     CapsForm::kPackedExtent, 0},
+    {"maxextent", EngineCapability::MaxExtent, Extents, "largest custom paper size", kDcMaxExtent,
+     CapsForm::kPackedExtent, 0},
+    {"orientation", EngineCapability::Orientation, Orientation, "rotation of landscape pages", kDcOrientation,
+     CapsForm::kNumber, 0},
+    // The driver's duplex answer is the duplex unit the printer's device reported (printer data
+    // that only a device query stores); the row prints the model's setting, as the engine has it.
+    {"duplex", EngineCapability::Duplex, Duplex, "whether a duplex unit is installed", 0, CapsForm::kEngine,
+     0},
+    {"scale", EngineCapability::Scale, Scale, "scale ranges", 0, CapsForm::kEngine, 0},
 };
 
 const CapsRow* FindCaps(const std::string& name) {
@@ -104,7 +143,7 @@ const CapsRow* FindCaps(const std::string& name) {
 
 // Starts the engine as a library's process does, and prints the answer of a device-capabilities
 // context of the printer (its stored settings loaded).
-int RunCaps(const std::string& printer, const CapsRow& caps) {
+int RunEngineCaps(const std::string& printer, const CapsRow& caps) {
     host::EngineRun engine;
     EngineContextHold context =
         host::OpenCommandContext("caps", printer, EngineContextOptions{EngineUse::DeviceCaps});
@@ -115,6 +154,82 @@ int RunCaps(const std::string& printer, const CapsRow& caps) {
     const bool answered = EngineGetCapability(context.get(), caps.capability, &answer);
     context.reset();
     if (!answered) {
+        return Fail(std::string("caps: the model gives no ") + caps.name);
+    }
+    std::ostringstream out;
+    caps.print(answer, out);
+    std::cout << out.str();
+    return 0;
+}
+
+// The answer of DeviceCapabilitiesW for the printer into *answer in the engine's form: the count
+// first, then the list into room for it. False when the driver does not answer the capability.
+bool AskDeviceCaps(const std::u16string& printer, const CapsRow& caps, EngineCapabilityAnswer* answer) {
+    const int count = DeviceCapabilitiesW(printer.c_str(), nullptr, caps.code, nullptr, nullptr);
+    if (count < 0) {
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    switch (caps.form) {
+    case CapsForm::kCodes: {
+        std::vector<std::uint16_t> codes(n);
+        if (DeviceCapabilitiesW(printer.c_str(), nullptr, caps.code, reinterpret_cast<LPWSTR>(codes.data()),
+                                nullptr) != count) {
+            return false;
+        }
+        answer->numbers.assign(codes.begin(), codes.end());
+        return true;
+    }
+    case CapsForm::kNames: {
+        std::vector<WCHAR> slots(n * caps.slotChars + 1);
+        if (DeviceCapabilitiesW(printer.c_str(), nullptr, caps.code, slots.data(), nullptr) != count) {
+            return false;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const WCHAR* slot = slots.data() + i * caps.slotChars;
+            answer->names.emplace_back(slot, std::char_traits<char16_t>::length(slot));
+        }
+        return true;
+    }
+    case CapsForm::kPairs: {
+        std::vector<std::int32_t> numbers(2 * n);
+        if (DeviceCapabilitiesW(printer.c_str(), nullptr, caps.code, reinterpret_cast<LPWSTR>(numbers.data()),
+                                nullptr) != count) {
+            return false;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            answer->pairs.push_back({numbers[2 * i], numbers[2 * i + 1]});
+        }
+        return true;
+    }
+    case CapsForm::kNumber:
+        answer->numbers.push_back(count);
+        return true;
+    case CapsForm::kPackedExtent: {
+        const auto word = static_cast<std::uint32_t>(count);
+        answer->pairs.push_back(
+            {static_cast<std::int16_t>(word & 0xFFFF), static_cast<std::int16_t>(word >> 16)});
+        return true;
+    }
+    case CapsForm::kEngine:
+        break;
+    }
+    return false;
+}
+
+// Prints the printer's answer as its user-interface library gives it to an application.
+int RunCaps(const std::string& printer, const CapsRow& caps) {
+    if (caps.form == CapsForm::kEngine) {
+        return RunEngineCaps(printer, caps);
+    }
+    const std::u16string name = host::Wide(printer);
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
+        return Fail("caps: no printer \"" + printer + "\" on the machine");
+    }
+    ClosePrinter(handle);
+    EngineCapabilityAnswer answer;
+    if (!AskDeviceCaps(name, caps, &answer)) {
         return Fail(std::string("caps: the model gives no ") + caps.name);
     }
     std::ostringstream out;

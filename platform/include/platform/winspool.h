@@ -245,6 +245,14 @@ PLATFORM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevice
 // gets DPS_NOPERMISSION. TRUE when the sheets reported OK; FALSE with ERROR_CANCELLED when they
 // closed otherwise, FALSE with the reason as for DocumentPropertiesW when they could not run.
 PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+// An application's question about what a printer can do: the printer pDevice is opened, its
+// configuration library loaded from the driver folder for the call, and its DrvDeviceCapabilities
+// answers fwCapability with pOutput (null: only the count) and pDevMode (or null: the printer's
+// settings). The driver's answer; -1 when the printer cannot be opened (ERROR_INVALID_PRINTER_NAME)
+// or its library or export cannot be had (the last error as for DocumentPropertiesW). pPort is
+// not used.
+PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                     const DEVMODEW* pDevMode);
 
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too

@@ -1,6 +1,7 @@
 // Process attach and detach of the user-interface library.
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
+#include "sheets/device_capabilities.h"
 #include "sheets/entry_points.h"
 #include "sheets/printer_events.h"
 
@@ -65,4 +66,9 @@ GRYN_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
 
 GRYN_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, int event, DWORD flags, LPARAM lParam) {
     return gryn::ui::PrinterEventBody(printerName, event, flags, lParam);
+}
+
+GRYN_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
+                                        DEVMODEW* devmode) {
+    return gryn::ui::DeviceCapabilities(printer, deviceName, capability, output, devmode);
 }
