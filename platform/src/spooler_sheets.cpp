@@ -1,5 +1,5 @@
-// The spooler's calls that open a printer's sheets for an application: DocumentPropertiesW and
-// PrinterPropertiesW. Both load the printer's configuration library (the driver record's
+// The spooler's calls that open a printer's sheets for an application, DocumentPropertiesW and
+// PrinterPropertiesW, and its devmode conversion ConvertDevModeW. Each loads the printer's configuration library (the driver record's
 // configuration file, in the driver folder) for the call, and run its sheet callbacks through
 // the common printer UI ("compstui.dll") when a sheet is asked for.
 #include "platform/compstui.h"
@@ -139,4 +139,24 @@ PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
         return FALSE;
     }
     return TRUE;
+}
+
+PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                  DWORD fMode) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(pPrinterName, &printer, &defaults)) {
+        return FALSE;
+    }
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(printer);
+    using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+    auto convert = library ? library->Export<ConvertFn>("DrvConvertDevMode") : nullptr;
+    const DWORD error = GetLastError();
+    // The driver opens the printer by name itself.
+    ClosePrinter(printer);
+    if (!convert) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return convert(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
 }

@@ -241,6 +241,13 @@ PLATFORM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevice
 // gets DPS_NOPERMISSION. TRUE when the sheets reported OK; FALSE with ERROR_CANCELLED when they
 // closed otherwise, FALSE with the reason as for DocumentPropertiesW when they could not run.
 PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+// The spooler's devmode conversion of a printer (as it runs while a printer is created or its
+// driver upgraded): the printer opened by name for use, its configuration library loaded from
+// the driver folder and its DrvConvertDevMode called with the same arguments (*pcbNeeded: the
+// output's bytes in, the bytes written or needed out). The driver's answer and last error; FALSE
+// with the reason as for DocumentPropertiesW (or the open's) when the driver could not be called.
+PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                  DWORD fMode);
 
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too

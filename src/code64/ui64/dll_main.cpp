@@ -1,6 +1,7 @@
 // Process attach and detach of the user-interface library.
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
+#include "sheets/devmode_conversion.h"
 #include "sheets/entry_points.h"
 
 #include "platform/wintypes.h"
@@ -52,4 +53,9 @@ GRYN_EXPORT int DrvDocumentEvent(HANDLE printer, void* dc, ULONG event, ULONG in
                                  ULONG outputBytes, void* output) {
     return gryn::ui::DocumentEvent(printer, dc, static_cast<int>(event), inputBytes, input, outputBytes,
                                    output);
+}
+
+GRYN_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size,
+                                   DWORD mode) {
+    return gryn::ui::DrvConvertDevModeBody(printerName, input, output, size, mode);
 }
