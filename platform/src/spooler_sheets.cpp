@@ -1,7 +1,8 @@
-// The spooler's calls that open a printer's sheets for an application, DocumentPropertiesW and
-// PrinterPropertiesW, and its devmode conversion ConvertDevModeW. Each loads the printer's configuration library (the driver record's
+// The spooler's calls that open a printer's sheets for an application: DocumentPropertiesW and
+// PrinterPropertiesW. Both load the printer's configuration library (the driver record's
 // configuration file, in the driver folder) for the call, and run its sheet callbacks through
-// the common printer UI ("compstui.dll") when a sheet is asked for.
+// the common printer UI ("compstui.dll") when a sheet is asked for. Its devmode conversion
+// (ConvertDevModeW) loads the library the same way and calls its DrvConvertDevMode.
 #include "platform/compstui.h"
 #include "platform/loaded_library.h"
 #include "platform/winmodule.h"

@@ -52,8 +52,9 @@ LPCWSTR LanguageCodeOfHelpFileData(HANDLE printer) {
     DWORD type = 0;
     DWORD needed = 0;
     // The last character stays the terminator whatever the data holds.
-    if (!printer || GetPrinterDataW(printer, u"HelpFileName", &type, reinterpret_cast<LPBYTE>(name),
-                                    sizeof(name) - sizeof(WCHAR), &needed) != ERROR_SUCCESS ||
+    if (!printer ||
+        GetPrinterDataW(printer, u"HelpFileName", &type, reinterpret_cast<LPBYTE>(name),
+                        sizeof(name) - sizeof(WCHAR), &needed) != ERROR_SUCCESS ||
         type != REG_SZ || name[0] == 0) {
         return u"us";
     }

@@ -46,9 +46,9 @@ constexpr std::size_t kIniPathChars = 260;
 // The server kind of a client connection: its default devmode's install stamp is the user's.
 constexpr std::uint8_t kClientKind = 17;
 constexpr DevmodeMergeFlags kConvertMergeFlags = static_cast<DevmodeMergeFlags>(0x4000008);
-constexpr CreateFlags kDefaultContextFlags =
-    CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest | CreateFlags::kTakeParkedAnyFlags |
-    CreateFlags::kTakeParkedAnyHandle;
+constexpr CreateFlags kDefaultContextFlags = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest |
+                                             CreateFlags::kTakeParkedAnyFlags |
+                                             CreateFlags::kTakeParkedAnyHandle;
 constexpr CreateFlags kInstallContextFlags = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 constexpr PersistFlags kCustomFunctionSave = PersistFlags::kCustomFunctions | PersistFlags::kNoCompare;
 
@@ -125,8 +125,8 @@ BOOL DefaultDevmodePath(LPWSTR printerName, DEVMODEW* output, LONG* size) {
     HANDLE handle = printer.get();
     std::optional<InstallInProgressScope> installing(std::in_place);
     if (onServer || (HasBidiFlagData(handle) && HasPrinterDevmode(handle))) {
-        const ContextHold context(CreateContextExUi(handle, handle, nullptr, kDefaultContextFlags,
-                                                    ContextKind::kUserInterface));
+        const ContextHold context(
+            CreateContextExUi(handle, handle, nullptr, kDefaultContextFlags, ContextKind::kUserInterface));
         if (!context) {
             return FALSE;
         }
@@ -147,8 +147,8 @@ BOOL DefaultDevmodePath(LPWSTR printerName, DEVMODEW* output, LONG* size) {
     std::uint8_t kind = 0;
     const std::unique_ptr<BYTE[]> server(new (std::nothrow) BYTE[GetDevmodeSize()]());
     if (server) {
-        const ContextHold context(CreateContextExUi(handle, handle, nullptr, kInstallContextFlags,
-                                                    ContextKind::kUserInterface));
+        const ContextHold context(
+            CreateContextExUi(handle, handle, nullptr, kInstallContextFlags, ContextKind::kUserInterface));
         if (!context) {
             return FALSE;
         }
@@ -158,8 +158,8 @@ BOOL DefaultDevmodePath(LPWSTR printerName, DEVMODEW* output, LONG* size) {
             case kDevmodeUpgradable: {
                 auto* image = reinterpret_cast<DEVMODEW*>(ImageDevmode(context.get()));
                 LONG imageBytes = static_cast<LONG>(GetDevmodeSize());
-                if (image && DrvConvertDevModeCore(printerName, serverDevmode, image, &imageBytes, kCdmConvert) ==
-                                 kConverted) {
+                if (image && DrvConvertDevModeCore(printerName, serverDevmode, image, &imageBytes,
+                                                   kCdmConvert) == kConverted) {
                     UpgradeDevmode(reinterpret_cast<SettingsImage*>(server.get()), context.get());
                     DevmodeMerge(context.get(), nullptr, 0, kConvertMergeFlags);
                     WriteImageToOutput(context.get(), output, *size);
@@ -284,7 +284,8 @@ int DrvConvertDevModeCore(LPCWSTR, const DEVMODEW* input, DEVMODEW* output, LONG
         // said the buffer holds.
         if (output && *size >= static_cast<LONG>(kHeaderBytes)) {
             const LONG layout = static_cast<LONG>(output->dmSize) + output->dmDriverExtra;
-            if (output->dmSize >= kHeaderBytes && *size >= layout && ConvertDevmodeLegacy(input, output) >= 0) {
+            if (output->dmSize >= kHeaderBytes && *size >= layout &&
+                ConvertDevmodeLegacy(input, output) >= 0) {
                 *size = layout;
                 return kConverted;
             }

@@ -12,8 +12,8 @@ inline constexpr DWORD kCdmConvert = 1;
 inline constexpr DWORD kCdmConvert351 = 2;
 inline constexpr DWORD kCdmDriverDefault = 4;
 
-// The bytes of the older devmode form that kCdmConvert351 writes: its public part, its
-// private part and the two of them together.
+// The older devmode form that kCdmConvert351 writes: the bytes of its public part and its
+// version words (its private part is the driver's).
 inline constexpr WORD kLegacyPublicBytes = 188;
 inline constexpr WORD kLegacySpecVersion = 0x320;
 inline constexpr WORD kLegacyDriverVersion = 0x350;
@@ -31,7 +31,8 @@ inline constexpr int kNothingConverted = 2;
 // nothing touched), or kConvertFailed with the last error: ERROR_INVALID_PARAMETER for a null
 // size or a conversion that cannot be made, ERROR_INSUFFICIENT_BUFFER with the needed size in
 // *size for an output too small. The printer name is not used.
-int DrvConvertDevModeCore(LPCWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode);
+int DrvConvertDevModeCore(LPCWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LONG* size,
+                          DWORD mode);
 
 // The spooler's conversion call: the core, then for kCdmDriverDefault the default devmode of
 // the printer and its install work, for kCdmConvert the upgrade of the printer's settings to

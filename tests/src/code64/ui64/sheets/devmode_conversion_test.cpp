@@ -5,6 +5,7 @@
 
 #include "contexts/devmode_convert_ui.h"
 #include "contexts/environment_ui.h"
+#include "printer_data/printer_data_ui.h"
 #include "settings/core/image.h"
 #include "sheets/devmode_conversion.h"
 
@@ -64,20 +65,22 @@ class DevmodeConversionTest : public UiServicesTest {
 
 TEST_F(DevmodeConversionTest, TheCoreChecksSizesAndConvertsByMode) {
     const std::vector<BYTE> input = ImageDevmode();
+    const auto* source = reinterpret_cast<const DEVMODEW*>(input.data());
     struct Case {
         const char* what;
         DWORD mode;
-        bool output;         // an output buffer of `bytes` bytes is given
-        LONG bytes;          // the buffer's bytes and the size passed in
-        WORD outputSize;     // the output's dmSize before the call (kCdmConvert reads it)
+        bool output;     // an output buffer of `bytes` bytes is given
+        LONG bytes;      // the buffer's bytes and the size passed in
+        WORD outputSize; // the output's dmSize before the call (kCdmConvert reads it)
         int answer;
         LONG sizeAfter;
-        DWORD lastError;     // 0: the last error is left alone
-        WORD dmSizeAfter;    // 0: the output is not written
+        DWORD lastError;  // 0: the last error is left alone
+        WORD dmSizeAfter; // 0: the output is not written
         WORD driverExtraAfter;
     };
     const Case cases[] = {
-        {"default, size 0", kCdmDriverDefault, false, 0, 0, 0, kDevmodeBytes, ERROR_INSUFFICIENT_BUFFER, 0, 0},
+        {"default, size 0", kCdmDriverDefault, false, 0, 0, 0, kDevmodeBytes, ERROR_INSUFFICIENT_BUFFER, 0,
+         0},
         {"default, one byte short", kCdmDriverDefault, true, kDevmodeBytes - 1, 0, 0, kDevmodeBytes,
          ERROR_INSUFFICIENT_BUFFER, 0, 0},
         {"default, room", kCdmDriverDefault, true, kDevmodeBytes, 0, 2, kDevmodeBytes, 0, 0, 0},
@@ -90,10 +93,10 @@ TEST_F(DevmodeConversionTest, TheCoreChecksSizesAndConvertsByMode) {
          kPublicBytes, 1016},
         {"convert, layout past the size told", kCdmConvert, true, kDevmodeBytes - 1, kPublicBytes, 0,
          kDevmodeBytes - 1, ERROR_INVALID_PARAMETER, 0, 0},
-        {"convert, size below the header", kCdmConvert, true, 8, kPublicBytes, 0, 8, ERROR_INVALID_PARAMETER, 0,
-         0},
-        {"convert, no output", kCdmConvert, false, kDevmodeBytes, 0, 0, kDevmodeBytes, ERROR_INVALID_PARAMETER,
+        {"convert, size below the header", kCdmConvert, true, 8, kPublicBytes, 0, 8, ERROR_INVALID_PARAMETER,
          0, 0},
+        {"convert, no output", kCdmConvert, false, kDevmodeBytes, 0, 0, kDevmodeBytes,
+         ERROR_INVALID_PARAMETER, 0, 0},
         {"mode 3", 3, true, kDevmodeBytes, 0, 2, kDevmodeBytes, 0, 0, 0},
         {"mode 0", 0, true, kDevmodeBytes, 0, 2, kDevmodeBytes, 0, 0, 0},
     };
@@ -102,8 +105,8 @@ TEST_F(DevmodeConversionTest, TheCoreChecksSizesAndConvertsByMode) {
         // The buffer holds exactly the bytes told, so that a write past them is caught.
         std::vector<BYTE> out(static_cast<std::size_t>(c.bytes), kUntouched);
         if (c.outputSize && c.bytes >= kPublicBytes) {
-            AsDevmode(out)->dmSpecVersion = AsDevmode(const_cast<std::vector<BYTE>&>(input))->dmSpecVersion;
-            AsDevmode(out)->dmDriverVersion = AsDevmode(const_cast<std::vector<BYTE>&>(input))->dmDriverVersion;
+            AsDevmode(out)->dmSpecVersion = source->dmSpecVersion;
+            AsDevmode(out)->dmDriverVersion = source->dmDriverVersion;
             AsDevmode(out)->dmSize = c.outputSize;
             AsDevmode(out)->dmDriverExtra = 1016;
         }
@@ -166,6 +169,37 @@ TEST_F(DevmodeConversionTest, TheDefaultDevmodeComesFromTheInstallEvent) {
     WCHAR unknown[] = u"No such printer";
     EXPECT_FALSE(Convert(unknown, nullptr, &out, &size, kCdmDriverDefault));
     EXPECT_FALSE(InstallInProgress());
+}
+
+// A printer whose device information was obtained ("BidiFlag") and which has a devmode of its
+// own gets the defaults without a new install.
+TEST_F(DevmodeConversionTest, AnInstalledPrinterWithDeviceInformationGetsTheDefaults) {
+    // The printer's stored default devmode, as the spooler keeps it.
+    const std::vector<BYTE> stored = ImageDevmode();
+    AsAdministrator(true);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(
+                  HKEY_LOCAL_MACHINE,
+                  (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + machine.Printer().name).c_str(),
+                  0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, stored.data(), kDevmodeBytes),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    AsAdministrator(false);
+    ASSERT_EQ(HasPrinterDevmode(printer), 1);
+    const DWORD one = 1;
+    SetData(u"BidiFlag", REG_BINARY, &one, sizeof one);
+    AsAdministrator(true);
+    DeletePrinterDataW(printer, u"HelpFileName");
+    AsAdministrator(false);
+    std::vector<BYTE> out(kDevmodeBytes, kUntouched);
+    LONG size = kDevmodeBytes;
+    EXPECT_TRUE(Convert(Name(), nullptr, &out, &size, kCdmDriverDefault));
+    EXPECT_FALSE(InstallInProgress());
+    EXPECT_EQ(AsDevmode(out)->dmSize, kPublicBytes);
+    EXPECT_EQ(std::memcmp(out.data() + kPublicBytes, "GRYN", 4), 0);
+    EXPECT_EQ(Data(u"HelpFileName"), "<missing>") << "no install event";
 }
 
 // A printer whose settings cannot be had: the install event fails, and the install scope ends.

@@ -45,8 +45,12 @@ TEST_F(UserLanguageTest, ARowsPrimaryLanguageAndTheHelpFilesCode) {
         const char16_t* code;
     };
     const Case cases[] = {
-        {u"PRNDV1gm.chm", u"gm"}, {u"PRNDV1CT.HLP", u"ct"}, {u"PRNDV1xx.chm", u"us"},
-        {u"chm", u"us"},          {u"", u"us"},             {nullptr, u"us"},
+        {u"PRNDV1gm.chm", u"gm"},
+        {u"PRNDV1CT.HLP", u"ct"},
+        {u"PRNDV1xx.chm", u"us"},
+        {u"chm", u"us"},
+        {u"", u"us"},
+        {nullptr, u"us"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.helpFile ? Utf8(c.helpFile) : "none");

@@ -33,9 +33,8 @@ class DefaultDevmodeSyncTest : public ServerSyncTest {
         LONG size = kDevmodeBytes;
         std::u16string writable = name;
         AsAdministrator(true);
-        const BOOL answer = DrvConvertDevModeBody(writable.data(), nullptr,
-                                                  reinterpret_cast<DEVMODEW*>(out->data()), &size,
-                                                  kCdmDriverDefault);
+        const BOOL answer = DrvConvertDevModeBody(
+            writable.data(), nullptr, reinterpret_cast<DEVMODEW*>(out->data()), &size, kCdmDriverDefault);
         AsAdministrator(false);
         return answer;
     }
@@ -64,11 +63,13 @@ TEST_F(DefaultDevmodeSyncTest, TheStampModeFollowsTheNameAndTheServerKind) {
         ASSERT_NE(connection, nullptr);
         ClosePrinter(connection);
         // The spooler's record of the printer names no server: a printer of this machine.
-        std::u16string printerKey = std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + name;
+        std::u16string printerKey =
+            std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + name;
         std::replace(printerKey.begin() + printerKey.rfind(u"Printers\\") + 9, printerKey.end(), u'\\', u',');
         AsAdministrator(true);
         HKEY opened = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, KEY_ALL_ACCESS, &opened), ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, KEY_ALL_ACCESS, &opened),
+                  ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(opened, u"Server", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2),
                   ERROR_SUCCESS);
         RegCloseKey(opened);
@@ -114,7 +115,7 @@ TEST_F(DefaultDevmodeSyncTest, TheServersDevmodeIsTakenByItsVersion) {
     struct Case {
         const char* what;
         std::uint32_t key;
-        bool serverCopies;        // the server's copies reach the output
+        bool serverCopies; // the server's copies reach the output
         std::uint32_t keyAfter;
         bool sameAsServer;
     };
@@ -128,8 +129,8 @@ TEST_F(DefaultDevmodeSyncTest, TheServersDevmodeIsTakenByItsVersion) {
         std::vector<BYTE> server = image;
         std::memcpy(server.data() + kPublicBytes + kPrivVersionKey, &c.key, 4);
         reinterpret_cast<DEVMODEW*>(server.data())->u1.s1.dmCopies = 7;
-        ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/server.dm",
-                                          std::string(server.begin(), server.end())));
+        ASSERT_TRUE(
+            machine.WriteHostFile(machine.Root() + "/server.dm", std::string(server.begin(), server.end())));
         Script("kind 18\ndevmode server.dm\n");
         std::vector<BYTE> out;
         EXPECT_TRUE(DefaultDevmode(machine.Printer().name, &out));
