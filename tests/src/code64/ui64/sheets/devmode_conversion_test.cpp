@@ -252,6 +252,8 @@ TEST_F(DevmodeConversionTest, TheUpgradeAfterAConversionFollowsTheInputsVersion)
         {"older: upgraded", current - 1, true, current, true},
         {"not older: kept", current, true, current, true},
         {"not comparable: the defaults", 222, true, current, false},
+        // Key 0: a devmode of the public part alone, in a buffer of just that (read no further).
+        {"public part only: the defaults", 0, true, current, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +263,12 @@ TEST_F(DevmodeConversionTest, TheUpgradeAfterAConversionFollowsTheInputsVersion)
             IniWriteString(u"x", u"y", u"z", ini.c_str());
         }
         std::vector<BYTE> input = image;
-        SetVersionKey(input, c.key);
+        if (c.key) {
+            SetVersionKey(input, c.key);
+        } else {
+            input.resize(kPublicBytes);
+            AsDevmode(input)->dmDriverExtra = 0;
+        }
         AsDevmode(input)->u1.s1.dmCopies = 7;
         AsDevmode(input)->dmFields |= DM_COPIES;
         const std::vector<BYTE> inputBefore = input;
