@@ -1,7 +1,8 @@
 // The spooler's calls that open a printer's sheets for an application (DocumentPropertiesW and
-// PrinterPropertiesW) and ask what it can do (DeviceCapabilitiesW). Each loads the printer's configuration
-// library (the driver record's configuration file, in the driver folder) for the call, and run its sheet
-// callbacks through the common printer UI ("compstui.dll") when a sheet is asked for.
+// PrinterPropertiesW), ask what it can do (DeviceCapabilitiesW) and convert its devmodes
+// (ConvertDevModeW). Each loads the printer's configuration library (the driver record's
+// configuration file, in the driver folder) for the call, and the sheets run its sheet callbacks
+// through the common printer UI ("compstui.dll").
 #include "platform/compstui.h"
 #include "platform/loaded_library.h"
 #include "platform/winmodule.h"
@@ -164,4 +165,24 @@ PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability
     }
     ClosePrinter(printer);
     return answer;
+}
+
+PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                  DWORD fMode) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(pPrinterName, &printer, &defaults)) {
+        return FALSE;
+    }
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(printer);
+    using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+    auto convert = library ? library->Export<ConvertFn>("DrvConvertDevMode") : nullptr;
+    const DWORD error = GetLastError();
+    // The driver opens the printer by name itself.
+    ClosePrinter(printer);
+    if (!convert) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return convert(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
 }

@@ -36,20 +36,8 @@ inline constexpr char16_t kDefaultSectionSuffix[] = u".DefaultSection";
 // b's, else kVersionNotOlder; a's major above b's: kVersionNotOlder; otherwise (a's major below
 // b's) kVersionNotComparable.
 int CompareVersionNumbers(std::uint32_t a, std::uint32_t b);
-// CompareVersionNumbers of the devmode's version key (137 bytes into its private part, which
-// starts at its dmSize) and the template driver record's current key. The devmode is a whole
-// image block; only its first GetDevmodeSize() bytes are read. -1 for null. A devmode whose
-// dmSize does not place a private part of this platform's size inside the devmode, or whose
-// private size word is not that size, is kVersionNotComparable: a damaged devmode is never
-// taken for an older one of this driver.
-int CompareDevmodeVersions(const SettingsImage* devmode);
-// When the devmode is older (CompareDevmodeVersions answers kVersionOlder): runs the conversion
-// steps from its version key to the context's current key on the context's image, then writes
-// the current key into the image's private header. The caller has put the devmode's settings
-// into the context's image (the devmode may be that image). Answers RunConversionSteps' answer;
-// 0 when the devmode is not older, for a null context, or a context whose image has no private
-// part (nothing changed then).
-int UpgradeDevmode(SettingsImage* devmode, SettingsContext* context);
+// CompareDevmodeVersions and UpgradeDevmode are declared in the user-interface face
+// (settings/engine/ui.h).
 // Runs the conversion entry once per version step v = from + 1 ... to: wdmConvertVersion := v,
 // then the entry's Transact rules; a rule that writes to (or more) into wdmConvertVersion ends
 // the conversion after its step. Steps run only from an older to a newer minor version of the

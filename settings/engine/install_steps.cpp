@@ -6,6 +6,7 @@
 
 #include "platform/winbase.h"
 #include "platform/winlocale.h"
+#include "platform/winspool.h"
 #include "platform/winsync.h"
 #include "settings/core/context.h"
 #include "settings/core/environment.h"
@@ -17,6 +18,8 @@ namespace {
 // More levels than any caller nests: the release stops there.
 constexpr int kMaxMutexLevels = 64;
 constexpr std::uint16_t kLanguageTableEnd = 0xFFFF;
+// The help file name of printer data is read into 2050 bytes.
+constexpr std::size_t kHelpFileNameChars = 1025;
 } // namespace
 
 std::uint64_t DriverRecordNumber(const SettingsContext* context, EngineDriverSlot slot) {
@@ -33,11 +36,29 @@ std::uint16_t UserLanguageIndex() {
     const std::uint16_t sublanguage = (locale >> 10) & 0x3F;
     for (const LanguageEntry* row = GetLanguageTable(); row->id != kLanguageTableEnd; ++row) {
         if (row->primary == primary &&
-            (sublanguage == 0 || (row->sublanguage != 0 && row->sublanguage == sublanguage))) {
+            (sublanguage == 0 || row->sublanguage == 0 || row->sublanguage == sublanguage)) {
             return row->id;
         }
     }
     return 0xFFFF;
+}
+
+std::uint16_t LookupLanguageEntry(std::uint16_t languageIndex) {
+    return FindLanguageEntry(languageIndex, nullptr);
+}
+
+LPCWSTR LanguageCodeOfHelpFileData(HANDLE printer) {
+    WCHAR name[kHelpFileNameChars] = {};
+    DWORD type = 0;
+    DWORD needed = 0;
+    // The last character stays the terminator whatever the data holds.
+    if (!printer ||
+        GetPrinterDataW(printer, u"HelpFileName", &type, reinterpret_cast<LPBYTE>(name),
+                        sizeof(name) - sizeof(WCHAR), &needed) != ERROR_SUCCESS ||
+        type != REG_SZ || name[0] == 0) {
+        return u"us";
+    }
+    return LanguageCodeFromFileName(name);
 }
 
 int SavePersistentSettingsOfContext(SettingsContext* context) {

@@ -443,9 +443,16 @@ std::int64_t SendFeatureMessage(SettingsContext* context, const PageRecord* page
 // context or a slot out of range.
 std::uint64_t DriverRecordNumber(const SettingsContext* context, EngineDriverSlot slot);
 // The language index of the user's default locale (GetUserDefaultLCID): the first row of the
-// language table whose primary language matches and, when the locale names a sublanguage, whose
-// own sublanguage is that one; 0xFFFF when none.
+// language table whose primary language matches and whose sublanguage matches the locale's (a
+// row's sublanguage 0 matches any, and so does a locale's sublanguage 0); 0xFFFF when none.
 std::uint16_t UserLanguageIndex();
+// The primary language id of the first row of the language table with the index; 0 when the
+// index is not in the table.
+std::uint16_t LookupLanguageEntry(std::uint16_t languageIndex);
+// The language code of the printer's help file (printer data "HelpFileName"): the table's code of
+// the two letters before its extension, "us" when there is none, it is not in the table or the
+// data cannot be read. A text of the language table (not to be freed).
+LPCWSTR LanguageCodeOfHelpFileData(HANDLE printer);
 // Saves the persistent settings of classes 3 and 1 in one stored-settings unit; 1 when all were
 // written.
 int SavePersistentSettingsOfContext(SettingsContext* context);
@@ -490,6 +497,20 @@ void AfterContextDevmodeMerge(SettingsContext* context, MergeRecalcKind kind);
 // a version of 0 on either side, a source that is neither of the driver's public size nor of
 // version 0x320, or a dmSize below the header (nothing copied).
 int ConvertDevmodeLegacy(const DEVMODEW* source, DEVMODEW* destination);
+// CompareVersionNumbers of the devmode's version key (137 bytes into its private part, which
+// starts at its dmSize) and the template driver record's current key: 0 not older, 1 older (can
+// be upgraded), 2 not comparable. The devmode is a whole image block; only its first
+// GetDevmodeSize() bytes are read. -1 for null. A devmode whose dmSize does not place a private
+// part of this platform's size inside the devmode, or whose private size word is not that size,
+// is not comparable: a damaged devmode is never taken for an older one of this driver.
+int CompareDevmodeVersions(const SettingsImage* devmode);
+// When the devmode is older (CompareDevmodeVersions answers 1): runs the conversion steps from
+// its version key to the context's current key on the context's image, then writes the current
+// key into the image's private header. The caller has put the devmode's settings into the
+// context's image (the devmode may be that image). Answers RunConversionSteps' answer; 0 when the
+// devmode is not older, for a null context, or a context whose image has no private part
+// (nothing changed then).
+int UpgradeDevmode(SettingsImage* devmode, SettingsContext* context);
 // The saved copy of the settings (what a cancel returns to): its font tables freed, then the
 // current settings copied over it with font tables of its own. 1, 0 without a saved copy.
 int RefreshSavedSettingsCopy(SettingsContext* context);

@@ -79,4 +79,30 @@ TEST(SpoolerSheetsTest, DeviceCapabilitiesAskTheConfigurationLibrary) {
     EXPECT_EQ(codes.back(), 0xEEEE) << "nothing past the list";
 }
 
+// The conversion loads the configuration library of the named printer and answers with its
+// DrvConvertDevMode: the size protocol of the default devmode, then the devmode itself.
+TEST(SpoolerSheetsTest, TheConversionCallsTheConfigurationLibrary) {
+    PrinterMachine machine;
+    // The spooler converts as itself, which may administer the printer.
+    machine.Set("Identity", "Administrator", "1");
+    std::u16string name = machine.Printer().name;
+    LONG size = 0;
+    SetLastError(0);
+    EXPECT_FALSE(ConvertDevModeW(name.data(), nullptr, nullptr, &size, 4));
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    std::u16string unknown = u"No such printer";
+    EXPECT_FALSE(ConvertDevModeW(unknown.data(), nullptr, nullptr, &size, 4));
+
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
+    SetLastError(0);
+    EXPECT_FALSE(ConvertDevModeW(name.data(), nullptr, nullptr, &size, 4));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(size, static_cast<LONG>(sizeof(DEVMODEW)));
+    std::vector<BYTE> out(static_cast<std::size_t>(size), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(out.data());
+    EXPECT_TRUE(ConvertDevModeW(name.data(), nullptr, devmode, &size, 4));
+    EXPECT_EQ(devmode->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(static_cast<LONG>(devmode->dmSize + devmode->dmDriverExtra), size);
+}
+
 } // namespace

@@ -253,6 +253,13 @@ PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
 // not used.
 PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                      const DEVMODEW* pDevMode);
+// The spooler's devmode conversion of a printer (as it runs while a printer is created or its
+// driver upgraded): the printer opened by name for use, its configuration library loaded from
+// the driver folder and its DrvConvertDevMode called with the same arguments (*pcbNeeded: the
+// output's bytes in, the bytes written or needed out). The driver's answer and last error; FALSE
+// with the reason as for DocumentPropertiesW (or the open's) when the driver could not be called.
+PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                  DWORD fMode);
 
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too

@@ -2,6 +2,7 @@
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
 #include "sheets/device_capabilities.h"
+#include "sheets/devmode_conversion.h"
 #include "sheets/entry_points.h"
 #include "sheets/printer_events.h"
 
@@ -71,4 +72,9 @@ GRYN_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, int event, DWORD flags, LPA
 GRYN_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
                                         DEVMODEW* devmode) {
     return gryn::ui::DeviceCapabilities(printer, deviceName, capability, output, devmode);
+}
+
+GRYN_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size,
+                                   DWORD mode) {
+    return gryn::ui::DrvConvertDevModeBody(printerName, input, output, size, mode);
 }

@@ -383,6 +383,17 @@ int HasPrinterDevmode(HANDLE printer) {
     return !info.empty() && reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode ? 1 : 0;
 }
 
+int HasBidiFlagData(HANDLE printer) {
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD needed = 0;
+    return GetPrinterDataW(printer, u"BidiFlag", &type, reinterpret_cast<LPBYTE>(&value), sizeof value,
+                           &needed) == ERROR_SUCCESS &&
+                   needed == sizeof value && value != 0
+               ? 1
+               : 0;
+}
+
 int UpdateLogFileName(int flag, SettingsContext* context) {
     EnsurePrintLogSettings(context);
     if (!flag) {

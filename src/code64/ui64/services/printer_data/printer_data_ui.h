@@ -92,6 +92,8 @@ int GetHelpFileNameUi(LPWSTR buffer, DWORD size, HANDLE printer);
 int WritePermission(HANDLE printer, const void* data, DWORD size);
 // 1 when the printer has a printer-wide devmode.
 int HasPrinterDevmode(HANDLE printer);
+// 1 when printer data "BidiFlag" (4 bytes) reads and is not 0.
+int HasBidiFlagData(HANDLE printer);
 // EnsurePrintLogSettings, then with the flag "LogFileName" := the rendering library's file name
 // with its extension replaced by "log" (a name without '.' gives "log"). Without the flag 1.
 int UpdateLogFileName(int flag, SettingsContext* context);
