@@ -140,3 +140,21 @@ PLATFORM_API BOOL PrinterPropertiesW(HWND hWnd, HANDLE hPrinter) {
     }
     return TRUE;
 }
+
+PLATFORM_API int DocumentEventW(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, LPVOID pvIn, ULONG cbOut,
+                                LPVOID pvOut) {
+    if (!LookupPrinter(hPrinter)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return DOCUMENTEVENT_FAILURE;
+    }
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(hPrinter);
+    if (!library) {
+        return DOCUMENTEVENT_FAILURE;
+    }
+    using DocumentEventFn = int (*)(HANDLE, HDC, ULONG, ULONG, LPVOID, ULONG, LPVOID);
+    auto event = library->Export<DocumentEventFn>("DrvDocumentEvent");
+    if (!event) {
+        return DOCUMENTEVENT_FAILURE;
+    }
+    return event(hPrinter, hdc, static_cast<ULONG>(iEsc), cbIn, pvIn, cbOut, pvOut);
+}

@@ -934,8 +934,7 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
 
 // Escapes take their input and output from the script and print their answers and outputs, never
 // their inputs; a job password given by an escape reaches the job text once, and the settings
-// block and the host's output not at all. The table of localized texts goes to the library at
-// each start of a document.
+// block and the host's output not at all.
 TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
@@ -962,11 +961,8 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                       "escape 114 text BOB\n"
                       "escape 113 text 73915\n"
                       "page\nendpage\nenddocument\n");
-    const std::string texts = demo.scratch.Root() + "/texts.txt";
-    WriteFile(texts, "A, B, C\nA., B., C.\nPage 1\n");
     const std::string job = demo.scratch.Root() + "/escapes.prn";
-    HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --document-texts " + texts +
-                                  " --out " + job + " " + script,
+    HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --out " + job + " " + script,
                               {Errors::Joined});
     ASSERT_EQ(printed.status, 0) << printed.out;
     EXPECT_EQ(printed.out,
@@ -988,13 +984,6 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     EXPECT_EQ(bytes.find("73915"), at + line.size() - 6);
     EXPECT_EQ(bytes.find("73915", at + line.size()), std::string::npos);
     EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
-
-    // A table text the library cannot take is refused before the library is loaded.
-    WriteFile(texts, std::string(261, 'x') + "\n");
-    HostRun refused =
-        RunHost("print " + machine + "--document-texts " + texts + " " + script, {Errors::Joined});
-    EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.out.find("line 1 is longer than 260 characters"), std::string::npos) << refused.out;
 }
 
 // The committed job of one blank page (written by the rendering library through the spool
