@@ -986,6 +986,35 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
 }
 
+// Each document starts, as the print subsystem starts it, through the printer's user-interface
+// library (DocumentEventW loads it from the driver folder), which sends the rendering library the
+// help companion library's texts: a print whose user-interface library is missing fails at the
+// document, one whose help companion is missing prints.
+TEST(HostPrintTest, DocumentsStartThroughTheUserInterfaceLibrary) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string driver = demo.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/";
+    ASSERT_TRUE(std::ifstream(driver + "PRNDV1us.so").good());
+    const std::string script = demo.scratch.Root() + "/one.txt";
+    WriteFile(script, "document One\npage\nendpage\nenddocument\n");
+    const std::string job = demo.scratch.Root() + "/one.prn";
+    const std::string print = "print " + demo.printer + " --out " + job + " " + script;
+    HostRun printed = RunHost(print, {Errors::Joined});
+    EXPECT_EQ(printed.status, 0) << printed.out;
+
+    std::filesystem::remove(driver + "PRNDV1us.so");
+    printed = RunHost(print, {Errors::Joined});
+    EXPECT_EQ(printed.status, 0) << printed.out;
+
+    std::filesystem::remove(driver + "PRNDV130.so");
+    printed = RunHost(print, {Errors::Joined});
+    EXPECT_NE(printed.status, 0);
+    EXPECT_NE(
+        printed.out.find(script + ": line 1: the user-interface library refused the start of the document"),
+        std::string::npos)
+        << printed.out;
+}
+
 // The committed job of one blank page (written by the rendering library through the spool
 // library) decodes to the committed output. When it does not, the output got is written beside the
 // build.
