@@ -3,6 +3,9 @@
 #include "platform/machine.h"
 #include "platform/winmodule.h"
 
+#include "platform/resource_table.h"
+#include "module_internal.h"
+
 #include "platform/winbase.h"
 #include "platform/wincodepage.h"
 #include "machine_state.h"
@@ -23,12 +26,15 @@ using namespace gryn::platform;
 
 namespace {
 
+constexpr DWORD kDataFileFlags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+
 struct Module {
     void* dl = nullptr;
     std::string hostPath;
     std::u16string windowsPath;
     std::u16string baseName; // file name without folder, as loaded ("PRNCM150.so")
     int refs = 0;
+    bool dataFile = false; // loaded for its resources only: no DllMain, no exports
 };
 
 // Modules live in a list so that their addresses (the HMODULE values) stay put.
@@ -197,9 +203,9 @@ std::vector<std::u16string> SearchFolders(const void* caller) {
     return folders;
 }
 
-Module* FindLoaded(const std::string& hostPath) {
+Module* FindLoaded(const std::string& hostPath, bool dataFile) {
     for (auto& m : Modules()) {
-        if (m.hostPath == hostPath && m.refs > 0) {
+        if (m.hostPath == hostPath && m.refs > 0 && m.dataFile == dataFile) {
             return &m;
         }
     }
@@ -215,9 +221,9 @@ Module* FromHandle(HMODULE h) {
     return nullptr;
 }
 
-HMODULE LoadFrom(const std::string& host) {
+HMODULE LoadFrom(const std::string& host, bool dataFile) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    if (Module* loaded = FindLoaded(host)) {
+    if (Module* loaded = FindLoaded(host, dataFile)) {
         ++loaded->refs;
         return reinterpret_cast<HMODULE>(loaded);
     }
@@ -226,11 +232,14 @@ HMODULE LoadFrom(const std::string& host) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    Modules().push_back(Module{dl, host, WindowsPathOf(host), u"", 1});
+    Modules().push_back(Module{dl, host, WindowsPathOf(host), u"", 1, dataFile});
     Module& m = Modules().back();
     size_t cut = host.rfind('/');
     m.baseName = FromUtf8(host.substr(cut == std::string::npos ? 0 : cut + 1));
     HMODULE handle = reinterpret_cast<HMODULE>(&m);
+    if (dataFile) {
+        return handle;
+    }
     auto entry = reinterpret_cast<DllMainProc>(::dlsym(dl, "DllMain"));
     if (entry && !entry(reinterpret_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
         m.refs = 0;
@@ -248,7 +257,7 @@ namespace {
 
 // LoadLibraryW for the caller's return address (whose module's folder a bare name is searched in
 // first).
-HMODULE LoadByName(LPCWSTR lpLibFileName, const void* caller) {
+HMODULE LoadByName(LPCWSTR lpLibFileName, const void* caller, bool dataFile = false) {
     std::u16string name(View(lpLibFileName));
     if (name.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -276,12 +285,12 @@ HMODULE LoadByName(LPCWSTR lpLibFileName, const void* caller) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
-        return LoadFrom(host);
+        return LoadFrom(host, dataFile);
     }
     for (const auto& dir : SearchFolders(caller)) {
         std::string host = FindInFolder(dir, soName);
         if (!host.empty()) {
-            return LoadFrom(host);
+            return LoadFrom(host, dataFile);
         }
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -292,6 +301,16 @@ HMODULE LoadByName(LPCWSTR lpLibFileName, const void* caller) {
 
 PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     return LoadByName(lpLibFileName, __builtin_return_address(0));
+}
+
+PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile,
+                                                              DWORD dwFlags) {
+    const void* caller = __builtin_return_address(0);
+    if (hFile || (dwFlags & ~kDataFileFlags) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadByName(lpLibFileName, caller, dwFlags != 0);
 }
 
 PLATFORM_API __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
@@ -323,7 +342,7 @@ PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule) {
     if (--m->refs > 0) {
         return TRUE;
     }
-    auto entry = reinterpret_cast<DllMainProc>(::dlsym(m->dl, "DllMain"));
+    auto entry = m->dataFile ? nullptr : reinterpret_cast<DllMainProc>(::dlsym(m->dl, "DllMain"));
     if (entry) {
         entry(reinterpret_cast<HINSTANCE>(hLibModule), DLL_PROCESS_DETACH, nullptr);
     }
@@ -339,12 +358,31 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
         SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (m->dataFile) {
+        // A module loaded for its resources hands out no code.
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
     void* sym = ::dlsym(m->dl, lpProcName);
     if (!sym) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     return reinterpret_cast<FARPROC>(sym);
+}
+
+const void* ResourceTableSymbol(HMODULE hModule) {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    Module* m = FromHandle(hModule);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    void* sym = ::dlsym(m->dl, kResourceTableExport);
+    if (!sym) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    }
+    return sym;
 }
 
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {

@@ -4,6 +4,7 @@
 #include "platform/resource_table.h"
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
+#include "module_internal.h"
 
 #include <cstring>
 
@@ -11,7 +12,7 @@ namespace {
 
 // The module's table when its header is one we can read; null otherwise (last error set).
 const GrynResourceTable* TableOf(HMODULE module) {
-    auto get = reinterpret_cast<GrynGetResourceTableProc>(GetProcAddress(module, kResourceTableExport));
+    auto get = reinterpret_cast<GrynGetResourceTableProc>(ResourceTableSymbol(module));
     if (!get) {
         if (GetLastError() != ERROR_INVALID_HANDLE) {
             SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);

@@ -81,7 +81,10 @@ void WritePrinter(Hive& hive, const std::u16string& path, const PrinterSetup& s,
     Hive::SetValue(key, u"Attributes", REG_DWORD, DwordData(s.attributes));
     Hive::SetValue(key, u"Comment", REG_SZ, SzData(u""));
     Hive::SetValue(key, u"Location", REG_SZ, SzData(u""));
-    hive.CreateKey(path + u"\\" + std::u16string(kDriverDataKey), &created);
+    RegKey& data = *hive.CreateKey(path + u"\\" + std::u16string(kDriverDataKey), &created);
+    for (const auto& [name, text] : s.printerData) {
+        Hive::SetValue(data, name, REG_SZ, SzData(text));
+    }
 }
 
 void WriteDriver(Hive& hive, const std::u16string& path, const PrinterSetup& s) {

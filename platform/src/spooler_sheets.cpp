@@ -1,6 +1,6 @@
 // The spooler's calls that open a printer's sheets for an application (DocumentPropertiesW and
-// PrinterPropertiesW), ask what it can do (DeviceCapabilitiesW) and convert its devmodes
-// (ConvertDevModeW). Each loads the printer's configuration library (the driver record's
+// PrinterPropertiesW), ask what it can do (DeviceCapabilitiesW), convert its devmodes
+// (ConvertDevModeW) and tell it of a document's events (DocumentEventW). Each loads the printer's configuration library (the driver record's
 // configuration file, in the driver folder) for the call, and the sheets run its sheet callbacks
 // through the common printer UI ("compstui.dll").
 #include "platform/compstui.h"
@@ -185,4 +185,22 @@ PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW
         return FALSE;
     }
     return convert(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
+}
+
+PLATFORM_API int DocumentEventW(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, LPVOID pvIn, ULONG cbOut,
+                                LPVOID pvOut) {
+    if (!LookupPrinter(hPrinter)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return DOCUMENTEVENT_FAILURE;
+    }
+    std::unique_ptr<LoadedLibrary> library = LoadConfigLibrary(hPrinter);
+    if (!library) {
+        return DOCUMENTEVENT_FAILURE;
+    }
+    using DocumentEventFn = int (*)(HANDLE, HDC, ULONG, ULONG, LPVOID, ULONG, LPVOID);
+    auto event = library->Export<DocumentEventFn>("DrvDocumentEvent");
+    if (!event) {
+        return DOCUMENTEVENT_FAILURE;
+    }
+    return event(hPrinter, hdc, static_cast<ULONG>(iEsc), cbIn, pvIn, cbOut, pvOut);
 }

@@ -122,3 +122,34 @@ TEST(ResourceTest, EveryLanguageHoldsTheSameStrings) {
     FreeLibrary(english);
     FreeLibrary(german);
 }
+
+// A library loaded as a data file serves its resources only: its strings load, its exports are
+// not handed out, and it is a module of its own beside a normal load of the same file.
+TEST(ResourceTest, ADataFileLoadServesResourcesOnly) {
+    TempMachine machine;
+    const std::u16string folder = gryn::machine::DriverFolder();
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV1us.so", folder));
+    const std::u16string path = folder + u"PRNDV1us.DLL";
+    HMODULE data =
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(data, nullptr) << GetLastError();
+    WCHAR text[64] = {};
+    EXPECT_EQ(LoadStringW(data, 15000, text, 64), 19);
+    EXPECT_EQ(std::u16string(text), u"Left, Centre, Right");
+    EXPECT_EQ(GetProcAddress(data, kResourceTableExport), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    HMODULE code = LoadLibraryExW(path.c_str(), nullptr, 0);
+    ASSERT_NE(code, nullptr);
+    EXPECT_NE(code, data);
+    EXPECT_NE(GetProcAddress(code, kResourceTableExport), nullptr);
+    EXPECT_EQ(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), data) << "one data module";
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_TRUE(FreeLibrary(data));
+    EXPECT_TRUE(FreeLibrary(code));
+
+    EXPECT_EQ(LoadLibraryExW(path.c_str(), nullptr, 0x8), nullptr) << "an unknown flag";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(LoadLibraryExW((folder + u"PRNDV1gm.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}

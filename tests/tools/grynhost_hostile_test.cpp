@@ -139,9 +139,9 @@ TEST(HostHostileTest, ScriptsFailAtTheirLineOrPrint) {
 }
 
 // Files the command reads that are no regular files, or too large, are refused at once, naming
-// them: the script itself, --devmode and --document-texts as a named pipe (which would wait for a
-// writer), /dev/zero (which never ends) or a folder, and a devmode file larger than any devmode;
-// model dump takes the same reads.
+// them: the script itself and --devmode as a named pipe (which would wait for a writer), /dev/zero
+// (which never ends) or a folder, and a devmode file larger than any devmode; model dump takes the
+// same reads.
 TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
     Scratch s;
     WriteFile(s.script, "# nothing\n");
@@ -161,10 +161,6 @@ TEST(HostHostileTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
          "zero.bmp: not a regular file"},
         {"print " + s.machine + "--devmode " + s.root + "/big.dm " + s.script,
          "big.dm: larger than 131072 bytes"},
-        {"print " + s.machine + "--document-texts " + s.root + "/pipe.bmp " + s.script,
-         "pipe.bmp: not a regular file"},
-        {"print " + s.machine + "--document-texts " + s.root + "/folder.bmp " + s.script,
-         "folder.bmp: a folder"},
         {"model dump " + s.root + "/pipe.bmp", "model dump: cannot read " + s.root + "/pipe.bmp"},
         {"sheet " + s.machine + s.root + "/pipe.bmp",
          "cannot read " + s.root + "/pipe.bmp: not a regular file"},

@@ -950,8 +950,7 @@ TEST(HostPrintTest, JobsMatchTheirExpectedDecodes) {
 
 // Escapes take their input and output from the script and print their answers and outputs, never
 // their inputs; a job password given by an escape reaches the job text once, and the settings
-// block and the host's output not at all. The table of localized texts goes to the library at
-// each start of a document.
+// block and the host's output not at all.
 TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     DemoMachine demo;
     ASSERT_EQ(demo.install.status, 0) << demo.install.out;
@@ -978,11 +977,8 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
                       "escape 114 text BOB\n"
                       "escape 113 text 73915\n"
                       "page\nendpage\nenddocument\n");
-    const std::string texts = demo.scratch.Root() + "/texts.txt";
-    WriteFile(texts, "A, B, C\nA., B., C.\nPage 1\n");
     const std::string job = demo.scratch.Root() + "/escapes.prn";
-    HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --document-texts " + texts +
-                                  " --out " + job + " " + script,
+    HostRun printed = RunHost("print " + machine + "--devmode " + secure + " --out " + job + " " + script,
                               {Errors::Joined});
     ASSERT_EQ(printed.status, 0) << printed.out;
     EXPECT_EQ(printed.out,
@@ -1004,13 +1000,35 @@ TEST(HostPrintTest, EscapesTakeTheirDataAndKeepPasswordsInTheJobText) {
     EXPECT_EQ(bytes.find("73915"), at + line.size() - 6);
     EXPECT_EQ(bytes.find("73915", at + line.size()), std::string::npos);
     EXPECT_NE(bytes.find("@PJL SET COPIES=5"), std::string::npos);
+}
 
-    // A table text the library cannot take is refused before the library is loaded.
-    WriteFile(texts, std::string(261, 'x') + "\n");
-    HostRun refused =
-        RunHost("print " + machine + "--document-texts " + texts + " " + script, {Errors::Joined});
-    EXPECT_NE(refused.status, 0);
-    EXPECT_NE(refused.out.find("line 1 is longer than 260 characters"), std::string::npos) << refused.out;
+// Each document starts, as the print subsystem starts it, through the printer's user-interface
+// library (DocumentEventW loads it from the driver folder), which sends the rendering library the
+// help companion library's texts: a print whose user-interface library is missing fails at the
+// document, one whose help companion is missing prints.
+TEST(HostPrintTest, DocumentsStartThroughTheUserInterfaceLibrary) {
+    DemoMachine demo;
+    ASSERT_EQ(demo.install.status, 0) << demo.install.out;
+    const std::string driver = demo.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/";
+    ASSERT_TRUE(std::ifstream(driver + "PRNDV1us.so").good());
+    const std::string script = demo.scratch.Root() + "/one.txt";
+    WriteFile(script, "document One\npage\nendpage\nenddocument\n");
+    const std::string job = demo.scratch.Root() + "/one.prn";
+    const std::string print = "print " + demo.printer + " --out " + job + " " + script;
+    HostRun printed = RunHost(print, {Errors::Joined});
+    EXPECT_EQ(printed.status, 0) << printed.out;
+
+    std::filesystem::remove(driver + "PRNDV1us.so");
+    printed = RunHost(print, {Errors::Joined});
+    EXPECT_EQ(printed.status, 0) << printed.out;
+
+    std::filesystem::remove(driver + "PRNDV130.so");
+    printed = RunHost(print, {Errors::Joined});
+    EXPECT_NE(printed.status, 0);
+    EXPECT_NE(
+        printed.out.find(script + ": line 1: the user-interface library refused the start of the document"),
+        std::string::npos)
+        << printed.out;
 }
 
 // The committed job of one blank page (written by the rendering library through the spool

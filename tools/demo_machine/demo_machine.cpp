@@ -123,7 +123,8 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         libraries.emplace_back("compstui.so", systemFolder);
     }
     if (printer.wholeDriver) {
-        for (const char* file : {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "PRNSL124.so", "pv4man64.so"}) {
+        for (const char* file :
+             {"PRNDV100.so", "PRNDV130.so", "PRNDV140.so", "PRNSL124.so", "pv4man64.so", "PRNDV1us.so"}) {
             libraries.emplace_back(file, driverFolder);
         }
     }
@@ -165,10 +166,13 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         setup.attributes = 0x40 | 0x800; // local, bidirectional
         setup.dependentFiles = std::u16string(u"PRNDV140.DLL") + u'\0' + u"PRNCM150.DLL" + u'\0' +
                                u"PRNUI1us.DLL" + u'\0' + u"PRNUI1gm.DLL" + u'\0' + u"PRNSL124.DLL" + u'\0' +
-                               u"PRNDV172.ini";
+                               u"PRNDV1us.DLL" + u'\0' + u"PRNDV172.ini";
         // The shared data folder of the driver's settings files, as the driver's installation
         // makes it.
         fs::create_directories(gryn::machine::HostPath(u"C:\\_gryn"), ec);
+        // The driver's install event names its help file in the printer data; the user-interface
+        // library finds its help companion library by it.
+        setup.printerData.emplace_back(u"HelpFileName", setup.helpFile);
     }
     if (!gryn::machine::InstallPrinter(setup)) {
         switch (GetLastError()) {

@@ -62,7 +62,8 @@ struct DemoPrinter {
     // the engine loads and unloads would take its coverage counters with it).
     bool standInLibraries = true;
     // The driver's own libraries (PRNDV100, PRNDV130, PRNDV140) and the spool library's stand-in
-    // (PRNSL124) in the driver folder, listed with
+    // (PRNSL124) and the help companion library's (PRNDV1us, named by the printer data
+    // "HelpFileName" as the help file "PRNDV1us.chm") in the driver folder, listed with
     // the model INI as dependent files; the bidirectional library's stand-in with its device in the
     // machine root (a device file already there stays); the printer local and bidirectional; the
     // driver's shared data folder C:\_gryn. What `grynhost install` puts on a machine.

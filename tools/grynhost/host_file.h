@@ -20,7 +20,6 @@ constexpr std::size_t kLargestHostFile = std::size_t{16} << 20; // scripts, mode
 constexpr std::size_t kLargestBmpFile = std::size_t{64} << 20;  // images, masks and patterns
 // A devmode is its public part and its private part, each of at most 65535 bytes.
 constexpr std::size_t kLargestDevmodeFile = std::size_t{128} << 10;
-constexpr std::size_t kLargestTextsFile = std::size_t{64} << 10; // --document-texts
 
 // Reads the whole regular file of at most `limit` bytes into bytes. False with "cannot read PATH:
 // REASON" in *error (when given) for a file that cannot be opened, a folder, a device, a named pipe

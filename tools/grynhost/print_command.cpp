@@ -15,6 +15,7 @@
 #include "platform/loaded_library.h"
 #include "platform/utf.h"
 #include "platform/winbase.h"
+#include "platform/wingdi.h"
 #include "platform/winmodule.h"
 #include "platform/winspool.h"
 
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,44 +209,7 @@ struct PrintOptions {
     std::u16string documentOutput;
     bool dumpInfo = false;
     bool raster = false;
-    // --document-texts: the table of localized texts sent at each start of a document (empty: none).
-    std::vector<BYTE> documentTexts;
 };
-
-// The table of localized texts that the user-interface library sends at the start of a document:
-// its three rows (keys 731, 733, 735; string ids 15000-15002; each text of 261 UTF-16 units with
-// its terminator) and the end row. The texts are the first three lines of the file (UTF-8); a
-// missing line gives an empty text. False with the reason when a text is too long.
-bool DocumentTextTable(const std::string& fileText, std::vector<BYTE>* table, std::string* reason) {
-    constexpr std::size_t kRowBytes = 526;
-    constexpr std::size_t kTextUnits = 261;
-    const std::uint16_t keys[3] = {731, 733, 735};
-    table->assign(4 * kRowBytes, 0);
-    std::istringstream in(fileText);
-    for (std::size_t row = 0; row < 3; ++row) {
-        std::string line;
-        std::getline(in, line);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const std::u16string text = host::Wide(line);
-        if (text.size() >= kTextUnits) {
-            *reason = "line " + std::to_string(row + 1) + " is longer than 260 characters";
-            return false;
-        }
-        BYTE* at = table->data() + row * kRowBytes;
-        const std::uint16_t id = static_cast<std::uint16_t>(15000 + row);
-        at[0] = static_cast<BYTE>(keys[row] & 0xFF);
-        at[1] = static_cast<BYTE>(keys[row] >> 8);
-        at[2] = static_cast<BYTE>(id & 0xFF);
-        at[3] = static_cast<BYTE>(id >> 8);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            at[4 + 2 * i] = static_cast<BYTE>(text[i] & 0xFF);
-            at[5 + 2 * i] = static_cast<BYTE>(text[i] >> 8);
-        }
-    }
-    return true;
-}
 
 // One device state of the run: the engine's device, the driver's state and its surface.
 struct DeviceState {
@@ -404,6 +367,19 @@ fs::path ScriptFolder(const std::string& script) {
     return fs::path(script).parent_path();
 }
 
+// The event of an application's start of a document, as the print subsystem sends it to the
+// printer's user-interface library (DocumentEventW) with a device context of the device state;
+// false when the library fails it.
+bool StartDocumentEvent(HANDLE printer, const DeviceState& state) {
+    const HDC dc = gryn::gdi::CreateDeviceContext(state.device, state.surface);
+    if (!dc) {
+        return false;
+    }
+    const int answer = DocumentEventW(printer, dc, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr);
+    DeleteDC(dc);
+    return answer != DOCUMENTEVENT_FAILURE;
+}
+
 // Replays the script's steps through the driver's document and page entry points, on the device
 // state and those that resets make; false (with the reason on stderr) at the first step the driver
 // refuses. state is the last device state when it returns.
@@ -503,17 +479,12 @@ bool Replay(const DriverCalls& calls, HANDLE printer, const PrintOptions& option
                     return false;
                 }
             }
-            if (!options.documentTexts.empty()) {
-                // The user-interface library's start of a document: its table of localized texts.
-                gryn::gdi::LogCall("DrvEscape iEsc=122");
-                std::vector<BYTE> table = options.documentTexts;
-                const ULONG answer =
-                    calls.escape(locked.get(), 122, static_cast<ULONG>(options.documentTexts.size()),
-                                 table.data(), 0, nullptr);
-                if (answer != 1) {
-                    Fail(at() + "the driver refused the document's texts (escape 122)");
-                    return false;
-                }
+            // The print subsystem's start of the document on the device context: the printer's
+            // user-interface library sends the rendering library its localized texts.
+            if (!StartDocumentEvent(printer, state)) {
+                Fail(at() + "the user-interface library refused the start of the document (last error " +
+                     std::to_string(GetLastError()) + ")");
+                return false;
             }
             call = "DrvStartDoc";
             gryn::gdi::LogCall(call);
@@ -728,7 +699,7 @@ bool CheckJobs(const host::Script& script, const std::string& out, std::string* 
 
 std::string PrintUsage() {
     return "  print --machine DIR --printer NAME [--devmode FILE | --raster] [--out JOB] [--dump-info] "
-           "[--document-texts TEXTS] SCRIPT\n"
+           "SCRIPT\n"
            "                                 load the printer's rendering library from its driver\n"
            "                                 folder as the graphics engine does, enable it and make a\n"
            "                                 device state from the printer's default devmode (or the\n"
@@ -741,11 +712,11 @@ std::string PrintUsage() {
            "                                 (left as it was when the print fails). A device state in\n"
            "                                 raster mode gets each page in bands. --dump-info prints\n"
            "                                 the graphics and device information (GDIINFO, DEVINFO),\n"
-           "                                 the hooked entry points and the drawing surface.\n"
-           "                                 --document-texts: at each start of a document, send the\n"
-           "                                 table of localized texts (escape 122) as the user-interface\n"
-           "                                 library does, with the first three lines of TEXTS. Scripts\n"
-           "                                 have one statement a line ('#' starts a comment line):\n" +
+           "                                 the hooked entry points and the drawing surface. Each\n"
+           "                                 start of a document goes to the printer's user-interface\n"
+           "                                 library first (DrvDocumentEvent), as the print subsystem\n"
+           "                                 sends it. Scripts have one statement a line ('#' starts a\n"
+           "                                 comment line):\n" +
            host::ScriptStatementsUsage(35, 96);
 }
 
@@ -757,18 +728,6 @@ int PrintCommand(std::vector<std::string> args, const DrawHostCalls& host) {
     }
     host::TakeOption(args, "--devmode", options.devmodeFile);
     host::TakeOption(args, "--out", options.out);
-    std::string documentTextsFile;
-    host::TakeOption(args, "--document-texts", documentTextsFile);
-    if (!documentTextsFile.empty()) {
-        std::string fileText;
-        std::string reason;
-        if (!host::ReadFile(documentTextsFile, fileText, host::kLargestTextsFile, &reason)) {
-            return Fail("print: " + reason);
-        }
-        if (!DocumentTextTable(fileText, &options.documentTexts, &reason)) {
-            return Fail("print: " + documentTextsFile + ": " + reason);
-        }
-    }
     for (auto it = args.begin(); it != args.end();) {
         if (*it == "--dump-info" || *it == "--raster") {
             (*it == "--raster" ? options.raster : options.dumpInfo) = true;

@@ -48,6 +48,7 @@ struct Palette {
 struct Device {
     DHPDEV dhpdev = nullptr;
     std::unordered_map<ULONG, PFN> functions; // the driver's entry table
+    HSURF surface = nullptr;                  // the surface a device context's escapes go to
 };
 
 // A figure of a path: its start point and then its segments' points; runs of line points or

@@ -40,6 +40,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #define PLATFORM_EXPORT __attribute__((visibility("default")))
 
@@ -110,6 +112,9 @@ struct PrinterSetup {
     std::u16string dataFile;   // pDataFile, the model description
     std::u16string helpFile;
     std::u16string dependentFiles; // NUL-separated list
+    // Printer data texts (REG_SZ) the printer starts with, name and text, as a driver's install
+    // event writes them.
+    std::vector<std::pair<std::u16string, std::u16string>> printerData;
     // Refuses a name that an installed printer has in any case (ERROR_PRINTER_ALREADY_EXISTS), as
     // the spooler refuses to add a printer it has. Otherwise the installed printer is replaced:
     // its printer data and default devmode go, and it takes this spelling of the name.

@@ -34,3 +34,25 @@ constexpr UINT BS_SOLID = 0;
 // answers the bytes copied; with a null buffer, the bytes it needs. 0 for a handle that is no
 // live object or a buffer too small.
 PLATFORM_API int GetObjectW(HGDIOBJ object, int c, LPVOID buffer);
+
+// --- Device contexts of printers.
+
+// A device context: what an application draws and sends escapes on. The graphics engine makes one
+// for a device state of a driver (GrynCreateDeviceContext) and routes its escapes to the driver.
+struct HDC__;
+using HDC = HDC__*;
+
+// Sends the escape to the driver of the device context: the input of cbInput bytes (may be null)
+// and an output buffer of cbOutput bytes (may be null). The driver's answer; 0 for a negative
+// size, and 0 with ERROR_INVALID_HANDLE for a handle that is no live device context.
+PLATFORM_API int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput,
+                           LPSTR lpszOutData);
+// Deletes the device context; FALSE (ERROR_INVALID_HANDLE) for a handle that is no live one.
+PLATFORM_API BOOL DeleteDC(HDC hdc);
+
+// The engine's side: a device context whose escapes the handler answers for the owner (a device
+// state of the engine). Null when the process's table of device contexts is full. The handler is
+// called without any lock of the platform held.
+using GrynDcEscapeHandler = int (*)(void* owner, int escape, int inputBytes, const void* input,
+                                    int outputBytes, void* output);
+PLATFORM_API HDC GrynCreateDeviceContext(GrynDcEscapeHandler handler, void* owner);

@@ -11,6 +11,15 @@
 // ERROR_DLL_INIT_FAILED); the last FreeLibrary calls it with DLL_PROCESS_DETACH. Errors:
 // ERROR_MOD_NOT_FOUND.
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
+// Flags of LoadLibraryExW: the library is loaded for its resources only.
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x2;
+constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x20;
+// LoadLibraryW with flags. 0 loads as LoadLibraryW. LOAD_LIBRARY_AS_DATAFILE and/or
+// LOAD_LIBRARY_AS_IMAGE_RESOURCE load the library for its resources only (LoadStringW,
+// FindResourceW): its DllMain is not called, GetProcAddress finds none of its exports
+// (ERROR_PROC_NOT_FOUND), and such a load is a module of its own beside a normal load of the same
+// file. hFile must be null and no other flag is known (ERROR_INVALID_PARAMETER).
+PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 // LoadLibraryW of the name in the ANSI code page.
 PLATFORM_API HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 PLATFORM_API BOOL FreeLibrary(HMODULE hLibModule);

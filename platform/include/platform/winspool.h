@@ -261,6 +261,27 @@ PLATFORM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapa
 PLATFORM_API BOOL ConvertDevModeW(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
                                   DWORD fMode);
 
+// A device context (platform/wingdi.h).
+struct HDC__;
+using HDC = HDC__*;
+// Events of a document that reach the driver's configuration library.
+constexpr int DOCUMENTEVENT_CREATEDCPRE = 1;
+constexpr int DOCUMENTEVENT_CREATEDCPOST = 2;
+constexpr int DOCUMENTEVENT_STARTDOC = 5;
+constexpr int DOCUMENTEVENT_STARTPAGE = 6;
+constexpr int DOCUMENTEVENT_ENDPAGE = 7;
+constexpr int DOCUMENTEVENT_ENDDOC = 8;
+constexpr int DOCUMENTEVENT_STARTDOCPOST = 13;
+constexpr int DOCUMENTEVENT_SUCCESS = 1;
+constexpr int DOCUMENTEVENT_UNSUPPORTED = 0;
+constexpr int DOCUMENTEVENT_FAILURE = -1;
+// Hands an event of an application's document on the device context to the printer's
+// configuration library (loaded for the call, as DocumentPropertiesW loads it): its
+// DrvDocumentEvent's answer. DOCUMENTEVENT_FAILURE (the last error set) for a handle that is no
+// printer or a library or export that is missing.
+PLATFORM_API int DocumentEventW(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, LPVOID pvIn, ULONG cbOut,
+                                LPVOID pvOut);
+
 // Printer data under the key "PrinterDriverData". Answers a Windows error code (not the
 // last error): ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA when nSize is too
 // small (with *pcbNeeded set), ERROR_ACCESS_DENIED for a write or delete by a plain user,

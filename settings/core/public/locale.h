@@ -35,6 +35,11 @@ HMODULE ResDllLoad(SettingsContext* context);
 // the library does not hold is an empty text, which is still decorated.
 int ResLoadString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity,
                   int decorate);
+// Completes the terminated text in the buffer (a string just loaded with the id) by the value-text
+// table: setting values, user and custom sizes with their unit, the unit's name, size ranges,
+// texts of the feature modules. Ids without a row, and a null context or buffer, leave it as it
+// is; the result is cut to the capacity in characters.
+void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buffer, std::size_t capacity);
 
 // Every '.' after the last '(' of the text (in the whole text when it has no '(') becomes ','.
 // Nothing for null.

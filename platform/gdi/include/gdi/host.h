@@ -11,6 +11,10 @@
 
 #define GDI_EXPORT __attribute__((visibility("default")))
 
+// A device context (platform/wingdi.h).
+struct HDC__;
+using HDC = HDC__*;
+
 namespace gryn::gdi {
 
 // ---- Engine devices ----
@@ -25,6 +29,12 @@ GDI_EXPORT bool DeleteDevice(HDEV hdev);
 // Records the driver's entry table (as DrvEnableDriver answered it) for the device: the engine
 // calls the driver's DrvRealizeBrush through it. False for an unknown device or a null table.
 GDI_EXPORT bool SetDeviceDriverFunctions(HDEV hdev, const DRVENABLEDATA* data);
+// A device context of the device, as the engine makes one for an application's document: its
+// escapes (ExtEscape) reach the driver's DrvEscape with the surface, locked for the call. The
+// device's driver functions must be set; the caller deletes the context with DeleteDC before the
+// device. An escape on the context of a deleted device, or of a driver without DrvEscape,
+// answers 0. The log shows each escape as "DrvEscape iEsc=<code>". Null for an unknown device.
+GDI_EXPORT HDC CreateDeviceContext(HDEV hdev, HSURF surface);
 
 // ---- What the engine knows of an object (for tests and the host) ----
 struct SurfaceInfo {

@@ -16,6 +16,7 @@
 #include "printer_data/printer_data_ui.h"
 #include "server_sync/server_sync.h"
 #include "sheets/sheet_pages.h"
+#include "sheets/string_table.h"
 
 #include "platform/winbase.h"
 #include "platform/winfile.h"
@@ -602,15 +603,15 @@ BOOL PrinterPropertiesBody(HWND window, HANDLE printer) {
     return result != 0 ? TRUE : FALSE;
 }
 
-int DocumentEvent(HANDLE printer, void*, int event, ULONG, void*, ULONG, void*) {
+int DocumentEvent(HANDLE printer, void* dc, int event, ULONG, void*, ULONG, void*) {
     switch (event & 0xFFFF) {
     case kEventCreateDcPre:
     case kEventCreateDcPost:
     case kEventStartDocPost:
         return 1;
     case kEventStartDoc:
-        // The localized texts for the rendering library follow once the escape table is built.
         EnsureUserSetup(printer);
+        SendStringTable(printer, static_cast<HDC>(dc));
         return 1;
     case kEventStartPage:
         EnsureUserSetup(printer);
