@@ -1,8 +1,8 @@
 // The spooler's calls that open a printer's sheets for an application (DocumentPropertiesW and
 // PrinterPropertiesW), ask what it can do (DeviceCapabilitiesW), convert its devmodes
-// (ConvertDevModeW) and tell it of a document's events (DocumentEventW). Each loads the printer's configuration library (the driver record's
-// configuration file, in the driver folder) for the call, and the sheets run its sheet callbacks
-// through the common printer UI ("compstui.dll").
+// (ConvertDevModeW) and tell it of a document's events (DocumentEventW). Each loads the printer's
+// configuration library (the driver record's configuration file, in the driver folder) for the
+// call, and the sheets run its sheet callbacks through the common printer UI ("compstui.dll").
 #include "platform/compstui.h"
 #include "platform/loaded_library.h"
 #include "platform/winmodule.h"
