@@ -69,6 +69,38 @@ struct PngFile {
     std::string error;
 };
 
+// Writes the picture's header, rows and end through writer. Kept out of the function that sets
+// the jump point, so that no variable of that function changes between setjmp and a longjmp.
+[[gnu::noinline]] void WriteImage(png_structp writer, png_infop info, std::FILE* file,
+                                  const gryn::ui::WindowPicture& picture) {
+    png_init_io(writer, file);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint32_t* pixels = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) {
+            row[x * 3] = static_cast<png_byte>(pixels[x] >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(pixels[x]);
+        }
+        png_write_row(writer, row.data());
+    }
+    png_write_end(writer, info);
+}
+
+// Whether the whole picture was written; a libpng failure comes back here through its jump.
+bool WriteImageOrFail(png_structp writer, png_infop info, std::FILE* file,
+                      const gryn::ui::WindowPicture& picture) {
+    if (setjmp(png_jmpbuf(writer)) != 0) {
+        return false;
+    }
+    WriteImage(writer, info, file, picture);
+    return true;
+}
+
 bool WritePng(const std::string& path, const gryn::ui::WindowPicture& picture, std::string* error) {
     PngFile out;
     out.file = std::fopen(path.c_str(), "wb");
@@ -83,26 +115,7 @@ bool WritePng(const std::string& path, const gryn::ui::WindowPicture& picture, s
         },
         [](png_structp, png_const_charp) {});
     png_infop info = writer ? png_create_info_struct(writer) : nullptr;
-    std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
-    bool written = false;
-    if (info && setjmp(png_jmpbuf(writer)) == 0) {
-        png_init_io(writer, out.file);
-        png_set_IHDR(writer, info, static_cast<png_uint_32>(picture.width),
-                     static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(writer, info);
-        for (int y = 0; y < picture.height; ++y) {
-            const std::uint32_t* pixels = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
-            for (int x = 0; x < picture.width; ++x) {
-                row[x * 3] = static_cast<png_byte>(pixels[x] >> 16);
-                row[x * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);
-                row[x * 3 + 2] = static_cast<png_byte>(pixels[x]);
-            }
-            png_write_row(writer, row.data());
-        }
-        png_write_end(writer, info);
-        written = true;
-    }
+    const bool written = info && WriteImageOrFail(writer, info, out.file, picture);
     png_destroy_write_struct(&writer, info ? &info : nullptr);
     const bool closed = std::fclose(out.file) == 0;
     if (!written || !closed) {

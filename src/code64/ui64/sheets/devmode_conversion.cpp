@@ -95,17 +95,23 @@ BYTE* ImageDevmode(SettingsContext* context) {
 
 // The context's settings image written into the caller's output devmode of outBytes bytes: whole
 // when it fits, else converted into the layout the output's header names (which the core checked
-// to lie within outBytes).
+// to lie within outBytes). The spooler keeps what it is given as the printer's devmode, so the
+// secrets of the settings (passwords, user codes) are cleared first, as the install event's own
+// default devmode has them.
 void WriteImageToOutput(SettingsContext* context, DEVMODEW* output, LONG outBytes) {
-    const BYTE* image = ImageDevmode(context);
-    if (!output || !image) {
+    if (!output || !ImageDevmode(context)) {
         return;
     }
-    if (outBytes >= static_cast<LONG>(GetDevmodeSize())) {
-        std::memcpy(output, image, GetDevmodeSize());
+    const std::uint32_t bytes = GetDevmodeSize();
+    const std::unique_ptr<BYTE[]> clean(new (std::nothrow) BYTE[bytes]());
+    if (!clean || CopySettingsImageWithoutSecrets(context, clean.get(), bytes) != bytes) {
         return;
     }
-    ConvertDevmodeLegacy(reinterpret_cast<const DEVMODEW*>(image), output);
+    if (outBytes >= static_cast<LONG>(bytes)) {
+        std::memcpy(output, clean.get(), bytes);
+    } else {
+        ConvertDevmodeLegacy(reinterpret_cast<const DEVMODEW*>(clean.get()), output);
+    }
 }
 
 // The custom function takes its model default and the custom function switches are stored.
@@ -131,9 +137,7 @@ BOOL DefaultDevmodePath(LPWSTR printerName, DEVMODEW* output, LONG* size) {
             return FALSE;
         }
         DevmodeInitDefaults(context.get());
-        if (output && ImageDevmode(context.get())) {
-            std::memcpy(output, ImageDevmode(context.get()), GetDevmodeSize());
-        }
+        WriteImageToOutput(context.get(), output, *size);
         return TRUE;
     }
     {

@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace gryn::test {
@@ -285,6 +287,32 @@ TEST_F(DevmodeConversionTest, TheUpgradeAfterAConversionFollowsTheInputsVersion)
         EXPECT_EQ(VersionKey(out), c.keyAfter);
         EXPECT_EQ(AsDevmode(out)->u1.s1.dmCopies == 7, c.copiesKept);
     }
+}
+
+// The spooler keeps the devmode it is given as the printer's: an upgraded devmode and the default
+// one carry none of the settings' secrets, though the caller's input and the stored settings do.
+TEST_F(DevmodeConversionTest, TheSpoolersDevmodeCarriesNoSecret) {
+    const auto holdsSecret = [](const std::vector<BYTE>& bytes) {
+        const std::string narrow = "Zq7Secret";
+        const std::u16string wide = u"Zq7Secret";
+        const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string_view wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+        return all.find(narrow) != std::string_view::npos || all.find(wideBytes) != std::string_view::npos;
+    };
+    ASSERT_TRUE(SetFieldText(context, FieldId::vdmJOBPassword, u"Zq7Secret"));
+    const std::vector<BYTE> image = ImageDevmode();
+    ASSERT_TRUE(holdsSecret(image)) << "the settings image holds the password";
+    const std::u16string ini = SharedIni();
+    const std::string iniHost = machine.Host(ini);
+    std::filesystem::create_directories(std::filesystem::path(iniHost).parent_path());
+    IniWriteString(u"x", u"y", u"z", ini.c_str());
+
+    std::vector<BYTE> input = image;
+    SetVersionKey(input, VersionKey(image) - 1);
+    std::vector<BYTE> out(image);
+    LONG size = kDevmodeBytes;
+    EXPECT_TRUE(Convert(Name(), &input, &out, &size, kCdmConvert));
+    EXPECT_FALSE(holdsSecret(out));
 }
 
 // The image into a caller's devmode of another layout: the smaller private part (and public
