@@ -82,6 +82,13 @@ void RestoreImage(SettingsContext* context, const BYTE* bytes, std::uint32_t siz
     }
 }
 
+// Marks every row as written, for the transact walk: rows put back in bulk.
+void NoteEveryRowFlagsWritten(SettingsContext* context) {
+    if (std::uint64_t* marks = context->work->rowFlagsWritten) {
+        marks[kFieldCount >> 6] |= std::uint64_t{1} << (kFieldCount & 63);
+    }
+}
+
 } // namespace
 
 SettingsSnapshot* TakeSettingsSnapshot(const SettingsContext* context) {
@@ -120,6 +127,7 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
             for (int i = 0; i < snapshot->rowCount; ++i) {
                 rows[i].flags = snapshot->flags[i];
             }
+            NoteEveryRowFlagsWritten(context);
         }
         context->work->modified = snapshot->modified;
         context->work->changeFlags = snapshot->changeFlags;
@@ -148,6 +156,20 @@ void LogRowFlags(SettingsContext* context, const FieldDescriptor* d) {
         log->flags[log->count] = d->flags;
         ++log->count;
     }
+}
+
+void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d) {
+    std::uint64_t* marks = context && context->work ? context->work->rowFlagsWritten : nullptr;
+    if (!marks) {
+        return;
+    }
+    const FieldDictionary* dictionary = context->dictionary;
+    std::size_t row = kFieldCount;
+    if (dictionary && dictionary->rows && d >= dictionary->rows && d < dictionary->rows + dictionary->count &&
+        dictionary->count <= kFieldCount) {
+        row = static_cast<std::size_t>(d - dictionary->rows);
+    }
+    marks[row >> 6] |= std::uint64_t{1} << (row & 63);
 }
 
 // What a SettingsQueryScope keeps besides its log: the image bytes, the work words, the rows it
@@ -202,7 +224,11 @@ SettingsQueryScope::~SettingsQueryScope() {
             context_->dictionary->rows == kept_->rows) {
             FieldDescriptor* rows = context_->dictionary->rows;
             for (int i = 0; i < log_.count; ++i) {
-                rows[log_.rows[i]].flags = log_.flags[i];
+                FieldDescriptor& row = rows[log_.rows[i]];
+                if (((row.flags ^ log_.flags[i]) & kFieldChangeMask) != 0) {
+                    NoteRowFlagsWritten(context_, &row);
+                }
+                row.flags = log_.flags[i];
             }
         }
         context_->work->modified = kept_->modified;

@@ -66,6 +66,11 @@ struct RowFlagsLog {
 // Adds the row's flags to the log of the innermost SettingsQueryScope of the context, unless the
 // row is logged there already or lies outside the context's rows (SetRowFlags calls it).
 void LogRowFlags(SettingsContext* context, const FieldDescriptor* d);
+// Marks the row as one whose change state was written, for the transact walk
+// (UiState::rowFlagsWritten; a row outside the context's rows marks every row). Nothing is marked
+// while the context keeps no such marks. SetRowFlags calls it for a write that changes the change
+// state; the restores of kept flags mark the rows they put back.
+void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d);
 
 // Keeps the context's settings state from construction to destruction as SettingsSnapshotScope
 // does, for a query asked at every change: the image bytes and the work words are copied, while
