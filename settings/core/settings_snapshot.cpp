@@ -172,32 +172,34 @@ void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d) {
     marks[row >> 6] |= std::uint64_t{1} << (row & 63);
 }
 
-// What a SettingsQueryScope keeps besides its log: the image bytes, the work words, the rows it
-// was taken for and the room of the log's entries. Only what is written is read back, so the
-// block is not cleared.
+// What a SettingsQueryScope keeps besides its log: the context's own image and a copy of it
+// that the context works on while the scope lives, the work words, the rows it was taken for and
+// the room of the log's entries. Only what is written is read back, so the block is not cleared.
 struct SettingsQueryScope::KeptState {
+    SettingsImage* own;
     const FieldDescriptor* rows;
     std::int16_t rowCount;
-    std::uint32_t imageSize;
     std::uint32_t modified;
     std::uint32_t changeFlags;
     std::int32_t presetLoadFlag;
-    BYTE image[kSettingsImageSize];
+    SettingsImage copy;
     std::int16_t loggedRows[kFieldCount];
     std::uint64_t loggedFlags[kFieldCount];
 };
 
 SettingsQueryScope::SettingsQueryScope(SettingsContext* context) : context_(context) {
-    const std::uint32_t size = SnapshotImageSize(context);
-    if (size == 0) {
+    if (SnapshotImageSize(context) == 0) {
         return;
     }
     kept_ = static_cast<KeptState*>(GlobalAlloc(GMEM_FIXED, sizeof(KeptState)));
     if (!kept_) {
         return;
     }
-    kept_->imageSize = size;
-    std::memcpy(kept_->image, context->image->bytes, size);
+    // The query writes a copy of the image: the context's own image is left as it is, and only
+    // the font-table places that the query handed new blocks are carried over at the end.
+    kept_->own = context->image;
+    std::memcpy(&kept_->copy, context->image, sizeof(SettingsImage));
+    context->image = &kept_->copy;
     kept_->rowCount = SnapshotRowCount(context);
     kept_->rows = kept_->rowCount > 0 ? context->dictionary->rows : nullptr;
     kept_->modified = context->work->modified;
@@ -213,11 +215,23 @@ SettingsQueryScope::~SettingsQueryScope() {
     if (!kept_) {
         return;
     }
+    // The context gets its own image back (an image another writer put in place of the copy is
+    // not kept); a font-table place whose handle the query changed takes the copy's count and
+    // handle, which name the block the image owns now (settings_snapshot.h).
+    SettingsImage* copy = context_->image == &kept_->copy ? &kept_->copy : nullptr;
+    context_->image = kept_->own;
+    if (copy) {
+        for (const FontPlace& place : kFontPlaces) {
+            const std::int64_t handle = ReadImageNumber(context_, copy, place.handleId);
+            if (handle != ReadImageNumber(context_, kept_->own, place.handleId)) {
+                WriteImageNumber(context_, kept_->own, place.countId,
+                                 static_cast<std::uint32_t>(ReadImageNumber(context_, copy, place.countId)));
+                WriteImageNumber(context_, kept_->own, place.handleId, static_cast<std::uint32_t>(handle));
+            }
+        }
+    }
     if (context_->work) {
         context_->work->rowFlagsLog = log_.outer;
-        if (SnapshotImageSize(context_) == kept_->imageSize) {
-            RestoreImage(context_, kept_->image, kept_->imageSize);
-        }
         // The rows go back to their flags at the scope's start, which an enclosing scope has
         // logged already where it wrote them before: they are written without a log.
         if (kept_->rowCount > 0 && SnapshotRowCount(context_) == kept_->rowCount &&

@@ -73,11 +73,13 @@ void LogRowFlags(SettingsContext* context, const FieldDescriptor* d);
 void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d);
 
 // Keeps the context's settings state from construction to destruction as SettingsSnapshotScope
-// does, for a query asked at every change: the image bytes and the work words are copied, while
-// the rows' flags are logged as they are written (SetRowFlags) and only the logged rows are put
-// back, instead of copying every row's flags both ways. The rows are put back only while the
-// context keeps the same rows. Nothing is kept when the context has no image or work area, or
-// when memory is short; Kept() tells.
+// does, for a query asked at every change. While the scope lives the context works on a copy of
+// its image (context->image points to it), so the image itself needs no copying back: at the end
+// the context gets its own image again, with the font-table rule above applied to the copy's
+// places. The work words are copied, while the rows' flags are logged as they are written
+// (SetRowFlags) and only the logged rows are put back, instead of copying every row's flags both
+// ways. The rows are put back only while the context keeps the same rows. Nothing is kept when
+// the context has no image or work area, or when memory is short; Kept() tells.
 class SettingsQueryScope {
   public:
     explicit SettingsQueryScope(SettingsContext* context);
