@@ -235,6 +235,11 @@ struct UiState {
     // While not null: the log of the rows' flags of the innermost SettingsQueryScope
     // (settings_snapshot.h), to which SetRowFlags adds a row's flags before its first write.
     struct RowFlagsLog* rowFlagsLog;
+    // While not null: the rows whose change state was written since the transact walk last
+    // looked (bit n for row n of the dictionary; bit kFieldCount when rows were put back in bulk
+    // and every row is to be looked at, kFieldReadWords words). SetRowFlags and the restores of
+    // kept flags mark them; the walk's state owns the words.
+    std::uint64_t* rowFlagsWritten;
     // While not null: the log of the rows that SetFieldValue writes (a write's own field and the
     // fields that follow it), which the transact walk reads to forget only the computed values
     // that read one of them.

@@ -294,8 +294,13 @@ void SetRowFlags(SettingsContext* context, FieldDescriptor* d, std::uint64_t fla
     if (d->flags == flags) {
         return;
     }
-    if (context && context->work && context->work->rowFlagsLog) {
-        LogRowFlags(context, d);
+    if (context && context->work) {
+        if (context->work->rowFlagsLog) {
+            LogRowFlags(context, d);
+        }
+        if (context->work->rowFlagsWritten && ((d->flags ^ flags) & kFieldChangeMask) != 0) {
+            NoteRowFlagsWritten(context, d);
+        }
     }
     d->flags = flags;
 }

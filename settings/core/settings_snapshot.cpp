@@ -82,6 +82,13 @@ void RestoreImage(SettingsContext* context, const BYTE* bytes, std::uint32_t siz
     }
 }
 
+// Marks every row as written, for the transact walk: rows put back in bulk.
+void NoteEveryRowFlagsWritten(SettingsContext* context) {
+    if (std::uint64_t* marks = context->work->rowFlagsWritten) {
+        marks[kFieldCount >> 6] |= std::uint64_t{1} << (kFieldCount & 63);
+    }
+}
+
 } // namespace
 
 SettingsSnapshot* TakeSettingsSnapshot(const SettingsContext* context) {
@@ -120,6 +127,7 @@ void RestoreSettingsSnapshot(SettingsContext* context, SettingsSnapshot* snapsho
             for (int i = 0; i < snapshot->rowCount; ++i) {
                 rows[i].flags = snapshot->flags[i];
             }
+            NoteEveryRowFlagsWritten(context);
         }
         context->work->modified = snapshot->modified;
         context->work->changeFlags = snapshot->changeFlags;
@@ -150,32 +158,48 @@ void LogRowFlags(SettingsContext* context, const FieldDescriptor* d) {
     }
 }
 
-// What a SettingsQueryScope keeps besides its log: the image bytes, the work words, the rows it
-// was taken for and the room of the log's entries. Only what is written is read back, so the
-// block is not cleared.
+void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d) {
+    std::uint64_t* marks = context && context->work ? context->work->rowFlagsWritten : nullptr;
+    if (!marks) {
+        return;
+    }
+    const FieldDictionary* dictionary = context->dictionary;
+    std::size_t row = kFieldCount;
+    if (dictionary && dictionary->rows && d >= dictionary->rows && d < dictionary->rows + dictionary->count &&
+        dictionary->count <= kFieldCount) {
+        row = static_cast<std::size_t>(d - dictionary->rows);
+    }
+    marks[row >> 6] |= std::uint64_t{1} << (row & 63);
+}
+
+// What a SettingsQueryScope keeps besides its log: the context's own image and a copy of it
+// that the context works on while the scope lives, the work words, the rows it was taken for and
+// the room of the log's entries. Only what is written is read back, so the block is not cleared.
 struct SettingsQueryScope::KeptState {
+    SettingsImage* own;
     const FieldDescriptor* rows;
     std::int16_t rowCount;
-    std::uint32_t imageSize;
     std::uint32_t modified;
     std::uint32_t changeFlags;
     std::int32_t presetLoadFlag;
-    BYTE image[kSettingsImageSize];
+    SettingsImage copy;
     std::int16_t loggedRows[kFieldCount];
     std::uint64_t loggedFlags[kFieldCount];
 };
 
 SettingsQueryScope::SettingsQueryScope(SettingsContext* context) : context_(context) {
-    const std::uint32_t size = SnapshotImageSize(context);
-    if (size == 0) {
+    if (SnapshotImageSize(context) == 0) {
         return;
     }
     kept_ = static_cast<KeptState*>(GlobalAlloc(GMEM_FIXED, sizeof(KeptState)));
     if (!kept_) {
         return;
     }
-    kept_->imageSize = size;
-    std::memcpy(kept_->image, context->image->bytes, size);
+    // The query writes a copy of the image: the context's own image is left as it is, and only
+    // the font-table places that the query handed new blocks are carried over at the end.
+    kept_->own = context->image;
+    std::memcpy(&kept_->copy, context->image, sizeof(SettingsImage));
+    context->image = &kept_->copy;
     kept_->rowCount = SnapshotRowCount(context);
     kept_->rows = kept_->rowCount > 0 ? context->dictionary->rows : nullptr;
     kept_->modified = context->work->modified;
@@ -191,18 +215,34 @@ SettingsQueryScope::~SettingsQueryScope() {
     if (!kept_) {
         return;
     }
+    // The context gets its own image back (an image another writer put in place of the copy is
+    // not kept); a font-table place whose handle the query changed takes the copy's count and
+    // handle, which name the block the image owns now (settings_snapshot.h).
+    SettingsImage* copy = context_->image == &kept_->copy ? &kept_->copy : nullptr;
+    context_->image = kept_->own;
+    if (copy) {
+        for (const FontPlace& place : kFontPlaces) {
+            const std::int64_t handle = ReadImageNumber(context_, copy, place.handleId);
+            if (handle != ReadImageNumber(context_, kept_->own, place.handleId)) {
+                WriteImageNumber(context_, kept_->own, place.countId,
+                                 static_cast<std::uint32_t>(ReadImageNumber(context_, copy, place.countId)));
+                WriteImageNumber(context_, kept_->own, place.handleId, static_cast<std::uint32_t>(handle));
+            }
+        }
+    }
     if (context_->work) {
         context_->work->rowFlagsLog = log_.outer;
-        if (SnapshotImageSize(context_) == kept_->imageSize) {
-            RestoreImage(context_, kept_->image, kept_->imageSize);
-        }
         // The rows go back to their flags at the scope's start, which an enclosing scope has
         // logged already where it wrote them before: they are written without a log.
         if (kept_->rowCount > 0 && SnapshotRowCount(context_) == kept_->rowCount &&
             context_->dictionary->rows == kept_->rows) {
             FieldDescriptor* rows = context_->dictionary->rows;
             for (int i = 0; i < log_.count; ++i) {
-                rows[log_.rows[i]].flags = log_.flags[i];
+                FieldDescriptor& row = rows[log_.rows[i]];
+                if (((row.flags ^ log_.flags[i]) & kFieldChangeMask) != 0) {
+                    NoteRowFlagsWritten(context_, &row);
+                }
+                row.flags = log_.flags[i];
             }
         }
         context_->work->modified = kept_->modified;

@@ -66,13 +66,20 @@ struct RowFlagsLog {
 // Adds the row's flags to the log of the innermost SettingsQueryScope of the context, unless the
 // row is logged there already or lies outside the context's rows (SetRowFlags calls it).
 void LogRowFlags(SettingsContext* context, const FieldDescriptor* d);
+// Marks the row as one whose change state was written, for the transact walk
+// (UiState::rowFlagsWritten; a row outside the context's rows marks every row). Nothing is marked
+// while the context keeps no such marks. SetRowFlags calls it for a write that changes the change
+// state; the restores of kept flags mark the rows they put back.
+void NoteRowFlagsWritten(SettingsContext* context, const FieldDescriptor* d);
 
 // Keeps the context's settings state from construction to destruction as SettingsSnapshotScope
-// does, for a query asked at every change: the image bytes and the work words are copied, while
-// the rows' flags are logged as they are written (SetRowFlags) and only the logged rows are put
-// back, instead of copying every row's flags both ways. The rows are put back only while the
-// context keeps the same rows. Nothing is kept when the context has no image or work area, or
-// when memory is short; Kept() tells.
+// does, for a query asked at every change. While the scope lives the context works on a copy of
+// its image (context->image points to it), so the image itself needs no copying back: at the end
+// the context gets its own image again, with the font-table rule above applied to the copy's
+// places. The work words are copied, while the rows' flags are logged as they are written
+// (SetRowFlags) and only the logged rows are put back, instead of copying every row's flags both
+// ways. The rows are put back only while the context keeps the same rows. Nothing is kept when
+// the context has no image or work area, or when memory is short; Kept() tells.
 class SettingsQueryScope {
   public:
     explicit SettingsQueryScope(SettingsContext* context);

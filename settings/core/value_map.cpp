@@ -210,10 +210,11 @@ std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDe
 }
 
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d) {
-    if (!FieldAddress(context, d)) {
+    const BYTE* place = FieldAddress(context, d);
+    if (!place) {
         return 0;
     }
-    return MapValueToOption(context, d, GetFieldValue(context, d));
+    return MapValueToOption(context, d, FieldValueAt(place, d));
 }
 
 int SetFieldOption(SettingsContext* context, FieldDescriptor* d, std::uint64_t option) {

@@ -60,6 +60,13 @@ struct TransactWalkState {
     // the walk in progress has looked).
     BYTE baseline[sizeof(SettingsImage)] = {};
     std::vector<std::uint8_t> changeStates; // per tracked field
+    // The rows whose change state was written since the copy was compared (UiState::
+    // rowFlagsWritten points here while the state lives; the bit of row kFieldCount: look at
+    // every row), and per row the written fields that it holds, [rowWrittenStart[r],
+    // rowWrittenStart[r + 1]) of rowWrittenFields.
+    std::uint64_t rowFlagsWritten[kFieldReadWords] = {};
+    std::vector<std::uint32_t> rowWrittenStart;
+    std::vector<std::uint32_t> rowWrittenFields;
     // The steps still to run again (bit per step) and the steps that run at every walk.
     Bits dirty;
     Bits always;
@@ -95,6 +102,8 @@ struct TransactWalkState {
     Bits computedReaders;
     Bits everyWriteReaders;
     bool anyEveryWrite = false;
+    // The computed slots without a read list.
+    std::vector<std::uint32_t> everyWriteSlots;
     // Per computed slot of the index: the value the steps that test it last saw (valid while
     // known), and whether an input changed since it was computed.
     std::vector<std::int32_t> computedSeen;
@@ -180,6 +189,12 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     }
     state.maybe = state.computedReaders;
     const std::size_t slots = index.computedFields.size();
+    state.everyWriteSlots.clear();
+    for (std::size_t c = 0; c < slots; ++c) {
+        if (index.computedAfterEveryWrite[c]) {
+            state.everyWriteSlots.push_back(static_cast<std::uint32_t>(c));
+        }
+    }
     const std::size_t stepWords = (steps + 63) / 64;
     state.slotSteps.assign(slots * stepWords, 0);
     state.slotReads.assign(slots * kFieldReadWords, 0);
@@ -223,6 +238,26 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     for (std::size_t b = 1; b < count.size(); ++b) {
         count[b] += count[b - 1];
     }
+    // The written fields by row; the change states taken anew are compared in full once.
+    state.rowWrittenStart.assign(kFieldCount + 1, 0);
+    for (std::uint32_t f : index.writtenFields) {
+        if (state.fieldRows[f] >= 0) {
+            ++state.rowWrittenStart[static_cast<std::size_t>(state.fieldRows[f]) + 1];
+        }
+    }
+    for (std::size_t r = 1; r < state.rowWrittenStart.size(); ++r) {
+        state.rowWrittenStart[r] += state.rowWrittenStart[r - 1];
+    }
+    state.rowWrittenFields.assign(state.rowWrittenStart.back(), 0);
+    {
+        std::vector<std::uint32_t> next(state.rowWrittenStart.begin(), state.rowWrittenStart.end() - 1);
+        for (std::uint32_t f : index.writtenFields) {
+            if (state.fieldRows[f] >= 0) {
+                state.rowWrittenFields[next[static_cast<std::size_t>(state.fieldRows[f])]++] = f;
+            }
+        }
+    }
+    state.rowFlagsWritten[kUnknownReads >> 6] |= std::uint64_t{1} << (kUnknownReads & 63);
     // Runs a few bytes apart are compared as one (the bytes between cover no field and mark
     // nothing): fewer and longer compares.
     constexpr std::uint32_t kRunGap = 48;
@@ -324,14 +359,12 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
 
 // The computed fields without a read list, and the steps that test them, to be asked again: at a
 // walk's start and after every step that ran.
-void PendEveryWriteComputed(TransactWalkState& state, const TransactWalkIndex& index) {
+void PendEveryWriteComputed(TransactWalkState& state) {
     if (!state.anyEveryWrite) {
         return;
     }
-    for (std::size_t c = 0; c < index.computedFields.size(); ++c) {
-        if (index.computedAfterEveryWrite[c]) {
-            state.computedPending[c] = 1;
-        }
+    for (std::uint32_t c : state.everyWriteSlots) {
+        state.computedPending[c] = 1;
     }
     for (std::size_t w = 0; w < state.maybe.size(); ++w) {
         state.maybe[w] |= state.everyWriteReaders[w];
@@ -385,14 +418,32 @@ void MarkImageChanges(TransactWalkState& state, const TransactWalkIndex& index, 
 }
 
 // The steps that write a field whose change state differs from the copy, marked (a step run again
-// marks the fields it writes as changed).
+// marks the fields it writes as changed). Only the fields of the rows whose change state was
+// written since are compared, every written field after a bulk restore or a new layout.
 void MarkChangeStateChanges(TransactWalkState& state, const TransactWalkIndex& index) {
     StartMarkPass(state);
-    for (std::uint32_t f : index.writtenFields) {
+    const auto compare = [&](std::uint32_t f) {
         const std::uint8_t now = ChangeStateOf(state.descriptors[f]);
         if (now != state.changeStates[f]) {
             state.changeStates[f] = now;
             MarkStepsOfField(state, index, f);
+        }
+    };
+    if (HasBit(state.rowFlagsWritten, kUnknownReads)) {
+        std::fill(std::begin(state.rowFlagsWritten), std::end(state.rowFlagsWritten), 0);
+        for (std::uint32_t f : index.writtenFields) {
+            compare(f);
+        }
+        return;
+    }
+    for (std::size_t w = 0; w < kFieldReadWords; ++w) {
+        std::uint64_t bits = std::exchange(state.rowFlagsWritten[w], 0);
+        while (bits != 0) {
+            const std::size_t row = (w << 6) + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            for (std::uint32_t k = state.rowWrittenStart[row]; k < state.rowWrittenStart[row + 1]; ++k) {
+                compare(state.rowWrittenFields[k]);
+            }
         }
     }
 }
@@ -514,6 +565,8 @@ struct KeepComputedValues {
 TransactWalkState* StateOf(SettingsContext* context) {
     if (!context->work->transactWalk) {
         context->work->transactWalk = new (std::nothrow) TransactWalkState();
+        context->work->rowFlagsWritten =
+            context->work->transactWalk ? context->work->transactWalk->rowFlagsWritten : nullptr;
     }
     return context->work->transactWalk;
 }
@@ -548,7 +601,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
     const SettingsImage* image = context->image;
     MarkImageChanges(*state, index, image);
     MarkChangeStateChanges(*state, index);
-    PendEveryWriteComputed(*state, index);
+    PendEveryWriteComputed(*state);
     const KeepComputedValues keep(*state);
     // While the modified word is 0 any step that writes sets it: every step runs, as after a
     // change of layout (a fresh state has every step marked).
@@ -598,7 +651,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         } else {
             MarkWrittenChanges(*state, index, image, static_cast<std::uint32_t>(i));
         }
-        PendEveryWriteComputed(*state, index);
+        PendEveryWriteComputed(*state);
         next = i + 1;
     }
 }
@@ -735,6 +788,7 @@ ActionWriteRecord::~ActionWriteRecord() {
 
 void FreeTransactWalkState(SettingsContext* context) {
     if (context && context->work) {
+        context->work->rowFlagsWritten = nullptr;
         delete context->work->transactWalk;
         context->work->transactWalk = nullptr;
     }

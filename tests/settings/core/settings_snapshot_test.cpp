@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -94,44 +95,60 @@ TEST(SettingsSnapshotTest, RestoreBringsBackTheWholeSettingsState) {
     EXPECT_EQ(f.work->presetLoadFlag, 2);
 }
 
-// A push and a restoring pop inside the snapshot hand the image new copies of its font blocks
-// and free the old ones: the restored image names the copies, with their counts, and a place the
-// trial left alone gets its own count back.
+// A push and a restoring pop inside the snapshot or the query scope hand the image new copies of
+// its font blocks and free the old ones: the image put back names the copies, with their counts,
+// and a place the trial left alone gets its own count back. The query scope hands the context its
+// own image back.
 TEST(SettingsSnapshotTest, FontTablesKeepTheBlocksANestedUndoLevelHandedOver) {
-    SnapshotContext f;
-    SettingsContext* c = f.get();
-    const std::uint32_t table =
-        f.StoreTable(FieldNumber(FieldId::vdmFontTableNum), FieldNumber(FieldId::vdmFontTable), 0xF1, 128);
-    const std::uint32_t device =
-        f.StoreTable(FieldNumber(FieldId::vdmDeviceFontNum), FieldNumber(FieldId::vdmDeviceFont), 0xD1, 68);
-    WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 3);
-    SetItemValue(c, FieldId::dmCopies, 3);
+    for (const bool query : {false, true}) {
+        SCOPED_TRACE(query ? "query scope" : "snapshot");
+        SnapshotContext f;
+        SettingsContext* c = f.get();
+        SettingsImage* const own = c->image;
+        const std::uint32_t table = f.StoreTable(FieldNumber(FieldId::vdmFontTableNum),
+                                                 FieldNumber(FieldId::vdmFontTable), 0xF1, 128);
+        const std::uint32_t device = f.StoreTable(FieldNumber(FieldId::vdmDeviceFontNum),
+                                                  FieldNumber(FieldId::vdmDeviceFont), 0xD1, 68);
+        WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 3);
+        SetItemValue(c, FieldId::dmCopies, 3);
 
-    SettingsSnapshot* snapshot = TakeSettingsSnapshot(c);
-    ASSERT_NE(snapshot, nullptr);
-    PushUndo(c);
-    SetItemValue(c, FieldId::dmCopies, 7);
-    PopUndo(c, 1);
-    const std::uint32_t tableNow = f.Handle(FieldNumber(FieldId::vdmFontTable));
-    const std::uint32_t deviceNow = f.Handle(FieldNumber(FieldId::vdmDeviceFont));
-    ASSERT_NE(tableNow, table);
-    ASSERT_NE(deviceNow, device);
-    ASSERT_EQ(FindFontBlock(c, table), nullptr) << "the pop freed the old block";
-    // The trial also rewrites the count of a replaced table, and writes a count in a place it
-    // gives no new block.
-    WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 4);
-    WriteImageNumber(c, c->image, FieldId::vdmOptionFontNum, 5);
-    RestoreSettingsSnapshot(c, snapshot);
+        SettingsSnapshot* snapshot = query ? nullptr : TakeSettingsSnapshot(c);
+        std::optional<SettingsQueryScope> scope;
+        if (query) {
+            scope.emplace(c);
+            ASSERT_TRUE(scope->Kept());
+        } else {
+            ASSERT_NE(snapshot, nullptr);
+        }
+        PushUndo(c);
+        SetItemValue(c, FieldId::dmCopies, 7);
+        PopUndo(c, 1);
+        const std::uint32_t tableNow = f.Handle(FieldNumber(FieldId::vdmFontTable));
+        const std::uint32_t deviceNow = f.Handle(FieldNumber(FieldId::vdmDeviceFont));
+        ASSERT_NE(tableNow, table);
+        ASSERT_NE(deviceNow, device);
+        ASSERT_EQ(FindFontBlock(c, table), nullptr) << "the pop freed the old block";
+        // The trial also rewrites the count of a replaced table, and writes a count in a place it
+        // gives no new block.
+        WriteImageNumber(c, c->image, FieldId::vdmDeviceFontNum, 4);
+        WriteImageNumber(c, c->image, FieldId::vdmOptionFontNum, 5);
+        if (query) {
+            scope.reset();
+        } else {
+            RestoreSettingsSnapshot(c, snapshot);
+        }
 
-    EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmFontTable)), tableNow);
-    EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmDeviceFont)), deviceNow);
-    EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmFontTable)), ByteList(128, 0xF1));
-    EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmDeviceFont)), ByteList(68, 0xD1));
-    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmFontTableNum), 1);
-    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmDeviceFontNum), 4);
-    EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmOptionFontNum), 0);
-    EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 3u);
-    EXPECT_EQ(FontBlockCount(c), 2);
+        EXPECT_EQ(c->image, own);
+        EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmFontTable)), tableNow);
+        EXPECT_EQ(f.Handle(FieldNumber(FieldId::vdmDeviceFont)), deviceNow);
+        EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmFontTable)), ByteList(128, 0xF1));
+        EXPECT_EQ(f.Table(FieldNumber(FieldId::vdmDeviceFont)), ByteList(68, 0xD1));
+        EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmFontTableNum), 1);
+        EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmDeviceFontNum), 4);
+        EXPECT_EQ(ReadImageNumber(c, c->image, FieldId::vdmOptionFontNum), 0);
+        EXPECT_EQ(GetItemValue(c, FieldId::dmCopies), 3u);
+        EXPECT_EQ(FontBlockCount(c), 2);
+    }
 }
 
 TEST(SettingsSnapshotTest, ScopePutsTheStateBackWhenItEnds) {
@@ -208,6 +225,7 @@ TEST(SettingsSnapshotTest, QueryScopePutsBackEveryRowItsWritersChanged) {
         SetItemValue(c0, FieldId::dmDuplex, 2);
         f.work->modified = 1;
         f.work->changeFlags = 0x12;
+        SettingsImage* const own = c0->image;
         const ByteList image = f.ImageBytes();
         const std::vector<std::uint64_t> flags = f.RowFlags();
         {
@@ -219,6 +237,7 @@ TEST(SettingsSnapshotTest, QueryScopePutsBackEveryRowItsWritersChanged) {
             f.work->presetLoadFlag = 4;
             ASSERT_NE(f.RowFlags(), flags);
         }
+        EXPECT_EQ(c0->image, own);
         EXPECT_EQ(f.ImageBytes(), image);
         EXPECT_EQ(f.RowFlags(), flags);
         EXPECT_EQ(f.work->modified, 1u);

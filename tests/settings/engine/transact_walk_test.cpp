@@ -199,9 +199,26 @@ class TransactWalkTest : public ::testing::Test {
                     Both(what + ", change states cleared", [&](EngineContext* c) {
                         SettingsContext* s = SettingsOf(c);
                         for (int i = 0; i < s->dictionary->count; ++i) {
-                            s->dictionary->rows[i].flags &= ~kFieldChangeMask;
+                            FieldDescriptor* row = &s->dictionary->rows[i];
+                            SetRowFlags(s, row, row->flags & ~kFieldChangeMask);
                         }
                         s->work->modified = 1;
+                        RefreshAllFieldNodes(s);
+                    });
+                    break;
+                case 6: // change states cleared, then a change asked inside a query scope, whose
+                        // end puts the rows back as they were before the walk inside it
+                    Both(what + ", query", [&](EngineContext* c) {
+                        SettingsContext* s = SettingsOf(c);
+                        for (int i = 0; i < s->dictionary->count; ++i) {
+                            FieldDescriptor* row = &s->dictionary->rows[i];
+                            SetRowFlags(s, row, row->flags & ~kFieldChangeMask);
+                        }
+                        {
+                            const SettingsQueryScope scope(s);
+                            const EngineItem* found = EngineFindItem(c, state.name);
+                            EngineSetItem(c, found, values.back());
+                        }
                         RefreshAllFieldNodes(s);
                     });
                     break;

@@ -38,7 +38,8 @@ inline SettingsState CaptureSettingsState(const SettingsContext* context) {
 // word of the test's choice, so that a query that records a change shows.
 inline void ClearChangeMarks(SettingsContext* context, std::uint32_t changeFlags = 0x12) {
     for (int i = 0; i < context->dictionary->count; ++i) {
-        context->dictionary->rows[i].flags &= ~kFieldChangeMask;
+        FieldDescriptor* row = &context->dictionary->rows[i];
+        SetRowFlags(context, row, row->flags & ~kFieldChangeMask);
     }
     context->work->modified = 0;
     context->work->changeFlags = changeFlags;

@@ -71,7 +71,8 @@ class UiContextTest : public ::testing::Test {
     // Clears every field's change state, as a page refresh leaves them.
     void ClearChangeStates() {
         for (int i = 0; i < context->dictionary->count; ++i) {
-            context->dictionary->rows[i].flags &= ~kFieldChangeMask;
+            FieldDescriptor* row = &context->dictionary->rows[i];
+            SetRowFlags(context, row, row->flags & ~kFieldChangeMask);
         }
     }
 
