@@ -95,17 +95,6 @@ int GetBidiExFlagData(HANDLE printer, DWORD* value) {
                : 0;
 }
 
-int HasBidiFlagData(HANDLE printer) {
-    DWORD value = 0;
-    DWORD type = 0;
-    DWORD needed = 0;
-    return GetPrinterDataW(printer, u"BidiFlag", &type, reinterpret_cast<LPBYTE>(&value), sizeof value,
-                           &needed) == ERROR_SUCCESS &&
-                   value != 0
-               ? 1
-               : 0;
-}
-
 int SetBidiExFlagData(HANDLE printer, DWORD value) {
     return SetPrinterDataW(printer, u"BidiExFlag", REG_BINARY, reinterpret_cast<LPBYTE>(&value),
                            sizeof value) == ERROR_SUCCESS

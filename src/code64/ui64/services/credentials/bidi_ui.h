@@ -29,8 +29,6 @@ void ShowBidiMessage(SettingsContext* context, HWND owner);
 // Printer data "BidiExFlag" (4 bytes) and "BidiFunc" (1 byte); each 1 when the call succeeded.
 int GetBidiExFlagData(HANDLE printer, DWORD* value);
 int SetBidiExFlagData(HANDLE printer, DWORD value);
-// 1 when printer data "BidiFlag" (4 bytes) reads and is not 0.
-int HasBidiFlagData(HANDLE printer);
 // Bit 0 of "BidiExFlag"; 0 when it cannot be read.
 int IsDeviceInfoObtainedEx(HANDLE printer);
 int GetBidiFuncData(HANDLE printer, BYTE* value);
