@@ -4,6 +4,7 @@
 // the start of each document.
 #pragma once
 
+#include "contracts/escape_string_table.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ inline constexpr ULONG kEscStoredPassword = 118;
 inline constexpr ULONG kEscGetDefaultSource = 119;
 inline constexpr ULONG kEscGetPrintMethod = 120;
 inline constexpr ULONG kEscSettingsIniPath = 121;
-inline constexpr ULONG kEscStringTable = 122;
+inline constexpr ULONG kEscStringTable = kEscapeStringTableCode;
 inline constexpr ULONG kEscAuthUserName = 123;
 inline constexpr ULONG kEscAuthNetworkKey = 124;
 inline constexpr ULONG kEscAuthPassword = 125;
@@ -46,16 +47,6 @@ inline constexpr ULONG kGrEscapeError = 0xFFFFFFFF;
 
 // --- The table of localized texts.
 
-// Characters of a row's text, terminator included.
-inline constexpr std::size_t kEscapeTextChars = 261;
-// One row: the key under which a job-text item asks for the text, the string id of the text in
-// the help companion library, the text. The rows of an escape's input are this record, packed.
-struct EscapeStringRow {
-    std::uint16_t key;
-    std::uint16_t stringId;
-    WCHAR text[kEscapeTextChars];
-};
-static_assert(sizeof(EscapeStringRow) == 526);
 // The process-wide table: three texts and the end row (key 0).
 inline constexpr std::size_t kEscapeTextRows = 3;
 struct EscapeStringTable {

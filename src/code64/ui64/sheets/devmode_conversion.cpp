@@ -17,6 +17,7 @@
 #include "sheets/entry_points.h"
 
 #include "names/feature_event_codes.h"
+#include "platform/printer_hold.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "platform/winspool.h"
@@ -63,13 +64,10 @@ DWORD LegacyDevmodeBytes() {
     return kLegacyPublicBytes + GetPrivateDevmodeSize();
 }
 
+using gryn::platform::PrinterHold;
+
 // The printer opened by name for the install work: a printer on a print server with use-only
 // access, any other with full access. Null when it cannot be opened.
-struct PrinterClose {
-    void operator()(HANDLE printer) const noexcept { ClosePrinter(printer); }
-};
-using PrinterHold = std::unique_ptr<void, PrinterClose>;
-
 PrinterHold OpenForInstall(LPWSTR printerName, bool* onServer) {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, kUseOnlyAccess};
     HANDLE printer = nullptr;

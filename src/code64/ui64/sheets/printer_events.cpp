@@ -13,6 +13,7 @@
 #include "sheets/entry_points.h"
 #include "sheets/forms.h"
 
+#include "platform/printer_hold.h"
 #include "platform/winbase.h"
 #include "settings/engine/ui.h"
 
@@ -38,11 +39,7 @@ constexpr std::size_t kPathChars = 260;
 // back (nor a form name to read).
 constexpr std::size_t kFormNameEnd = offsetof(DEVMODEW, dmFormName) + sizeof(DEVMODEW::dmFormName);
 
-// Closes an open printer when its holder leaves scope.
-struct PrinterClose {
-    void operator()(HANDLE printer) const noexcept { ClosePrinter(printer); }
-};
-using PrinterHold = std::unique_ptr<void, PrinterClose>;
+using gryn::platform::PrinterHold;
 
 // Opens the printer with the first of the rights the spooler grants; null when none is.
 PrinterHold OpenPrinterWithRights(LPWSTR name, std::initializer_list<ACCESS_MASK> rights) {

@@ -18,7 +18,7 @@ namespace gryn::ui {
 
 namespace {
 
-constexpr StringTableRow kRowsAtStart[kStringTableRows] = {
+constexpr EscapeStringRow kRowsAtStart[kEscapeStringRows] = {
     {731, 15000, {}},
     {733, 15001, {}},
     {735, 15002, {}},
@@ -100,16 +100,16 @@ int LoadHelpCompanionString(HANDLE printer, HMODULE* slot, std::uint32_t stringI
 }
 
 void SendStringTable(HANDLE printer, HDC dc) {
-    StringTableRow rows[kStringTableRows];
+    EscapeStringRow rows[kEscapeStringRows];
     std::copy(std::begin(kRowsAtStart), std::end(kRowsAtStart), rows);
     HMODULE companion = nullptr;
-    for (StringTableRow& row : rows) {
+    for (EscapeStringRow& row : rows) {
         if (row.key == 0) {
             break;
         }
-        LoadHelpCompanionString(printer, &companion, row.stringId, row.text, kStringTableTextChars);
+        LoadHelpCompanionString(printer, &companion, row.stringId, row.text, kEscapeTextChars);
     }
-    ExtEscape(dc, kEscapeStringTable, static_cast<int>(sizeof rows), reinterpret_cast<LPCSTR>(rows), 0,
+    ExtEscape(dc, kEscapeStringTableCode, static_cast<int>(sizeof rows), reinterpret_cast<LPCSTR>(rows), 0,
               nullptr);
     if (companion) {
         FreeLibrary(companion);

@@ -3,6 +3,7 @@
 // read from the help companion library.
 #pragma once
 
+#include "contracts/escape_string_table.h"
 #include "platform/wintypes.h"
 #include "settings/core/public/contexts.h"
 
@@ -19,18 +20,8 @@ namespace gryn::ui {
 // core's value-text decoration; ids without a row stay as loaded). Cut to the capacity.
 void ItemValueText(SettingsContext* context, std::uint32_t stringId, LPWSTR text, std::size_t capacity);
 
-// A row of the table of localized texts: the key under which the rendering library keeps the text,
-// the text's string id in the help companion library, and the text with its terminator.
-inline constexpr std::size_t kStringTableTextChars = 261;
-struct StringTableRow {
-    std::uint16_t key;
-    std::uint16_t stringId;
-    WCHAR text[kStringTableTextChars];
-};
-static_assert(sizeof(StringTableRow) == 526);
 // The rows sent: three texts and the end row (key 0).
-inline constexpr std::size_t kStringTableRows = 4;
-inline constexpr int kEscapeStringTable = 122;
+inline constexpr std::size_t kEscapeStringRows = 4;
 
 // The most characters of the help companion library's name ("HelpFileName").
 inline constexpr std::size_t kHelpFileNameChars = 260;

@@ -293,13 +293,13 @@ TEST_F(DevmodeConversionTest, TheUpgradeAfterAConversionFollowsTheInputsVersion)
 // one carry none of the settings' secrets, though the caller's input and the stored settings do.
 TEST_F(DevmodeConversionTest, TheSpoolersDevmodeCarriesNoSecret) {
     const auto holdsSecret = [](const std::vector<BYTE>& bytes) {
-        const std::string narrow = "Zq7Secret";
-        const std::u16string wide = u"Zq7Secret";
+        const std::string narrow = "Zq7Sec";
+        const std::u16string wide = u"Zq7Sec";
         const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         const std::string_view wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
         return all.find(narrow) != std::string_view::npos || all.find(wideBytes) != std::string_view::npos;
     };
-    ASSERT_TRUE(SetFieldText(context, FieldId::vdmJOBPassword, u"Zq7Secret"));
+    ASSERT_TRUE(SetFieldText(context, FieldId::vdmJOBPassword, u"Zq7Sec"));
     const std::vector<BYTE> image = ImageDevmode();
     ASSERT_TRUE(holdsSecret(image)) << "the settings image holds the password";
     const std::u16string ini = SharedIni();

@@ -42,9 +42,9 @@ int RecordEscape(void*, int escape, int inputBytes, const void* input, int, void
 }
 
 // The rows of a sent table.
-std::vector<StringTableRow> Rows(const SentEscape& sent) {
-    std::vector<StringTableRow> rows(sent.input.size() / sizeof(StringTableRow));
-    std::memcpy(rows.data(), sent.input.data(), rows.size() * sizeof(StringTableRow));
+std::vector<EscapeStringRow> Rows(const SentEscape& sent) {
+    std::vector<EscapeStringRow> rows(sent.input.size() / sizeof(EscapeStringRow));
+    std::memcpy(rows.data(), sent.input.data(), rows.size() * sizeof(EscapeStringRow));
     return rows;
 }
 
@@ -81,7 +81,7 @@ class StringTableTest : public UiServicesTest {
         EXPECT_FALSE(sent[0].output);
         EXPECT_EQ(sent[0].input.size(), 4 * 526u);
         std::vector<std::u16string> texts;
-        const std::vector<StringTableRow> rows = Rows(sent[0]);
+        const std::vector<EscapeStringRow> rows = Rows(sent[0]);
         const std::uint16_t keys[] = {731, 733, 735, 0};
         const std::uint16_t ids[] = {15000, 15001, 15002, 0};
         for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
@@ -184,7 +184,7 @@ TEST_F(StringTableTest, DocumentsStartedAtOnceEachSendAWholeTable) {
     const std::vector<SentEscape> sent = Sent();
     ASSERT_EQ(sent.size(), 40u);
     for (const SentEscape& s : sent) {
-        const std::vector<StringTableRow> rows = Rows(s);
+        const std::vector<EscapeStringRow> rows = Rows(s);
         ASSERT_EQ(rows.size(), 4u);
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(std::u16string(rows[i].text), kCompanionTexts[i]);
