@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -285,11 +286,14 @@ TEST_F(PropertySheetTest, ThePageCopyCarriesTheCallersDataAfterTheRecord) {
 
 // ---- The common printer UI ----
 
+// The pages the callback adds unless a case says otherwise.
+constexpr int kTemplatePages[] = {200, 201};
+
 struct CallbackScript {
     LONG initAnswer = 1;
     LONG headerAnswer = 1;
     ULONG_PTR iconId = 64082;
-    std::vector<int> pages{200, 201};
+    std::span<const int> pages = kTemplatePages;
     LONG_PTR resultInInit = -1; // >= 0: CPSFUNC_SET_RESULT during INIT
 };
 CallbackScript callbackScript;
