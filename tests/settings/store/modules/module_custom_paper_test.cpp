@@ -50,7 +50,10 @@ class CustomPaperTest : public gryn::test::StoreTest {
     // Shows page pageId with one control per id (entry kNoEntry unless given).
     void ShowPage(std::int16_t pageId, std::vector<ControlRecord> list) {
         controls = std::move(list);
-        page = PageRecord{pageId, "page", controls.data(), static_cast<std::int16_t>(controls.size())};
+        page = PageRecord{.pageId = pageId,
+                          .name = "page",
+                          .controls = controls.data(),
+                          .controlCount = static_cast<std::int16_t>(controls.size())};
         vector = PageVector{1, &page};
         c->pages = &vector;
         c->currentPage = static_cast<std::uint32_t>(pageId);
