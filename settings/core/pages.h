@@ -34,10 +34,11 @@ struct ControlRecord {
     ControlWindowProc previousProc;  // window procedure before the kind's was attached
     const std::uint16_t* descriptor; // kind-specific static data, first word its type; or null
     std::uint32_t flags;             // kControlFlag...
-    std::uint16_t state;             // bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by
-                                     // the user-interface library, 0 elsewhere
-    HWND window;                     // the control's window on the page while the page has one
-    std::uint32_t lockFlags;         // bit 0 locked by the setting lock, bit 1 skip the next list rebuild
+    // Bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by the user-interface
+    // library, 0 elsewhere.
+    std::uint16_t state;
+    HWND window;             // the control's window on the page while the page has one
+    std::uint32_t lockFlags; // bit 0 locked by the setting lock, bit 1 skip the next list rebuild
     // The marker that the rules' enable condition decides the control, and the field whose
     // value enables it when the entry has no condition.
     std::uint16_t enableMarker;
