@@ -1,7 +1,8 @@
 // Property pages and their controls as the settings engine looks them up, and the lookups.
 //
-// The user-interface library's sheets give these records their other members; the engine uses a
-// page's id, name and controls, and a control's model entry and dialog control id.
+// The static members come from the page and control table (ui_page_table.h); the run-time members
+// are the user-interface library's sheets'. The engine uses a page's id, name and controls, and a
+// control's model entry and dialog control id.
 #pragma once
 
 #include "settings/core/context.h"
@@ -12,29 +13,51 @@
 struct UiEntry;
 struct FieldDescriptor;
 
+// Window procedure of a control, as the control's window keeps it (the standard window
+// procedure signature, spelt by its underlying types).
+using ControlWindowProc = LONG_PTR (*)(HWND, UINT, ULONG_PTR, LONG_PTR);
+
+// A control of a page: the static binding of a dialog control to its kind, model entry and
+// settings field, then the members a context fills at run time (null and 0 in the table).
 struct ControlRecord {
-    std::int16_t entryId;   // model entry of the control
-    std::int16_t controlId; // dialog control id
-    std::uint16_t state;    // bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by
-                            // the user-interface library, 0 elsewhere
-    // Run-time members of the user-interface library's sheets (null and 0 elsewhere): the UI
-    // entry of the control's model entry, the field it shows, its window on the page, the marker
-    // that the rules' enable condition decides the control, and the field whose value enables
-    // it when the entry has no condition.
+    std::int16_t entryId;          // model entry of the control
+    std::int16_t controlId;        // dialog control id
+    std::uint16_t kind;            // control kind: selects the kind's handler row
+    std::uint16_t helpId;          // help context id, 0 for none
+    std::uint16_t tipStringId;     // string id of the tip text, 0 for none
+    std::uint16_t messageStringId; // string id of the explanation of a disabled control, 0 for none
+    std::uint16_t linked;          // a control id on the page, else the entry id of a group; 0 for none
+    std::uint16_t action;          // what a change of the control runs (NotifyItemChange)
+    // The UI entry of the control's model entry, the field it shows.
     UiEntry* node;
     FieldDescriptor* field;
-    HWND window;
+    ControlWindowProc previousProc;  // window procedure before the kind's was attached
+    const std::uint16_t* descriptor; // kind-specific static data, first word its type; or null
+    std::uint32_t flags;             // kControlFlag...
+    // Bits 0-1 visibility (0 shown), bits 2-3 access (0 enabled); kept by the user-interface
+    // library, 0 elsewhere.
+    std::uint16_t state;
+    HWND window;             // the control's window on the page while the page has one
+    std::uint32_t lockFlags; // bit 0 locked by the setting lock, bit 1 skip the next list rebuild
+    // The marker that the rules' enable condition decides the control, and the field whose
+    // value enables it when the entry has no condition.
     std::uint16_t enableMarker;
     std::uint16_t linkedFieldId;
 };
 
+// Control flag: the control shows a length in display units.
+constexpr std::uint32_t kControlFlagDisplayUnits = 0x80000000u;
+
 struct PageRecord {
     std::int16_t pageId;
+    std::int16_t entryId; // model entry of the page
+    std::uint16_t flags;  // page flags (kPageFlag...)
     const char* name;
+    std::uint32_t helpId; // help context id of the page, 0 for none
     ControlRecord* controls;
     std::int16_t controlCount;
-    std::uint16_t flags; // page flags of the user-interface library's page table (kPageFlag...)
-    HWND window;         // the page's dialog window while it exists (user-interface library)
+    HWND window;             // the page's dialog window while it exists (user-interface library)
+    std::uint32_t modalMark; // 1 while the page runs as a modal sub-dialog
 };
 
 // Page flag of the user quality sub-dialogs, whose cancelling puts back the colour-matching

@@ -494,7 +494,9 @@ TEST_F(ContextTest, AllocationFailureLeavesNothingBehind) {
 TEST_F(ContextTest, PageVectorCopyIsDeepAndFailsCleanly) {
     ControlRecord controlsA[] = {{10, 100}, {11, 101}};
     ControlRecord controlsB[] = {{20, 200}};
-    PageRecord pages[] = {{1, "a", controlsA, 2}, {2, "b", controlsB, 1}, {3, "c", nullptr, 0}};
+    PageRecord pages[] = {{.pageId = 1, .name = "a", .controls = controlsA, .controlCount = 2},
+                          {.pageId = 2, .name = "b", .controls = controlsB, .controlCount = 1},
+                          {.pageId = 3, .name = "c", .controls = nullptr, .controlCount = 0}};
     const PageVector source{3, pages};
     PageVector* copy = CopyPageVector(&source);
     ASSERT_NE(copy, nullptr);

@@ -12,7 +12,8 @@ TEST(PageLookupTest, PagesAndControls) {
     ASSERT_NE(preset, nullptr);
     ControlRecord basic[] = {{100, 2001}, {preset->entryId, 2002}, {101, 2003}};
     ControlRecord layout[] = {{102, 2003}, {103, 2004}};
-    PageRecord pages[] = {{4001, "Basic", basic, 3}, {4002, "Layout", layout, 2}};
+    PageRecord pages[] = {{.pageId = 4001, .name = "Basic", .controls = basic, .controlCount = 3},
+                          {.pageId = 4002, .name = "Layout", .controls = layout, .controlCount = 2}};
     PageVector vector{2, pages};
     ContextShell shell(nullptr);
     shell.context.pages = &vector;

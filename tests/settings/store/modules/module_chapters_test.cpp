@@ -362,7 +362,7 @@ TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
     EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 5, 9}));
 
     ControlRecord controls[1] = {{0, 2800}};
-    PageRecord pages[1] = {{1044, "Chapters", controls, 1}};
+    PageRecord pages[1] = {{.pageId = 1044, .name = "Chapters", .controls = controls, .controlCount = 1}};
     PageVector vector{1, pages};
     PageVector* own = c->pages;
     c->pages = &vector;

@@ -47,10 +47,15 @@ class ProfilePages {
             profile_[profileCount_++] = {kPathEntry, kCmmPathControl};
         }
         select_[0] = {kSelectEntry, kCmmSelectControl};
-        pages_[0] = {kCmmSelectPage, "Profiles", select_,
-                     static_cast<std::int16_t>(controls & kSelect ? 1 : 0)};
-        pages_[1] = {kCmmProfilePage, "AddProfile", profile_, profileCount_};
-        pages_[2] = {1021, "UserQuality", nullptr, 0, qualityPageFlags};
+        pages_[0] = {.pageId = kCmmSelectPage,
+                     .name = "Profiles",
+                     .controls = select_,
+                     .controlCount = static_cast<std::int16_t>(controls & kSelect ? 1 : 0)};
+        pages_[1] = {.pageId = kCmmProfilePage,
+                     .name = "AddProfile",
+                     .controls = profile_,
+                     .controlCount = profileCount_};
+        pages_[2] = {.pageId = 1021, .flags = qualityPageFlags, .name = "UserQuality"};
         vector_ = {3, pages_};
         context->pages = &vector_;
     }

@@ -50,7 +50,10 @@ class CustomPaperTest : public gryn::test::StoreTest {
     // Shows page pageId with one control per id (entry kNoEntry unless given).
     void ShowPage(std::int16_t pageId, std::vector<ControlRecord> list) {
         controls = std::move(list);
-        page = PageRecord{pageId, "page", controls.data(), static_cast<std::int16_t>(controls.size())};
+        page = PageRecord{.pageId = pageId,
+                          .name = "page",
+                          .controls = controls.data(),
+                          .controlCount = static_cast<std::int16_t>(controls.size())};
         vector = PageVector{1, &page};
         c->pages = &vector;
         c->currentPage = static_cast<std::uint32_t>(pageId);
@@ -102,7 +105,8 @@ TEST_F(CustomPaperTest, ACustomSizeOutsideItsTrayLimitsIsClampedForEachOrientati
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ShowPage(kPageCustomSizeDialog, {{kNoEntry, 2682, 0}, {kNoEntry, 2689, 0}});
+        ShowPage(kPageCustomSizeDialog, {{.entryId = kNoEntry, .controlId = 2682, .state = 0},
+                                         {.entryId = kNoEntry, .controlId = 2689, .state = 0}});
         SetItemValue(c, FieldId::vdmDspUnit, k.unit);
         SetItemValue(c, FieldId::wdmInputFreeSizeType, k.inputType);
         SetItemValue(c, k.inputType == 1 ? FieldId::vdmPaperFreeSizeTray : FieldId::vdmPrintFreeSizeTray,
@@ -135,8 +139,10 @@ TEST_F(CustomPaperTest, TheClampNeedsTheCustomSizePageAndAUsableControlOfEachGro
     ClampCustomSizeInches(c);
     EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 7u);
     // Hidden value controls (state bits 0-1) do not count; the first usable one of a group does.
-    ShowPage(kPageCustomSizeDialog,
-             {{kNoEntry, 2682, 1}, {kNoEntry, 2683, 2}, {kNoEntry, 2684, 1}, {kNoEntry, 2690, 0}});
+    ShowPage(kPageCustomSizeDialog, {{.entryId = kNoEntry, .controlId = 2682, .state = 1},
+                                     {.entryId = kNoEntry, .controlId = 2683, .state = 2},
+                                     {.entryId = kNoEntry, .controlId = 2684, .state = 1},
+                                     {.entryId = kNoEntry, .controlId = 2690, .state = 0}});
     ClampCustomSizeInches(c);
     EXPECT_EQ(Value(FieldNumber(FieldId::vdmPaperINCHLength)), 7u);
     EXPECT_EQ(FindCustomSizeLimitOption(c, &page, 1), nullptr);
@@ -222,7 +228,7 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
         EXPECT_EQ(event.minimum, k.minimum);
     }
     // The display limits of a control come from the shown page.
-    ShowPage(kPageCustomSizeDialog, {{kNoEntry, 2682, 0}});
+    ShowPage(kPageCustomSizeDialog, {{.entryId = kNoEntry, .controlId = 2682, .state = 0}});
     SetItemValue(c, FieldId::wdmInputFreeSizeType, 1);
     SetItemValue(c, FieldId::vdmDspUnit, kInch);
     std::int32_t minimum = 0;
@@ -236,8 +242,11 @@ TEST_F(CustomPaperTest, Event46AnswersTheLimitsOfTheShownPagesTrayAndOrientation
 }
 
 TEST_F(CustomPaperTest, ValueEventsMoveTheLengthsOnlyWhileACustomPaperIsEnteredInInch) {
-    const ControlRecord lengthValue{kNoEntry, 2683, 0}, widthValue{kNoEntry, 2691, 0};
-    const ControlRecord lengthSet{kNoEntry, 2686, 0}, widthSet{kNoEntry, 2692, 0}, other{kNoEntry, 2220, 0};
+    const ControlRecord lengthValue{.entryId = kNoEntry, .controlId = 2683, .state = 0},
+        widthValue{.entryId = kNoEntry, .controlId = 2691, .state = 0};
+    const ControlRecord lengthSet{.entryId = kNoEntry, .controlId = 2686, .state = 0},
+        widthSet{.entryId = kNoEntry, .controlId = 2692, .state = 0},
+        other{.entryId = kNoEntry, .controlId = 2220, .state = 0};
     EXPECT_EQ(Value(FieldNumber(FieldId::wdmInputFreeSizeType)), 0u)
         << "only the custom-size dialog edits a custom paper";
     for (std::uint32_t unit : {kInch, kMetric}) {
@@ -376,7 +385,7 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
     ASSERT_EQ(ItemsToUserSize(c, 2), 1);
     const FieldId lengthField = UserSizeFieldTable()[2][1];
     SetItemValue(c, lengthField, 1);
-    ShowPage(kPageUserSizeDialog, {{kNoEntry, 2220, 0}});
+    ShowPage(kPageUserSizeDialog, {{.entryId = kNoEntry, .controlId = 2220, .state = 0}});
     CustomSizeRuleEvent event{&page, nullptr};
 
     // The sub-dialog was cancelled: nothing is applied.
@@ -398,7 +407,9 @@ TEST_F(CustomPaperTest, AnAcceptedUserSizeDialogAppliesTheUserSizes) {
 // edited size's fields before it reads the size's INI section (none here).
 TEST_F(CustomPaperTest, AChangedPaperChoiceLoadsTheUserSizeItSelects) {
     constexpr std::int16_t kInputEntry = 31001, kOutputEntry = 31002, kOtherEntry = 31003;
-    ShowPage(1000, {{kInputEntry, 2017, 0}, {kOutputEntry, 2053, 0}, {kOtherEntry, 2220, 0}});
+    ShowPage(1000, {{.entryId = kInputEntry, .controlId = 2017, .state = 0},
+                    {.entryId = kOutputEntry, .controlId = 2053, .state = 0},
+                    {.entryId = kOtherEntry, .controlId = 2220, .state = 0}});
     struct Case {
         std::int16_t entry;
         std::uint32_t paper;    // dmPaperSize

@@ -38,13 +38,16 @@ TEST_F(FontSubstModuleTest, TheSubstitutionTableIsDisabledWithoutTheDriversFonts
         SCOPED_TRACE(testing::Message() << k.control << " " << k.work706 << " " << k.page);
         SetWorkField706(c, k.work706);
         ModuleControlState control{k.control, 0xFF};
-        PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
+        PageRecord page{.pageId = static_cast<std::int16_t>(k.page),
+                        .name = "page",
+                        .controls = nullptr,
+                        .controlCount = 0};
         ControlAccessEventRecord record{&control, k.page ? &page : nullptr, 0};
         EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, &record), k.answered);
         EXPECT_EQ(record.answer, k.answer);
         EXPECT_EQ(control.state, k.state);
     }
-    PageRecord fonts{4004, "fonts", nullptr, 0};
+    PageRecord fonts{.pageId = 4004, .name = "fonts", .controls = nullptr, .controlCount = 0};
     ControlAccessEventRecord noControl{nullptr, &fonts, 0};
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, &noControl), 0);
     EXPECT_EQ(SendFeatureEvent(c, FeatureEvent::kControlAccess, nullptr), 0);

@@ -89,12 +89,15 @@ TEST_F(TextCheckModuleTest, ThePluginControlsOfTheEditPageGoOutOfUse) {
         SetItemValue(context, FieldId::vdmFunc2SelectUICtrlCopyGuard, k.copyGuard);
         SetItemValue(context, FieldId::vdmFunc2SelectUICtrlWaterMark, k.waterMark);
         ModuleControlState control{k.control, 0xFF};
-        PageRecord page{static_cast<std::int16_t>(k.page), "page", nullptr, 0};
+        PageRecord page{.pageId = static_cast<std::int16_t>(k.page),
+                        .name = "page",
+                        .controls = nullptr,
+                        .controlCount = 0};
         PageRefreshEventRecord record{k.page ? &page : nullptr, &control};
         EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPageRefresh, &record), 1);
         EXPECT_EQ(control.state, k.state);
     }
-    PageRecord edit{1003, "edit", nullptr, 0};
+    PageRecord edit{.pageId = 1003, .name = "edit", .controls = nullptr, .controlCount = 0};
     PageRefreshEventRecord noControl{&edit, nullptr};
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kPageRefresh, &noControl), 1);
 }
@@ -143,7 +146,7 @@ TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValue
     SetItemValue(context, FieldId::vdmColorMatchingMode, 5);
 
     // Cancelling a page without the user-quality flag restores nothing.
-    PageRecord edit{1003, "edit", nullptr, 0};
+    PageRecord edit{.pageId = 1003, .name = "edit", .controls = nullptr, .controlCount = 0};
     PageEventRecord record{&edit};
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogCancelled, &record), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmColorMatchingMode), 5u);
@@ -151,7 +154,11 @@ TEST_F(TextCheckModuleTest, SubDialogEventsReachTheRememberedColourMatchingValue
 
     // Cancelling a user quality sub-dialog writes the remembered value back; the acceptance it
     // sends forgets it.
-    PageRecord quality{1021, "quality", nullptr, 0, kPageFlagUserQuality};
+    PageRecord quality{.pageId = 1021,
+                       .flags = kPageFlagUserQuality,
+                       .name = "quality",
+                       .controls = nullptr,
+                       .controlCount = 0};
     record.page = &quality;
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kSubDialogCancelled, &record), 1);
     EXPECT_EQ(GetItemValue(context, FieldId::vdmColorMatchingMode), 3u);

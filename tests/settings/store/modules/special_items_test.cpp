@@ -32,9 +32,10 @@ struct HandlersGuard {
 // the chapter page.
 struct PagedContext : FieldContext {
     explicit PagedContext(bool withChapterPage) {
-        pages[count++] = {4011, "Profiles", profileControls, 1};
+        pages[count++] = {.pageId = 4011, .name = "Profiles", .controls = profileControls, .controlCount = 1};
         if (withChapterPage) {
-            pages[count++] = {1044, "Chapters", chapterControls, 1};
+            pages[count++] = {
+                .pageId = 1044, .name = "Chapters", .controls = chapterControls, .controlCount = 1};
         }
         vector = {count, pages};
         context.pages = &vector;

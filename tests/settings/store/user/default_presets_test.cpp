@@ -363,7 +363,7 @@ class PresetCheckTest : public DefaultPresetTest {
     }
 
     ControlRecord controls[1] = {};
-    PageRecord pages[1] = {{1001, "Preset", controls, 1}};
+    PageRecord pages[1] = {{.pageId = 1001, .name = "Preset", .controls = controls, .controlCount = 1}};
     PageVector vector{1, pages};
     PageVector* ownPages = nullptr;
 };
