@@ -371,7 +371,7 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     return reinterpret_cast<FARPROC>(sym);
 }
 
-const void* ResourceTableSymbol(HMODULE hModule) {
+void* ResourceTableSymbol(HMODULE hModule) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Module* m = FromHandle(hModule);
     if (!m) {

@@ -6,4 +6,4 @@
 // The address of the module's resource table export (kResourceTableExport), also for a module
 // loaded for its resources only; null with ERROR_INVALID_HANDLE for a module that is not loaded,
 // ERROR_PROC_NOT_FOUND when it has none.
-const void* ResourceTableSymbol(HMODULE hModule);
+void* ResourceTableSymbol(HMODULE hModule);

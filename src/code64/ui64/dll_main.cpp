@@ -51,7 +51,7 @@ GRYN_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
     return gryn::ui::PrinterPropertiesBody(window, printer);
 }
 
-GRYN_EXPORT int DrvDocumentEvent(HANDLE printer, void* dc, ULONG event, ULONG inputBytes, void* input,
+GRYN_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, ULONG event, ULONG inputBytes, void* input,
                                  ULONG outputBytes, void* output) {
     return gryn::ui::DocumentEvent(printer, dc, static_cast<int>(event), inputBytes, input, outputBytes,
                                    output);

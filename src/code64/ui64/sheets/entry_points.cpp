@@ -603,7 +603,7 @@ BOOL PrinterPropertiesBody(HWND window, HANDLE printer) {
     return result != 0 ? TRUE : FALSE;
 }
 
-int DocumentEvent(HANDLE printer, void* dc, int event, ULONG, void*, ULONG, void*) {
+int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG, void*, ULONG, void*) {
     switch (event & 0xFFFF) {
     case kEventCreateDcPre:
     case kEventCreateDcPost:
@@ -611,7 +611,7 @@ int DocumentEvent(HANDLE printer, void* dc, int event, ULONG, void*, ULONG, void
         return 1;
     case kEventStartDoc:
         EnsureUserSetup(printer);
-        SendStringTable(printer, static_cast<HDC>(dc));
+        SendStringTable(printer, dc);
         return 1;
     case kEventStartPage:
         EnsureUserSetup(printer);

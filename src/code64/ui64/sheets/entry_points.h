@@ -39,7 +39,7 @@ LONG DocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW
 LONG AdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                                 DEVMODEW* input);
 BOOL PrinterPropertiesBody(HWND window, HANDLE printer);
-int DocumentEvent(HANDLE printer, void* dc, int event, ULONG inputBytes, void* input, ULONG outputBytes,
+int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inputBytes, void* input, ULONG outputBytes,
                   void* output);
 
 // Shows the document sheets (DM_PROMPT) or merges without a sheet: the sheet's result (1 OK, 0
