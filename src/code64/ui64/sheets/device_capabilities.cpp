@@ -26,9 +26,7 @@ namespace gryn::ui {
 namespace {
 
 constexpr std::uint32_t kLastCode = kDcNup;
-// The lock words: the default word and the colour word, one byte each in printer data.
-constexpr std::uint16_t kLockWordDefault = FieldNumber(FieldId::vdmLock000InfoBitDefault);
-constexpr std::uint16_t kLockWordColor = FieldNumber(FieldId::vdmLock001InfoBitColor);
+// The bits of the default lock word (vdmLock000InfoBitDefault), one byte in printer data.
 constexpr BYTE kNupLocked = 0x8;
 constexpr BYTE kNupLockLifted = 0x10;
 constexpr BYTE kDuplexLockedOn = 0x20;
@@ -49,9 +47,10 @@ DWORD AsAnswer(std::int32_t value) {
     return static_cast<DWORD>(value);
 }
 
-BYTE LockWord(HANDLE printer, std::uint16_t item) {
+// One lock word of the printer (one byte of printer data); 0 when it cannot be read.
+BYTE LockWord(HANDLE printer, FieldId lockWord) {
     BYTE bits = 0;
-    ReadLockInfoBits(printer, &bits, item);
+    ReadLockInfoBits(printer, &bits, FieldNumber(lockWord));
     return bits;
 }
 
@@ -96,7 +95,7 @@ DWORD DuplexAnswer(HANDLE printer) {
     if (value != 0) {
         return 1;
     }
-    return (LockWord(printer, kLockWordDefault) & kDuplexLockedOn) ? 1 : 0;
+    return (LockWord(printer, FieldId::vdmLock000InfoBitDefault) & kDuplexLockedOn) ? 1 : 0;
 }
 
 DWORD ColorDeviceAnswer(HANDLE printer) {
@@ -104,14 +103,14 @@ DWORD ColorDeviceAnswer(HANDLE printer) {
     if (!image) {
         return kCapsError;
     }
-    return AnswerColorDevice(LockWord(printer, kLockWordColor), image.get()) ? 1 : 0;
+    return AnswerColorDevice(LockWord(printer, FieldId::vdmLock001InfoBitColor), image.get()) ? 1 : 0;
 }
 
 DWORD NupAnswer(HANDLE printer, void* output) {
     std::uint32_t count = 0;
     const NupChoice* choices = GetNupChoiceTable(&count);
     auto* pages = static_cast<DWORD*>(output);
-    const BYTE lock = LockWord(printer, kLockWordDefault);
+    const BYTE lock = LockWord(printer, FieldId::vdmLock000InfoBitDefault);
     if (!(lock & kNupLocked) || (lock & kNupLockLifted)) {
         for (std::uint32_t i = 0; pages && i < count; ++i) {
             pages[i] = choices[i].pagesPerSheet;

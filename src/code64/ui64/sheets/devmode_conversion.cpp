@@ -53,10 +53,7 @@ constexpr CreateFlags kDefaultContextFlags = CreateFlags::kNoGlobalMutex | Creat
 constexpr CreateFlags kInstallContextFlags = CreateFlags::kNoGlobalMutex | CreateFlags::kSkipAdminTest;
 constexpr PersistFlags kCustomFunctionSave = PersistFlags::kCustomFunctions | PersistFlags::kNoCompare;
 
-// Install stamp types and targets.
-constexpr std::uint16_t kStampInitialised = 1;
-constexpr std::uint16_t kStampUpgraded = 2;
-constexpr std::uint16_t kStampBatch = 3;
+// Install stamp targets.
 constexpr int kStampTargetShared = 0;
 constexpr int kStampTargetFirst = 2;
 
@@ -180,7 +177,7 @@ BOOL DefaultDevmodePath(LPWSTR printerName, DEVMODEW* output, LONG* size) {
     }
     const bool clientName = std::u16string_view(printerName).find(u"\\Client") != std::u16string_view::npos;
     const int target = clientName || kind == kClientKind ? kStampTargetShared : kStampTargetFirst;
-    return WriteInstallStamp(handle, kStampInitialised, target) ? TRUE : FALSE;
+    return WriteInstallStamp(handle, kInstallStampInitialised, target) ? TRUE : FALSE;
 }
 
 // The printer's settings brought up to this driver after the spooler converted a devmode to it.
@@ -219,12 +216,12 @@ BOOL UpgradePath(LPWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LO
     JobCredentialSendDriverInfo(ctx);
     UpdatePrinterNameData(handle);
 
-    std::uint16_t stamp = kStampUpgraded;
+    std::uint16_t stamp = kInstallStampUpgraded;
     if (HasBatchInstallSettings(printerName) == 1 || HasBatchInstallSettingsInDir(printerName, ctx) == 1) {
         if (!OnPrinterInstallEvent(handle, nullptr, 0, kInstallEventAfterConversion)) {
             return FALSE;
         }
-        stamp = kStampBatch;
+        stamp = kInstallStampBatch;
     } else if (comparison == kDevmodeUpgradable) {
         if (!IsRemotePrinter(ctx)) {
             RegisterAllModelDlls(ctx);
@@ -255,7 +252,7 @@ BOOL UpgradePath(LPWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LO
             ReadPrintNotificationCaps(ctx, 0);
             WriteImageToOutput(ctx, output, *size);
         }
-        stamp = kStampInitialised;
+        stamp = kInstallStampInitialised;
     } else {
         if (!IsRemotePrinter(ctx)) {
             RegisterAllModelDlls(ctx);

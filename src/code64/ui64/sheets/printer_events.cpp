@@ -91,7 +91,7 @@ BOOL AddConnection(LPWSTR printerName) {
         ok = OnPrinterInstallEvent(printer.get(), nullptr, 0, kInstallEventConnection) == 1;
     }
     // The stamp records a finished install: a failed one leaves the shared INI unstamped.
-    ok = ok && WriteInstallStamp(printer.get(), 1, 0) == 1;
+    ok = ok && WriteInstallStamp(printer.get(), kInstallStampInitialised, 0) == 1;
     // The user's files lie in the client's data folder and are the client's to write.
     spooler.ActAsClient();
     if (ok) {
@@ -159,7 +159,7 @@ BOOL InitializePrinter(LPWSTR printerName) {
         return TRUE;
     }
     // The stamp records a finished install: a failed one leaves the shared INI unstamped.
-    ok = ok && WriteInstallStamp(printer.get(), 1, 0) == 1;
+    ok = ok && WriteInstallStamp(printer.get(), kInstallStampInitialised, 0) == 1;
     return ok ? TRUE : FALSE;
 }
 
