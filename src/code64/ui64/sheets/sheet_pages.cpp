@@ -3,6 +3,7 @@
 
 #include "contexts/apply_sheets.h"
 #include "contexts/environment_ui.h"
+#include "sheets/pages/page_binding.h"
 
 #include "platform/winmodule.h"
 #include "platform/winresource.h"
@@ -81,7 +82,23 @@ INT_PTR AddedPageDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, page ? page->lParam : 0);
+        // The driver's pages name their templates by number: the page's id in the page table.
+        const auto templateId = page ? reinterpret_cast<ULONG_PTR>(page->pszTemplate) : 0;
+        if (templateId != 0 && templateId < 0x10000) {
+            BindPageControls(reinterpret_cast<SettingsContext*>(page->lParam),
+                             static_cast<std::int16_t>(templateId), window);
+        }
         return TRUE;
+    }
+    if (message == WM_DESTROY) {
+        auto* context = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        for (int i = 0; context && i < ContextPageCount(context); ++i) {
+            PageRecord* page = ContextPageAt(context, i);
+            if (PageWindowOf(page) == window) {
+                UnbindPageControls(page);
+            }
+        }
+        return FALSE;
     }
     if (message != WM_NOTIFY || lParam == 0) {
         return FALSE;
