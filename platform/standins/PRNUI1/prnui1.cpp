@@ -1,14 +1,17 @@
 // Stand-in of a per-language UI resource library: the string table of one language, generated
-// from the library's data file (GRYN_STRING_TABLE names the generated rows), and the dialogs the
-// user-interface library builds from the library (the sheets' pages, from the page data file that
-// GRYN_PAGE_TABLE names, and the modeless wait dialog 4006), exported in the resource table format
-// of platform/resource_table.h.
+// from the library's data file (GRYN_STRING_TABLE names the generated rows), and the dialog
+// templates of the pages of the page and control table (the sheets' pages, their sub-dialogs,
+// the file dialogs' hook pages and the wait dialog 4006), laid out at build time by pagegen
+// (GRYN_PAGE_TEMPLATES names its rows), exported in the resource table format of
+// platform/resource_table.h.
 #include "platform/resource_table.h"
 
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,150 +38,129 @@ constexpr bool RowsAreOrdered() {
 }
 static_assert(RowsAreOrdered(), "string rows must be non-empty, with ids strictly ascending");
 
-// The wait dialog: a small visible pop-up whose one static text (5005) the caller fills in; its
-// title is set by the caller too. The same in every language.
-constexpr std::uint32_t kWaitDialogId = 4006;
-constexpr std::uint16_t kWaitTextId = 5005;
-constexpr std::uint32_t kPopupVisibleCaption = 0x80000000u | 0x10000000u | 0x00C00000u;
-constexpr std::uint32_t kChildVisible = 0x40000000u | 0x10000000u;
-constexpr char16_t kWaitTitle[] = u"Please wait";
-constexpr char16_t kWaitText[] = u"...";
-constexpr std::uint32_t kWaitTitleChars = sizeof(kWaitTitle) / 2 - 1;
-constexpr std::uint32_t kWaitTextChars = sizeof(kWaitText) / 2 - 1;
-
-struct WaitDialogData {
-    GrynDialogTemplate dialog;
-    GrynDialogItem text;
-    char16_t title[kWaitTitleChars];
-    char16_t textChars[kWaitTextChars];
-};
-
-template <std::size_t N> constexpr void CopyChars(char16_t (&to)[N], const char16_t* from) {
-    for (std::size_t i = 0; i < N; ++i) {
-        to[i] = from[i];
-    }
-}
-
-constexpr WaitDialogData MakeWaitDialog() {
-    WaitDialogData data{};
-    data.dialog = GrynDialogTemplate{kDialogTemplateSignature,
-                                     kPopupVisibleCaption,
-                                     0,
-                                     0,
-                                     200,
-                                     50,
-                                     static_cast<std::uint32_t>(offsetof(WaitDialogData, title)),
-                                     kWaitTitleChars,
-                                     static_cast<std::uint32_t>(offsetof(WaitDialogData, text)),
-                                     1};
-    data.text = GrynDialogItem{kChildVisible,
-                               10,
-                               15,
-                               180,
-                               20,
-                               kWaitTextId,
-                               kDialogItemStatic,
-                               static_cast<std::uint32_t>(offsetof(WaitDialogData, textChars)),
-                               kWaitTextChars};
-    CopyChars(data.title, kWaitTitle);
-    CopyChars(data.textChars, kWaitText);
-    return data;
-}
-constexpr WaitDialogData kWaitDialog = MakeWaitDialog();
-
-// The sheets' pages: a child dialog of the page's size with its title and no controls yet (the
-// page and control table fills them in later). None in a library without a page table.
-struct PageRow {
+// A page's template as pagegen lays it out: the dialog's id, style, size and title, and its
+// items, kTemplateItems[first] on, count of them.
+struct TemplatePage {
     std::uint32_t id;
+    std::uint32_t style;
     std::int16_t cx;
     std::int16_t cy;
     const char16_t* title;
+    std::size_t first;
+    std::size_t count;
 };
-constexpr PageRow kPageRows[] = {
-#ifdef GRYN_PAGE_TABLE
-#include GRYN_PAGE_TABLE
-#else
-    {0, 0, 0, nullptr}, // no pages: a row that is not counted
-#endif
+// An item: its control id, class (a class number, else the class's name), style, place and
+// size in dialog units, and caption (empty for none).
+struct TemplateItem {
+    std::uint16_t id;
+    std::uint16_t itemClass;
+    const char16_t* className;
+    std::uint32_t style;
+    std::int16_t x, y, cx, cy;
+    const char16_t* text;
 };
-#ifdef GRYN_PAGE_TABLE
-constexpr std::size_t kPageCount = sizeof(kPageRows) / sizeof(kPageRows[0]);
+
+#ifdef GRYN_PAGE_TEMPLATES
+#include GRYN_PAGE_TEMPLATES
+constexpr std::size_t kPageCount = sizeof(kTemplatePages) / sizeof(kTemplatePages[0]);
+constexpr std::size_t kItemCount = sizeof(kTemplateItems) / sizeof(kTemplateItems[0]);
 #else
+// A library of strings only: no pages (rows that are not counted).
+constexpr TemplatePage kTemplatePages[] = {{0, 0, 0, 0, u"", 0, 0}};
+constexpr TemplateItem kTemplateItems[] = {{0, 0, nullptr, 0, 0, 0, 0, 0, u""}};
 constexpr std::size_t kPageCount = 0;
+constexpr std::size_t kItemCount = 0;
 #endif
-constexpr std::size_t kMaxPageTitle = 40;
-constexpr std::uint32_t kChildCaption = 0x40000000u | 0x00C00000u;
 
-struct PageDialogData {
-    GrynDialogTemplate dialog;
-    char16_t title[kMaxPageTitle];
-};
-
-// The pages are listed each once, in ascending order below the wait dialog (the dialogs' order in
-// the table), with a title that fits.
+// The pages are listed each once, in ascending order (the dialogs' order in the table), each
+// with a title and no more items than a template holds, and their items follow one another.
 constexpr bool PagesAreOrdered() {
+    std::size_t next = 0;
     for (std::size_t i = 0; i < kPageCount; ++i) {
-        const std::size_t length = std::char_traits<char16_t>::length(kPageRows[i].title);
-        if (length == 0 || length >= kMaxPageTitle || kPageRows[i].id >= kWaitDialogId ||
-            (i > 0 && kPageRows[i - 1].id >= kPageRows[i].id)) {
+        const TemplatePage& page = kTemplatePages[i];
+        if (!page.title || page.title[0] == 0 || (i > 0 && kTemplatePages[i - 1].id >= page.id) ||
+            page.first != next || page.count > kDialogMaxItems) {
             return false;
         }
+        next += page.count;
     }
-    return true;
+    return next == kItemCount;
 }
-static_assert(PagesAreOrdered(), "page rows must be ascending below 4006, with titles that fit");
+static_assert(PagesAreOrdered(), "page templates must be ascending, titled and their items in order");
 
-constexpr std::array<PageDialogData, kPageCount> MakePages() {
-    std::array<PageDialogData, kPageCount> pages{};
-    for (std::size_t i = 0; i < kPageCount; ++i) {
-        const PageRow& row = kPageRows[i];
-        const auto length = static_cast<std::uint32_t>(std::char_traits<char16_t>::length(row.title));
-        pages[i].dialog = GrynDialogTemplate{kDialogTemplateSignature,
-                                             kChildCaption,
-                                             0,
-                                             0,
-                                             row.cx,
-                                             row.cy,
-                                             static_cast<std::uint32_t>(offsetof(PageDialogData, title)),
-                                             length,
-                                             static_cast<std::uint32_t>(sizeof(GrynDialogTemplate)),
-                                             0};
-        for (std::uint32_t c = 0; c < length; ++c) {
-            pages[i].title[c] = row.title[c];
+// The bytes of one dialog template: the header, the items, then the title, texts and class names.
+class TemplateWriter {
+  public:
+    explicit TemplateWriter(const TemplatePage& page) {
+        bytes_.resize(sizeof(GrynDialogTemplate) + page.count * sizeof(GrynDialogItem));
+        GrynDialogTemplate header{kDialogTemplateSignature,
+                                  page.style,
+                                  0,
+                                  0,
+                                  page.cx,
+                                  page.cy,
+                                  0,
+                                  0,
+                                  static_cast<std::uint32_t>(sizeof(GrynDialogTemplate)),
+                                  static_cast<std::uint32_t>(page.count)};
+        header.titleChars = Append(page.title, &header.titleOffset);
+        std::memcpy(bytes_.data(), &header, sizeof header);
+        for (std::size_t i = 0; i < page.count; ++i) {
+            const TemplateItem& from = kTemplateItems[page.first + i];
+            GrynDialogItem item{from.style,     from.x, from.y, from.cx, from.cy, from.id,
+                                from.itemClass, 0,      0,      0,       0};
+            item.textChars = Append(from.text, &item.textOffset);
+            if (from.className) {
+                item.classChars = Append(from.className, &item.classOffset);
+            }
+            std::memcpy(bytes_.data() + sizeof header + i * sizeof item, &item, sizeof item);
         }
     }
-    return pages;
-}
-constexpr std::array<PageDialogData, kPageCount> kPages = MakePages();
+    std::vector<unsigned char> Take() { return std::move(bytes_); }
 
-// The dialogs first (kind 5: the pages, then the wait dialog), then the strings (kind 6): the
-// table's order.
-constexpr std::size_t kEntryCount = kPageCount + 1 + kStringCount;
-
-constexpr std::array<GrynResourceEntry, kEntryCount> MakeEntries() {
-    std::array<GrynResourceEntry, kEntryCount> entries{};
-    for (std::size_t i = 0; i < kPageCount; ++i) {
-        entries[i] =
-            GrynResourceEntry{kResourceKindDialog, kPageRows[i].id, sizeof(PageDialogData), 0, &kPages[i]};
+  private:
+    // Appends the text without its terminator; its length, its offset in *offset.
+    std::uint32_t Append(const char16_t* text, std::uint32_t* offset) {
+        const std::size_t length = std::char_traits<char16_t>::length(text);
+        *offset = static_cast<std::uint32_t>(bytes_.size());
+        bytes_.resize(bytes_.size() + length * sizeof(char16_t));
+        std::memcpy(bytes_.data() + *offset, text, length * sizeof(char16_t));
+        return static_cast<std::uint32_t>(length);
     }
-    entries[kPageCount] =
-        GrynResourceEntry{kResourceKindDialog, kWaitDialogId, sizeof(WaitDialogData), 0, &kWaitDialog};
-    for (std::size_t i = 0; i < kStringCount; ++i) {
-        const auto length = std::char_traits<char16_t>::length(kStrings[i].text);
-        entries[kPageCount + 1 + i] =
-            GrynResourceEntry{kResourceKindString, kStrings[i].id,
-                              static_cast<std::uint32_t>(length * sizeof(char16_t)), 0, kStrings[i].text};
-    }
-    return entries;
-}
+    std::vector<unsigned char> bytes_;
+};
 
-constexpr std::array<GrynResourceEntry, kEntryCount> kEntries = MakeEntries();
-constexpr GrynResourceTable kTable{kResourceTableSignature, kResourceTableVersion, sizeof(GrynResourceEntry),
-                                   static_cast<std::uint32_t>(kEntryCount), kEntries.data()};
+// The library's resources: the dialogs first (kind 5, by id), then the strings (kind 6): the
+// table's order. Made once, on the first call, and kept while the library is loaded.
+struct Resources {
+    std::vector<std::vector<unsigned char>> dialogs;
+    std::vector<GrynResourceEntry> entries;
+    GrynResourceTable table{};
+
+    Resources() {
+        dialogs.reserve(kPageCount);
+        for (std::size_t i = 0; i < kPageCount; ++i) {
+            const TemplatePage& page = kTemplatePages[i];
+            dialogs.push_back(TemplateWriter(page).Take());
+            entries.push_back(GrynResourceEntry{kResourceKindDialog, page.id,
+                                                static_cast<std::uint32_t>(dialogs.back().size()), 0,
+                                                dialogs.back().data()});
+        }
+        for (const StringRow& row : kStrings) {
+            const auto length = std::char_traits<char16_t>::length(row.text);
+            entries.push_back(GrynResourceEntry{kResourceKindString, row.id,
+                                                static_cast<std::uint32_t>(length * sizeof(char16_t)), 0,
+                                                row.text});
+        }
+        table = GrynResourceTable{kResourceTableSignature, kResourceTableVersion, sizeof(GrynResourceEntry),
+                                  static_cast<std::uint32_t>(entries.size()), entries.data()};
+    }
+};
 
 } // namespace
 
 // The library's resource table; it lives as long as the library is loaded.
 extern "C" __attribute__((visibility("default"))) const GrynResourceTable* GrynGetResourceTable() {
-    return &kTable;
+    static const Resources resources;
+    return &resources.table;
 }

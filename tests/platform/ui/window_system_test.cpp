@@ -74,7 +74,7 @@ TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(4006), RT_DIALOG);
     ASSERT_NE(found, nullptr) << GetLastError();
     EXPECT_EQ(SizeofResource(module, found), 32u + 32u + 2 * (11 + 3));
-    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(4007), RT_DIALOG), nullptr);
+    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(4100), RT_DIALOG), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_EQ(FindResourceW(module, u"NAMED", RT_DIALOG), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -109,7 +109,7 @@ TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {
     EXPECT_EQ(std::u16string(buffer), u"Work");
 
     // No template, an owner that is no window, a module that is not loaded: no dialog.
-    EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4007), owner, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4100), owner, nullptr, 0), nullptr);
     EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4006), reinterpret_cast<HWND>(0x99), nullptr, 0),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);

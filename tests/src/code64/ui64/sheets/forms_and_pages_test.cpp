@@ -178,8 +178,8 @@ TEST(SheetPagesTest, APageIsChosenByItsKindAndLeftOutWhenItsItemIsDisabled) {
     EXPECT_EQ(ChooseSheetPages(SheetPageTable(), kPageOfDeviceSheets, none), (Ids{1011, 1009, 1008, 1015}));
 }
 
-// Every page the sheets add has its template in each language's UI resource library: a page of
-// the property sheets' large size with a title, so that no sheet opens with a page left out.
+// Every page the sheets add has its template in each language's UI resource library: a page at
+// least of the property sheets' large size with a title, so that no sheet opens with a page left out.
 TEST(SheetPagesTest, EveryPageOfTheSheetsHasItsTemplateInEachLanguage) {
     TempMachine machine;
     auto none = [](FieldId) { return false; };
@@ -203,8 +203,8 @@ TEST(SheetPagesTest, EveryPageOfTheSheetsHasItsTemplateInEachLanguage) {
             ASSERT_GE(SizeofResource(module, found), sizeof header) << id;
             std::memcpy(&header, LockResource(LoadResource(module, found)), sizeof header);
             EXPECT_EQ(header.signature, kDialogTemplateSignature) << id;
-            EXPECT_EQ(header.cx, 252) << id;
-            EXPECT_EQ(header.cy, 218) << id;
+            EXPECT_GE(header.cx, 252) << id;
+            EXPECT_GE(header.cy, 218) << id;
             EXPECT_GT(header.titleChars, 0u) << id;
         }
         FreeLibrary(module);
