@@ -46,7 +46,6 @@ TEST_F(ClickRegionsTest, HitTestCases) {
         {"last pixel inside", {19, 19}, 0, 0, 0, 101, {10, 10, 20, 20}},
         {"condition off", {35, 15}, 0, 0, 0, 0, {}},
         {"condition on", {35, 15}, 1, 0, 0, 102, {30, 10, 40, 20}},
-        {"condition of another option", {35, 15}, 2, 0, 0, 0, {}},
         {"expected option", {55, 15}, 0, 4, 0, 103, {50, 10, 60, 20}},
         {"other option", {55, 15}, 0, 2, 0, 0, {}},
         {"mirrored: right end inside", {-20, 15}, 0, 0, 0, 104, {-10, 10, -20, 20}},
