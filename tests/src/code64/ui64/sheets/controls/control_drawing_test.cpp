@@ -129,6 +129,55 @@ TEST_F(ControlDrawingTest, TextExtentAndCaptionWidths) {
     ReleaseDC(controls[0].window, dc);
 }
 
+// The frame of an owner-drawn button as a window painting it shows: two rings of the 3D colours,
+// swapped when pressed.
+SettingsContext* g_frameContext = nullptr;
+int g_framePressed = 0;
+
+LRESULT FramedButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    PAINTSTRUCT paint;
+    HDC hdc = BeginPaint(hwnd, &paint);
+    RECT rect;
+    GetClientRect(hwnd, &rect);
+    DrawControlFrame(g_frameContext, nullptr, nullptr, hwnd, hdc, &rect, kFrame3D, g_framePressed, 0);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+TEST_F(ControlDrawingTest, FramedButtonRings) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &FramedButtonProcedure;
+    wc.lpszClassName = u"FramedButton";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND button = CreateWindowExW(0, u"FramedButton", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    g_frameContext = context;
+    SetContextControlLabelStringId(context, 0xFFFF);
+    auto grey = [](int index) {
+        const DWORD c = GetSysColor(index);
+        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    };
+    for (int pressed : {0, 1}) {
+        g_framePressed = pressed;
+        gryn::ui::WindowPicture picture;
+        ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(button, &picture));
+        auto at = [&picture](int x, int y) {
+            return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+        };
+        EXPECT_EQ(at(0, 0), grey(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT)) << pressed;
+        EXPECT_EQ(at(39, 19), grey(pressed ? COLOR_BTNFACE : COLOR_3DDKSHADOW)) << pressed;
+        EXPECT_EQ(at(1, 1), grey(pressed ? COLOR_3DDKSHADOW : COLOR_BTNFACE)) << pressed;
+        EXPECT_EQ(at(38, 18), grey(pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW)) << pressed;
+        EXPECT_EQ(at(20, 10), grey(COLOR_BTNFACE)) << pressed;
+    }
+    g_frameContext = nullptr;
+}
+
 // The first row of a control's item size wins; a control without one has none.
 TEST_F(ControlDrawingTest, OwnerDrawItemSizes) {
     const OwnerDrawItemSize* first = FindOwnerDrawItemSize(1121);
