@@ -221,6 +221,10 @@ struct UiState {
     // the apply flag, the caller's devmodes, the common UI's callback), laid out by the engine's
     // face (EngineSheetState, settings/engine/ui.h); zero while no sheet runs.
     alignas(8) BYTE sheetState[64];
+    // The user-interface library's state of the page engine of its sheets (the tip, the work text,
+    // the painting context, the refresh and rule-dialog guards), laid out by the engine's face
+    // (EnginePageState, settings/engine/ui.h); zero in a new context.
+    alignas(8) BYTE pageState[2304];
     // The model layer's state of the transact walk that follows a change (transact_walk.h): the
     // settings as the last walk left them and the steps still to run; null until the first walk,
     // freed with the rule evaluator's stack.

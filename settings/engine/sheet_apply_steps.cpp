@@ -21,6 +21,16 @@ EngineSheetState* ContextSheetState(SettingsContext* context) {
     return reinterpret_cast<EngineSheetState*>(context->work->sheetState);
 }
 
+static_assert(sizeof(EnginePageState) <= sizeof(UiState::pageState));
+static_assert(alignof(EnginePageState) <= 8);
+
+EnginePageState* ContextPageState(SettingsContext* context) {
+    if (!context || !context->work) {
+        return nullptr;
+    }
+    return reinterpret_cast<EnginePageState*>(context->work->pageState);
+}
+
 DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context) {
     return context && context->work ? context->work->docPropertiesMode : DocPropertiesMode::kNone;
 }

@@ -482,6 +482,36 @@ struct EngineSheetState {
 };
 // The sheet state of the context; null for a null context.
 EngineSheetState* ContextSheetState(SettingsContext* context);
+// The state of the page engine of the sheets a context serves, kept in the context's work area
+// (zero in a new context). The brushes of the pages and the label string id of the control being
+// painted are kept beside it (ContextSheetBrushSlot, ContextControlLabelStringId), and the apply
+// flag of the pages in the sheet state (EngineSheetState::pageApplied).
+struct EnginePageState {
+    static constexpr int kWorkTextChars = 1025;
+    HWND tipWindow;                  // the tip window shown, or null
+    HWND tipControlWindow;           // the window of the control the tip belongs to
+    ULONG_PTR tipTimer;              // the timer of a pending tip, 0 for none
+    std::int32_t tipKey;             // what the tip was made for
+    std::uint16_t tipControlId;      // the dialog control id of the tip's control
+    std::uint16_t firstPageId;       // page id of the first page initialised in the sheet
+    std::uint16_t lastCommandId;     // low word of the last WM_COMMAND of a page
+    WCHAR workText[kWorkTextChars];  // scratch text (window texts, loaded strings, tips)
+    HDC paintDc;                     // while set, the device context every page painter uses
+    std::int32_t refreshBusy;        // re-entry guard of the page refresh
+    std::int32_t forceRefresh;       // many settings changed at once: the next refresh is whole
+    std::int32_t pageInitPending;    // 1 from a page's WM_INITDIALOG until its relayout
+    std::int32_t ruleDialogPending;  // a rule opened a sub-dialog for ruleDialogNode
+    const UiEntry* ruleDialogNode;   // the UI entry whose rules stop while the sub-dialog runs
+    std::int32_t rulesOnSnapshot;    // 1 while an apply is validated on a copy of the fields
+    std::int32_t lockDataChanged;    // the setting-lock page changed lock data
+    HANDLE savedCursor;              // the cursor replaced by the hand
+    HANDLE handCursor;               // cursor 8000 of the UI resource library
+    HANDLE grabCursor;               // cursor 8001 of the UI resource library
+    std::int32_t pictureAdjust[6];   // colour adjustments of the preview being drawn (50 neutral)
+    std::uint32_t pictureBackground; // background colour of the preview pictures
+};
+// The page-engine state of the context; null for a null context.
+EnginePageState* ContextPageState(SettingsContext* context);
 // The document-properties mode of the context (the caller's bits); kNone for a null context.
 DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context);
 void SetDocPropertiesMode(SettingsContext* context, DocPropertiesMode mode);

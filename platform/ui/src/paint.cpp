@@ -228,6 +228,31 @@ bool GetContextTarget(HDC hdc, ContextTarget* target) {
     return true;
 }
 
+bool GetContextDrawing(HDC hdc, DeviceContext* drawing) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
+    if (found == state.contexts.end()) {
+        return false;
+    }
+    *drawing = found->second;
+    return true;
+}
+
+bool UpdateContextDrawing(HDC hdc, const DeviceContext& drawing) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
+    if (found == state.contexts.end()) {
+        return false;
+    }
+    found->second.penColor = drawing.penColor;
+    found->second.brushColor = drawing.brushColor;
+    found->second.textColor = drawing.textColor;
+    found->second.position = drawing.position;
+    return true;
+}
+
 } // namespace gryn::ui::detail
 
 using gryn::ui::detail::InvalidateLocked;

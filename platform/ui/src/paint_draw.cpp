@@ -176,6 +176,21 @@ void DrawPolyline(HDC hdc, const std::vector<POINT>& points, COLORREF color) {
     DrawPath(drawing, everywhere, figures, nullptr, &color);
 }
 
+void DrawPolygon(HDC hdc, const std::vector<POINT>& points, const COLORREF* fill, const COLORREF* frame) {
+    Drawing drawing(hdc);
+    if (!drawing.surface() || points.size() < 2) {
+        return;
+    }
+    gryn::gdi::PathBuilder figures;
+    figures.Move(drawing.X(points[0].x), drawing.Y(points[0].y));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        figures.Line(drawing.X(points[i].x), drawing.Y(points[i].y));
+    }
+    figures.Close();
+    const RECTL everywhere = drawing.Clipped(RECT{-0x8000, -0x8000, 0x7FFF, 0x7FFF});
+    DrawPath(drawing, everywhere, figures, fill, frame);
+}
+
 void DrawEllipse(HDC hdc, const RECT& rect, COLORREF fill, COLORREF frame) {
     Drawing drawing(hdc);
     if (!drawing.surface() || rect.right - rect.left < 2 || rect.bottom - rect.top < 2) {

@@ -12,6 +12,8 @@
 
 namespace gryn::ui::detail {
 
+struct DeviceContext;
+
 // Where a device context draws: the picture of its top-level window, the origin of its client
 // area in it and the part of it that it may draw on (picture coordinates).
 struct ContextTarget {
@@ -29,6 +31,8 @@ void FillColor(HDC hdc, const RECT& rect, COLORREF color);
 void FrameColor(HDC hdc, const RECT& rect, COLORREF color, int thickness = 1);
 // A one-pixel line through the points, the last one drawn too.
 void DrawPolyline(HDC hdc, const std::vector<POINT>& points, COLORREF color);
+// The polygon through the points, filled and then framed (a null colour: not done).
+void DrawPolygon(HDC hdc, const std::vector<POINT>& points, const COLORREF* fill, const COLORREF* frame);
 // The ellipse inside the rectangle, filled and then framed.
 void DrawEllipse(HDC hdc, const RECT& rect, COLORREF fill, COLORREF frame);
 enum class TextAlign { Left, Center, Right };
@@ -51,6 +55,11 @@ void DrawRaised(HDC hdc, const RECT& rect);
 enum class Arrow { Up, Down, Left, Right };
 // A raised button with a small solid triangle pointing the way asked (grey when disabled).
 void DrawArrowButton(HDC hdc, const RECT& rect, Arrow arrow, bool enabled);
+
+// The drawing state of a device context (pen, brush, text colour, position); false for a
+// context that does not exist. UpdateContextDrawing writes it back.
+bool GetContextDrawing(HDC hdc, DeviceContext* drawing);
+bool UpdateContextDrawing(HDC hdc, const DeviceContext& drawing);
 
 // What a control's painter needs to know of its window.
 struct PaintedWindow {

@@ -66,6 +66,12 @@ struct DeviceContext {
     POINT origin{};
     RECT clip{};
     bool painting = false; // BeginPaint's
+    // What the drawing calls draw with: the pen (lines, outlines), the brush (fills), the text
+    // colour and the current position of MoveToEx and LineTo.
+    COLORREF penColor = 0;
+    COLORREF brushColor = 0xFFFFFF;
+    COLORREF textColor = 0;
+    POINT position{};
 };
 
 // A window class: the system's (the standard controls, dialogs, the host's window) or one a
@@ -102,6 +108,7 @@ struct UiState {
     std::vector<WindowClass> classes; // the system classes first
     std::uintptr_t nextHandle = 0x10010;
     std::vector<MessageBoxRecord> boxes;
+    std::vector<HelpCall> helpCalls;
     std::deque<int> answers;
     std::map<std::thread::id, std::deque<MSG>> queues;
     std::map<std::thread::id, bool> quit;

@@ -394,6 +394,7 @@ void ResetUi() {
     state.windows.clear();
     std::erase_if(state.classes, [](const gryn::ui::detail::WindowClass& c) { return !c.system; });
     state.boxes.clear();
+    state.helpCalls.clear();
     state.answers.clear();
     state.queues.clear();
     state.quit.clear();

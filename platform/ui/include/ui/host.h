@@ -31,6 +31,19 @@ UI_EXPORT std::vector<MessageBoxRecord> RecordedMessageBoxes();
 // The answers still queued.
 UI_EXPORT std::size_t QueuedMessageBoxAnswers();
 
+// ---- Help ----
+// A call of WinHelpW as it was made: the window, the help file, the command, and for
+// HELP_WM_HELP and HELP_CONTEXTMENU the {control id, help id} pairs before the zero pair (at most
+// 64 pairs are read).
+struct HelpCall {
+    HWND window = nullptr;
+    std::u16string file;
+    UINT command = 0;
+    std::vector<DWORD> pairs;
+};
+// The calls since the last reset, oldest first.
+UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
+
 // ---- The UI script ----
 // The user as a script: one statement a line, taken one at a time by the modal loop that runs
 // (a dialog box, a property sheet, a message box) whenever it has nothing left to do (no message

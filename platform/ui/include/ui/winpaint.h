@@ -87,3 +87,48 @@ UI_API HBRUSH GetSysColorBrush(int nIndex);
 // brush, or a system colour index plus one in place of a brush. 0 for an unknown context, a null
 // rectangle or a brush that is neither.
 UI_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+
+// ---- Drawing on a device context ----
+// A device context draws with one pen (lines and outlines, black at first), one brush (fills,
+// white at first) and one text colour (black at first); colours are 0x00BBGGRR. Text is drawn in
+// the dialogs' font, on a transparent background. Each call answers 0 (FALSE, or CLR_INVALID for
+// a colour) for a context that does not exist.
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+// Set the pen's and the brush's colour; the colour they had.
+UI_API COLORREF SetDCPenColor(HDC hdc, COLORREF color);
+UI_API COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
+// The text colour, and its change (answers the colour it had).
+UI_API COLORREF GetTextColor(HDC hdc);
+UI_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+// Moves the current position (the old one into *lpPoint when given); LineTo draws a line in the
+// pen's colour from it to the point, the point itself left out, and moves it there.
+UI_API BOOL MoveToEx(HDC hdc, int x, int y, POINT* lpPoint);
+UI_API BOOL LineTo(HDC hdc, int x, int y);
+// A rectangle (right and bottom left out) and a closed polygon: filled with the brush and
+// outlined with the pen. FALSE for fewer than two points or a null array.
+UI_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+UI_API BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
+// The dotted frame of the focus, drawn as a one-pixel frame in the shadow colour.
+UI_API BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
+// The size of the first c characters of the text (c -1: up to its end) in the dialogs' font.
+UI_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl);
+// Draws the first cchText characters of the text (-1: up to its end) as one line in the
+// rectangle, in the text colour: DT_CENTER or DT_RIGHT across (else left), DT_VCENTER down (else
+// at the top); with DT_CALCRECT nothing is drawn and the rectangle's right and bottom are set to
+// the text's size. Tabs are shown as spaces. Answers the text's height; 0 for a null text or
+// rectangle.
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_EXPANDTABS = 0x0040;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+UI_API int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, RECT* lprc, UINT format);

@@ -138,6 +138,8 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDCLOSE = 8;
+constexpr int IDHELP = 9;
 constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
 
@@ -245,6 +247,8 @@ constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -254,6 +258,10 @@ constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 // Buttons: clicked (the command's notification code), and the messages of a button.
@@ -525,3 +533,14 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 UI_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 // FALSE with ERROR_INVALID_PARAMETER for a timer that does not exist.
 UI_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// ---- Help ----
+// What WinHelpW is asked: the help of a control whose WM_HELP arrived, or of the control under a
+// context menu; the data is then an array of {control id, help context id} pairs ended by a zero
+// pair.
+constexpr UINT HELP_CONTEXTMENU = 0x000A;
+constexpr UINT HELP_WM_HELP = 0x000C;
+// Opens the help file for the window. There is no help viewer: the call is recorded with the
+// pairs of HELP_WM_HELP and HELP_CONTEXTMENU (ui/host.h) and answers TRUE; FALSE with
+// ERROR_INVALID_PARAMETER for a null file.
+UI_API BOOL WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);

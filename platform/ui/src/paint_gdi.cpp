@@ -1,0 +1,144 @@
+// The drawing calls of device contexts that the libraries' painters use: pen, brush and text
+// colours, lines, rectangles, polygons, the focus frame and text in the dialogs' font.
+#include "paint_draw.h"
+#include "window_state.h"
+
+#include <algorithm>
+#include <string>
+
+using gryn::ui::detail::DeviceContext;
+using gryn::ui::detail::GetContextDrawing;
+using gryn::ui::detail::UpdateContextDrawing;
+
+namespace {
+
+// The text of a call: up to its terminator for a count of -1, else the count's characters.
+std::u16string TextOf(LPCWSTR text, int count) {
+    if (count < 0) {
+        return std::u16string(text);
+    }
+    return std::u16string(text, static_cast<std::size_t>(count));
+}
+
+// Changes one colour of the context's drawing state; CLR_INVALID for an unknown context.
+template <typename Member> COLORREF SwapColour(HDC hdc, Member member, COLORREF color) {
+    DeviceContext drawing;
+    if (!GetContextDrawing(hdc, &drawing)) {
+        return CLR_INVALID;
+    }
+    const COLORREF old = drawing.*member;
+    drawing.*member = color;
+    UpdateContextDrawing(hdc, drawing);
+    return old;
+}
+
+} // namespace
+
+COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
+    return SwapColour(hdc, &DeviceContext::penColor, color);
+}
+
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
+    return SwapColour(hdc, &DeviceContext::brushColor, color);
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    return SwapColour(hdc, &DeviceContext::textColor, color);
+}
+
+COLORREF GetTextColor(HDC hdc) {
+    DeviceContext drawing;
+    return GetContextDrawing(hdc, &drawing) ? drawing.textColor : CLR_INVALID;
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* lpPoint) {
+    DeviceContext drawing;
+    if (!GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    if (lpPoint) {
+        *lpPoint = drawing.position;
+    }
+    drawing.position = POINT{x, y};
+    return UpdateContextDrawing(hdc, drawing) ? TRUE : FALSE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    DeviceContext drawing;
+    if (!GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    // The end point is left out: a straight line stops one pixel before it.
+    POINT end{x, y};
+    const POINT from = drawing.position;
+    if (from.y == y && from.x != x) {
+        end.x += from.x < x ? -1 : 1;
+    } else if (from.x == x && from.y != y) {
+        end.y += from.y < y ? -1 : 1;
+    }
+    if (from.x != x || from.y != y) {
+        gryn::ui::detail::DrawPolyline(hdc, {from, end}, drawing.penColor);
+    }
+    drawing.position = POINT{x, y};
+    return UpdateContextDrawing(hdc, drawing) ? TRUE : FALSE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DeviceContext drawing;
+    if (!GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    const RECT r{left, top, right, bottom};
+    gryn::ui::detail::FillColor(hdc, r, drawing.brushColor);
+    gryn::ui::detail::FrameColor(hdc, r, drawing.penColor);
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
+    DeviceContext drawing;
+    if (!apt || cpt < 2 || !GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    gryn::ui::detail::DrawPolygon(hdc, std::vector<POINT>(apt, apt + cpt), &drawing.brushColor,
+                                  &drawing.penColor);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* lprc) {
+    DeviceContext drawing;
+    if (!lprc || !GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    gryn::ui::detail::FrameColor(hdc, *lprc, GetSysColor(COLOR_BTNSHADOW));
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
+    DeviceContext drawing;
+    if (!lpString || !psizl || !GetContextDrawing(hdc, &drawing)) {
+        return FALSE;
+    }
+    *psizl = SIZE{gryn::ui::detail::TextLineWidth(TextOf(lpString, c)), gryn::ui::detail::TextLineHeight()};
+    return TRUE;
+}
+
+int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, RECT* lprc, UINT format) {
+    DeviceContext drawing;
+    if (!lpchText || !lprc || !GetContextDrawing(hdc, &drawing)) {
+        return 0;
+    }
+    std::u16string text = TextOf(lpchText, cchText);
+    std::replace(text.begin(), text.end(), u'\t', u' ');
+    const LONG height = gryn::ui::detail::TextLineHeight();
+    if (format & DT_CALCRECT) {
+        lprc->right = lprc->left + gryn::ui::detail::TextLineWidth(text);
+        lprc->bottom = lprc->top + height;
+        return height;
+    }
+    using gryn::ui::detail::TextAlign;
+    const TextAlign align = (format & DT_CENTER)  ? TextAlign::Center
+                            : (format & DT_RIGHT) ? TextAlign::Right
+                                                  : TextAlign::Left;
+    gryn::ui::detail::DrawTextLine(hdc, text, *lprc, drawing.textColor, align, (format & DT_VCENTER) != 0);
+    return height;
+}
