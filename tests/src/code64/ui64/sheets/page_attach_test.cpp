@@ -9,6 +9,7 @@
 #include "sheets/entry_points.h"
 #include "sheets/pages/page_binding.h"
 #include "sheets/sheet_pages.h"
+#include "platform/winresource.h"
 #include "ui/host.h"
 #include "ui/prsht.h"
 
