@@ -2,6 +2,7 @@
 #include "settings/core/pages.h"
 
 #include "settings/core/name_tables.h"
+#include "settings/core/ui_page_table.h"
 
 #include <cstring>
 
@@ -37,8 +38,7 @@ ControlRecord* FindControl(const SettingsContext* context, PageRecord* page, Mat
 } // namespace
 
 const PageVector* GetTemplatePages() {
-    static const PageVector empty{0, nullptr};
-    return &empty;
+    return UiPageTable();
 }
 
 PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId) {
