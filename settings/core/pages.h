@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-// The library's template pages, which a new context copies: empty, as the engine's libraries keep
-// no page table of their own.
+// The library's template pages, the page and control table: a new context copies them, or points at
+// them in a library that shows no pages.
 const PageVector* GetTemplatePages();
 
 // The page of that name (exact comparison) of the context, or of the template for a null
