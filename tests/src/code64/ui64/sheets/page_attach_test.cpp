@@ -68,7 +68,8 @@ void CheckPage(const PageRecord* page, HWND window) {
 
 // The timer of the script's waits: checks the page the sheet shows.
 void CheckShownPage(HWND, UINT, UINT_PTR, DWORD) {
-    HWND sheet = GetActiveWindow();
+    // The sheet is the one top-level dialog up while the script waits.
+    HWND sheet = FindWindowW(u"#32770", nullptr);
     HWND shown = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
     if (!shown) {
         g_findings.faults.push_back("timer: no page shown");
@@ -129,6 +130,8 @@ TEST_F(PageAttachTest, EveryPageOfBothSheetsOpensWithItsControlsBound) {
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
 
     AsAdministrator(true);
+    // The first device sheet of a printer tells that its default settings are set up now.
+    QueueMessageBoxAnswer(IDOK);
     const std::vector<std::uint16_t> devicePages = SheetPages(kPageOfDeviceSheets);
     PlayScript(ShowEachPage(devicePages));
     PrinterPropertiesBody(nullptr, printer);
