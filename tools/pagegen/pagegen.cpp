@@ -227,6 +227,7 @@ class PageLayout {
     int LabelWidth() const;
     std::vector<Control*> GroupMembers(std::size_t group);
     Unit SimpleUnit(std::size_t index, int width, std::set<int>& taken);
+    void AttachSpin(const Control& edit, Unit& unit, std::set<int>& taken);
     Unit GroupUnit(std::size_t index, int width, std::set<int>& taken);
     void Flow(std::vector<Unit>& units, int width);
 
@@ -301,38 +302,57 @@ Unit PageLayout::SimpleUnit(std::size_t index, int width, std::set<int>& taken) 
     const KindClass& k = ClassOf(c);
     Unit unit;
     taken.insert(c.id);
-    unit.controls.push_back(&c);
     c.x = 0;
     c.y = 0;
     if (c.kind == 21) {
+        unit.controls.push_back(&c);
         c.cx = std::max(k.cx, TextWidth(c.caption) + 8);
         c.cy = k.cy;
         unit.cx = c.cx;
         unit.cy = c.cy;
         return unit;
     }
-    if (c.kind == 1) {
-        // A label takes the first free control of the same name that shows a value.
-        for (std::size_t j = 0; j < page_.controls.size(); ++j) {
-            Control& target = page_.controls[j];
-            if (taken.count(target.id) || target.key != c.key || c.key.empty() || ClassOf(target).labelled ||
-                target.kind == 2) {
-                continue;
-            }
-            c.cx = labelWidth_;
-            c.cy = 10 * std::max(1, (TextWidth(c.caption) + labelWidth_ - 1) / labelWidth_);
-            c.y = 2;
-            taken.insert(target.id);
-            unit.controls.push_back(&target);
-            const KindClass& tk = ClassOf(target);
-            target.x = labelWidth_ + kGap;
-            target.y = 0;
-            target.cx = tk.cx > 0 ? std::min(tk.cx, width - target.x) : width - target.x;
-            target.cy = tk.cy;
-            unit.cx = width;
-            unit.cy = std::max(c.cy + 2, target.cy);
-            return unit;
+    // A label and the free control of the same name that shows a value, whichever comes first.
+    const auto showsValue = [&](const Control& t) {
+        return !ClassOf(t).labelled && t.kind != 2 && t.kind != 23 && t.kind != 81;
+    };
+    Control* label = nullptr;
+    Control* target = nullptr;
+    for (Control& other : page_.controls) {
+        if (taken.count(other.id) || c.key.empty() || other.key != c.key) {
+            continue;
         }
+        if (c.kind == 1 && showsValue(other)) {
+            label = &c;
+            target = &other;
+            break;
+        }
+        if (other.kind == 1 && showsValue(c)) {
+            label = &other;
+            target = &c;
+            break;
+        }
+    }
+    if (label) {
+        taken.insert(label->id);
+        taken.insert(target->id);
+        unit.controls = {label, target};
+        label->x = 0;
+        label->cx = labelWidth_;
+        label->cy = 10 * std::max(1, (TextWidth(label->caption) + labelWidth_ - 1) / labelWidth_);
+        label->y = 2;
+        const KindClass& tk = ClassOf(*target);
+        target->x = labelWidth_ + kGap;
+        target->y = 0;
+        target->cx = tk.cx > 0 ? std::min(tk.cx, width - target->x) : width - target->x;
+        target->cy = tk.cy;
+        unit.cx = width;
+        unit.cy = std::max(label->cy + 2, target->cy);
+        AttachSpin(*target, unit, taken);
+        return unit;
+    }
+    unit.controls.push_back(&c);
+    if (c.kind == 1) {
         const int text = TextWidth(c.caption);
         const int lines = std::max(1, (text + width - 1) / width);
         c.cx = std::min(width, text);
@@ -346,23 +366,26 @@ Unit PageLayout::SimpleUnit(std::size_t index, int width, std::set<int>& taken) 
     if (k.labelled && c.kind != 4) {
         c.cx = std::min(width, std::max(k.cx, TextWidth(c.caption) + 14));
     }
-    // An edit takes the spin that names it as its buddy.
-    for (Control& spin : page_.controls) {
-        if ((spin.kind == 23 || spin.kind == 81) && spin.linked == c.id && !taken.count(spin.id)) {
-            taken.insert(spin.id);
-            spin.cx = ClassOf(spin).cx;
-            spin.cy = c.cy;
-            spin.x = c.cx;
-            spin.y = 0;
-            unit.controls.push_back(&spin);
-            unit.cx = c.cx + spin.cx;
-            unit.cy = c.cy;
-            return unit;
-        }
-    }
     unit.cx = c.cx;
     unit.cy = c.cy;
+    AttachSpin(c, unit, taken);
     return unit;
+}
+
+// An edit takes the spin that names it as its buddy, right beside it.
+void PageLayout::AttachSpin(const Control& edit, Unit& unit, std::set<int>& taken) {
+    for (Control& spin : page_.controls) {
+        if ((spin.kind == 23 || spin.kind == 81) && spin.linked == edit.id && !taken.count(spin.id)) {
+            taken.insert(spin.id);
+            spin.cx = ClassOf(spin).cx;
+            spin.cy = edit.cy;
+            spin.x = edit.x + edit.cx;
+            spin.y = edit.y;
+            unit.controls.push_back(&spin);
+            unit.cx = std::max(unit.cx, spin.x + spin.cx);
+            return;
+        }
+    }
 }
 
 // A group box framing its members, which flow in one column inside it.
@@ -656,6 +679,10 @@ int main(int argc, char** argv) {
             }
             if (c.caption.empty()) {
                 c.caption = DerivedCaption(c.key);
+            }
+            // Only a label ends in a colon; a group box's heading or a button's caption does not.
+            if (c.kind != 1 && c.caption.size() > 1 && c.caption.back() == ':') {
+                c.caption.pop_back();
             }
         }
     }

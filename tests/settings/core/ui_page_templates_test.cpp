@@ -5,6 +5,7 @@
 // a caption where the control shows one, and places that do not overlap or leave the page.
 #include "machine_fixture.h"
 
+#include "platform/machine.h"
 #include "platform/resource_table.h"
 #include "platform/winmodule.h"
 #include "platform/winresource.h"
@@ -135,8 +136,8 @@ class UiPageTemplatesTest : public ::testing::Test {
   protected:
     // The library of the language, loaded from the machine's driver folder as the sheets load it.
     HMODULE Load(const char* file, const char16_t* name) {
-        EXPECT_TRUE(machine_.CopyLibrary(file, machine_.DriverFolder()));
-        HMODULE module = LoadLibraryW((machine_.DriverFolder() + name).c_str());
+        EXPECT_TRUE(machine_.CopyLibrary(file, gryn::machine::DriverFolder()));
+        HMODULE module = LoadLibraryW((gryn::machine::DriverFolder() + name).c_str());
         EXPECT_NE(module, nullptr) << file;
         return module;
     }
