@@ -68,16 +68,19 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (!GetContextDrawing(hdc, &drawing)) {
         return FALSE;
     }
-    // The end point is left out: a straight line stops one pixel before it.
-    POINT end{x, y};
+    // The start point is drawn and the end point left out (it is the next line's start): a
+    // straight line fills its pixels, a slanted one is stroked.
     const POINT from = drawing.position;
     if (from.y == y && from.x != x) {
-        end.x += from.x < x ? -1 : 1;
+        const LONG last = x + (from.x < x ? -1 : 1);
+        gryn::ui::detail::FillColor(hdc, RECT{std::min(from.x, last), y, std::max(from.x, last) + 1, y + 1},
+                                    drawing.penColor);
     } else if (from.x == x && from.y != y) {
-        end.y += from.y < y ? -1 : 1;
-    }
-    if (from.x != x || from.y != y) {
-        gryn::ui::detail::DrawPolyline(hdc, {from, end}, drawing.penColor);
+        const LONG last = y + (from.y < y ? -1 : 1);
+        gryn::ui::detail::FillColor(hdc, RECT{x, std::min(from.y, last), x + 1, std::max(from.y, last) + 1},
+                                    drawing.penColor);
+    } else if (from.x != x || from.y != y) {
+        gryn::ui::detail::DrawPolyline(hdc, {from, POINT{x, y}}, drawing.penColor);
     }
     drawing.position = POINT{x, y};
     return UpdateContextDrawing(hdc, drawing) ? TRUE : FALSE;
