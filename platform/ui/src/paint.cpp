@@ -7,6 +7,8 @@
 #include "platform/winbase.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 using gryn::ui::detail::DeviceContext;
 using gryn::ui::detail::State;
@@ -399,4 +401,82 @@ BOOL MapDialogRect(HWND hDlg, RECT* lpRect) {
     *lpRect =
         RECT{DialogX(lpRect->left), DialogY(lpRect->top), DialogX(lpRect->right), DialogY(lpRect->bottom)};
     return TRUE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
+    if (found == state.contexts.end()) {
+        return CLR_INVALID;
+    }
+    const COLORREF before = found->second.textColor;
+    found->second.textColor = color;
+    return before;
+}
+
+namespace {
+
+// The text colour of a context; false for an unknown one.
+bool ContextTextColor(HDC hdc, COLORREF* color) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
+    if (found == state.contexts.end()) {
+        return false;
+    }
+    *color = found->second.textColor;
+    return true;
+}
+
+// The text as drawn: without the key marks unless they are to be kept.
+std::u16string WithoutKeyMarks(std::u16string_view text) {
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The longest start of the text that fits the width with "..." after it, and the "...".
+std::u16string WithEllipsis(const std::u16string& text, LONG width) {
+    if (gryn::ui::detail::TextLineWidth(text) <= width) {
+        return text;
+    }
+    std::u16string cut = text;
+    while (!cut.empty() && gryn::ui::detail::TextLineWidth(cut + u"...") > width) {
+        cut.pop_back();
+    }
+    return cut + u"...";
+}
+
+} // namespace
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
+    COLORREF color = 0;
+    if (!text || !rect || !ContextTextColor(hdc, &color)) {
+        return 0;
+    }
+    const std::u16string_view whole =
+        count < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<std::size_t>(count));
+    std::u16string shown = (format & DT_NOPREFIX) ? std::u16string(whole) : WithoutKeyMarks(whole);
+    const LONG height = gryn::ui::detail::TextLineHeight();
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + gryn::ui::detail::TextLineWidth(shown);
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    if (format & DT_END_ELLIPSIS) {
+        shown = WithEllipsis(shown, rect->right - rect->left);
+    }
+    using gryn::ui::detail::TextAlign;
+    const TextAlign align = (format & DT_CENTER)  ? TextAlign::Center
+                            : (format & DT_RIGHT) ? TextAlign::Right
+                                                  : TextAlign::Left;
+    const bool middle = (format & DT_VCENTER) && (format & DT_SINGLELINE);
+    gryn::ui::detail::DrawTextLine(hdc, shown, *rect, color, align, middle);
+    return height;
 }

@@ -66,6 +66,7 @@ struct DeviceContext {
     POINT origin{};
     RECT clip{};
     bool painting = false; // BeginPaint's
+    COLORREF textColor = 0; // SetTextColor's, black at first
 };
 
 // A window class: the system's (the standard controls, dialogs, the host's window) or one a

@@ -87,3 +87,26 @@ UI_API HBRUSH GetSysColorBrush(int nIndex);
 // brush, or a system colour index plus one in place of a brush. 0 for an unknown context, a null
 // rectangle or a brush that is neither.
 UI_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+
+// ---- Text ----
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// The colour DrawTextW draws in (black in a new context); answers the colour before, CLR_INVALID
+// for an unknown context.
+UI_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+
+constexpr UINT DT_LEFT = 0x0;
+constexpr UINT DT_CENTER = 0x1;
+constexpr UINT DT_RIGHT = 0x2;
+constexpr UINT DT_VCENTER = 0x4;
+constexpr UINT DT_SINGLELINE = 0x20;
+constexpr UINT DT_CALCRECT = 0x400;
+constexpr UINT DT_NOPREFIX = 0x800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+// Draws count characters of the text (-1: up to its terminator) as one line in the dialogs' font
+// and the context's text colour, within the rectangle (client coordinates): at its left, centred
+// (DT_CENTER) or at its right (DT_RIGHT); at its top, or centred down it with DT_VCENTER and
+// DT_SINGLELINE. An '&' marks the next character as the key and is not drawn ("&&" draws one)
+// unless DT_NOPREFIX. With DT_END_ELLIPSIS a text wider than the rectangle is cut and ends in
+// "...". DT_CALCRECT draws nothing and sets the rectangle's right and bottom to the text's extent.
+// Answers the height of the line; 0 for an unknown context, a null text or a null rectangle.
+UI_API int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format);
