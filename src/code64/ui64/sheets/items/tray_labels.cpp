@@ -37,6 +37,11 @@ constexpr UINT kLineFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
 
 std::atomic<TrayIconPainter> gIconPainter{nullptr};
 
+// A label the user sees: shown by its state, with a visible window.
+bool IsShownLabel(const ControlRecord* label) {
+    return label && (label->state & 0x3) == 0 && label->window && IsWindowVisible(label->window);
+}
+
 std::u16string LoadText(SettingsContext* context, std::uint32_t stringId) {
     std::vector<WCHAR> text(kLoadedTextChars, u'\0');
     ResLoadString(context, stringId, text.data(), text.size(), 1);
@@ -78,7 +83,7 @@ std::int64_t PaintLabel(SettingsContext* context, PageRecord* page, ControlRecor
     RECT box = client;
     DrawTextW(dc, texts.caption.c_str(), -1, &box, kLineFormat);
     box.left += TextWidth(dc, texts.caption);
-    if (style != 2 && !texts.paper.empty()) {
+    if (style != 2 && (texts.icon != 0 || !texts.paper.empty())) {
         const LONG lineHeight = DrawTextW(dc, u"", 0, &box, kLineFormat | DT_CALCRECT);
         box = RECT{box.left, client.top, client.right, client.bottom};
         const LONG iconRoom = texts.icon ? lineHeight : 0;
@@ -195,7 +200,7 @@ std::int64_t PaintTrayLabel(SettingsContext* context, PageRecord* page, ControlR
         // The page's background erase paints its first label that is shown.
         for (const TrayLabelRow& row : kTrayLabels) {
             ControlRecord* label = FindControlById(context, page, static_cast<std::int16_t>(row.controlId));
-            if (label && (label->state & 0x3) == 0) {
+            if (IsShownLabel(label)) {
                 return PaintLabelControl(context, page, label, WM_PAINT, row.trayIndex, 0);
             }
         }

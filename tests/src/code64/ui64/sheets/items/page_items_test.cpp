@@ -6,6 +6,9 @@
 #include "sheets/items/page_items.h"
 
 #include "platform/winbase.h"
+#include "settings/core/context_internal.h"
+#include "settings/core/pages.h"
+#include "settings/core/ui_page_table.h"
 #include "ui/host.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +29,16 @@ std::int64_t RecordReinit(SettingsContext*, PageRecord* page, ControlRecord* con
     return 0;
 }
 
+// Gives the context its own copy of the sheets' page table, as the user-interface library's
+// contexts have it.
+void GiveUiPages(SettingsContext* c) {
+    if (c->pages != GetTemplatePages()) {
+        FreePageVector(c->pages);
+    }
+    c->pages = CopyPageVector(UiPageTable());
+    ASSERT_NE(c->pages, nullptr);
+}
+
 std::vector<std::uint16_t> paintedIcons;
 void RecordIcon(SettingsContext*, HDC, const RECT&, std::uint16_t bitmapId) {
     paintedIcons.push_back(bitmapId);
@@ -35,6 +48,7 @@ class PageItemsTest : public UiServicesTest {
   protected:
     void SetUp() override {
         UiServicesTest::SetUp();
+        GiveUiPages(context);
         reached.clear();
         paintedIcons.clear();
     }
@@ -179,6 +193,7 @@ TEST_F(PageItemsTest, ThePictureDescriptorsAreMadeOnceAndSharedByContextsOnTwoTh
     SettingsContext* second =
         CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(second, nullptr);
+    GiveUiPages(second);
     std::thread one([this] { InitItemAttributes(context); });
     std::thread two([second] { InitItemAttributes(second); });
     one.join();
@@ -186,6 +201,7 @@ TEST_F(PageItemsTest, ThePictureDescriptorsAreMadeOnceAndSharedByContextsOnTwoTh
     SettingsContext* third =
         CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(third, nullptr);
+    GiveUiPages(third);
     InitItemAttributes(third);
 
     const std::vector<std::uint16_t> sample{1, 0, 0, 138, 139, 140, 141, 142, 143};
@@ -396,7 +412,6 @@ TEST_F(PageItemsTest, PaintingATrayLabelDrawsItsIconAndAnswersForTheMessagesItTa
     tray4->state = 1;
     EXPECT_EQ(PaintTrayLabel(context, Page(1010), nullptr, WM_ERASEBKGND), 0);
     EXPECT_EQ(PaintTrayLabel(context, Page(1010), nullptr, WM_PAINT), 0);
-    EXPECT_EQ(
     ControlRecord* notLabel = Control(1011, 2168);
     EXPECT_EQ(PaintTrayLabel(context, Page(1011), notLabel, WM_PAINT), 0) << "not in the table";
     ControlRecord windowless = *label;
