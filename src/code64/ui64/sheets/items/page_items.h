@@ -128,8 +128,9 @@ std::int64_t PaintTrayLabelPaper(SettingsContext* context, PageRecord* page, Con
 std::int64_t PaintTrayLabelName(SettingsContext* context, PageRecord* page, ControlRecord* control,
                                 UINT message, std::uint16_t trayIndex);
 // Without a control and at WM_ERASEBKGND: paints the first control of the tray label table that
-// exists on the page and is shown (its state and its window visible), as at WM_PAINT. With a control: paints it with style 0 and its
-// row's tray index. 0 for a missing or hidden control, or one that is not in the table.
+// exists on the page and is shown (its state and its window visible), as at WM_PAINT. With a control: paints
+// it with style 0 and its row's tray index. 0 for a missing or hidden control, or one that is not in the
+// table.
 std::int64_t PaintTrayLabel(SettingsContext* context, PageRecord* page, ControlRecord* control, UINT message);
 
 // Draws an illustration bitmap into the rectangle of the device context (the orientation icons

@@ -201,7 +201,11 @@ TEST_F(PageItemsTest, ThePictureDescriptorsAreMadeOnceAndSharedByContextsOnTwoTh
     SettingsContext* third =
         CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(third, nullptr);
-    GiveUiPages(third);
+    // Pages copied from a context that was set up already point at the shared descriptors, as
+    // pages shared by several contexts do: setting up again must not convert them a second time.
+    FreePageVector(third->pages);
+    third->pages = CopyPageVector(context->pages);
+    ASSERT_NE(third->pages, nullptr);
     InitItemAttributes(third);
 
     const std::vector<std::uint16_t> sample{1, 0, 0, 138, 139, 140, 141, 142, 143};
