@@ -655,8 +655,9 @@ int UsePresetValueMap(FieldDescriptor* d);
 // 1 for the secret fields (passwords, user codes, authentication password and network key), which
 // the pages always show masked and never show in clear anywhere else; 0 for every other id.
 int IsSecretField(FieldId id);
-// The option of a stored value of the field through its value map (the core's, declared in its
-// field dictionary): the value itself for a null row, a field without map or a value it lacks.
-std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
+// The option of a stored value of the field through its value map: the value itself for a null
+// row, a field without map or a value it lacks.
+std::uint64_t MapFieldValueToOption(const SettingsContext* context, const FieldDescriptor* d,
+                                    std::uint64_t value);
 // vdmWmID when a watermark is selected (vdmFuncSelectWaterMark non-zero), else -1.
 int GetSelectedWatermarkId(const SettingsContext* context);

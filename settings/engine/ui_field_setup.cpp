@@ -92,6 +92,11 @@ int IsSecretField(FieldId id) {
     return IsNotSecretItem(FieldNumber(id)) ? 0 : 1;
 }
 
+std::uint64_t MapFieldValueToOption(const SettingsContext* context, const FieldDescriptor* d,
+                                    std::uint64_t value) {
+    return MapValueToOption(context, d, value);
+}
+
 int GetSelectedWatermarkId(const SettingsContext* context) {
     return context ? GetWatermarkIdIfSelected(context) : -1;
 }

@@ -52,7 +52,7 @@ std::u16string LoadText(SettingsContext* context, std::uint32_t stringId) {
 std::u16string OptionName(SettingsContext* context, std::int16_t controlId, FieldId setting) {
     const ControlRecord* control = FindControlById(context, nullptr, controlId);
     const FieldDescriptor* field = ControlField(context, control);
-    const std::uint64_t option = MapValueToOption(context, field, GetItemValue(context, setting));
+    const std::uint64_t option = MapFieldValueToOption(context, field, GetItemValue(context, setting));
     return LoadText(context, static_cast<std::uint32_t>(option));
 }
 

@@ -350,7 +350,7 @@ TEST_F(PageItemsTest, ATrayLabelShowsPaperIconAndMediaAndTray29NoIconNorMedia) {
     const FieldDescriptor* mediaField = FindFieldByKey(context, Control(1011, 2170)->entryId);
     auto name = [this](const FieldDescriptor* d, FieldId setting) {
         return String(
-            static_cast<std::uint32_t>(MapValueToOption(context, d, GetItemValue(context, setting))));
+            static_cast<std::uint32_t>(MapFieldValueToOption(context, d, GetItemValue(context, setting))));
     };
 
     const TrayLabelTexts full = ComposeTrayLabel(context, Page(1010), label, 0, 0);
