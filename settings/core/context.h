@@ -252,6 +252,9 @@ struct UiState {
     // (paper_geometry.cpp), kept with the models, and the entry it was made for.
     const struct PaperIndex* paperIndex;
     const void* paperIndexEntry;
+    // 1 once the user-interface library has set up the UI attributes, links and aliases of the
+    // context's fields and controls (its pages do that once per context).
+    std::uint32_t itemAttributesReady;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -198,7 +198,7 @@ constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
                                   .flags = static_cast<std::uint16_t>(s.flags & 0x3FF),
                                   .storageClass = static_cast<std::uint8_t>(s.storageClass),
                                   .specialKind = static_cast<std::uint8_t>(s.specialKind),
-                                  .reserved = 0};
+                                  .uiAttributes = 0};
     }
     return rows;
 }

@@ -97,7 +97,9 @@ struct FieldDescriptor {
     std::uint16_t flags; // bits 0-1 change state, 2-9 set membership
     std::uint8_t storageClass;
     std::uint8_t specialKind;
-    std::uint16_t reserved;
+    // Bits 16-31 of the row's UI attribute word, which the user-interface library sets up for
+    // its pages (the only bits its pages give a meaning to); 0 in a new dictionary.
+    std::uint16_t uiAttributes;
 };
 static_assert(sizeof(FieldDescriptor) == 40);
 

@@ -660,3 +660,34 @@ int UserPaperSizeName(SettingsContext* context, std::int32_t paper, LPWSTR buffe
 // carries the signature and this model's identity (the tests a stored default devmode passes
 // before a context takes it). 0 otherwise or for null.
 int IsOwnCurrentDevmode(const DEVMODEW* devmode, std::size_t bytes);
+
+// --- The UI set-up of a context's fields: what the pages do to the field rows once per context
+// before they bind their controls (attribute words, shared places, value maps).
+
+// 1 the first time it is asked for the context (it then counts as set up), 0 every later time
+// and for a null context or one without a work area.
+int BeginFieldUiSetup(SettingsContext* context);
+// The row's UI attribute word. A row keeps bits 16-31 of the word (the bits the pages give a
+// meaning to); the other bits read 0 and are dropped by a write. 0 for a null row.
+std::uint64_t GetFieldUiAttributes(const FieldDescriptor* d);
+void SetFieldUiAttributes(FieldDescriptor* d, std::uint64_t attributes);
+// Sets every row's UI attribute word of the context's dictionary to 0.
+void ClearFieldUiAttributes(SettingsContext* context);
+// The target row takes the value type and the place (area, offset, size) of the source row, so
+// that both name the same setting of the image. 0 (nothing changed) when either is null.
+int AliasFieldPlace(FieldDescriptor* target, const FieldDescriptor* source);
+// Writes bits 2-3 of the row's flags word (the layout membership bits) with value (0-3). Nothing
+// for a null row.
+void SetFieldLayoutBits(SettingsContext* context, FieldDescriptor* d, std::uint32_t value);
+// The row takes the preset value map: -1 is option 118 (no preset), values 0 to 15 are options 119
+// to 134. 0 for a null row.
+int UsePresetValueMap(FieldDescriptor* d);
+// 1 for the secret fields (passwords, user codes, authentication password and network key), which
+// the pages always show masked and never show in clear anywhere else; 0 for every other id.
+int IsSecretField(FieldId id);
+// The option of a stored value of the field through its value map: the value itself for a null
+// row, a field without map or a value it lacks.
+std::uint64_t MapFieldValueToOption(const SettingsContext* context, const FieldDescriptor* d,
+                                    std::uint64_t value);
+// vdmWmID when a watermark is selected (vdmFuncSelectWaterMark non-zero), else -1.
+int GetSelectedWatermarkId(const SettingsContext* context);

@@ -7,6 +7,8 @@
 #include "platform/winbase.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 using gryn::ui::detail::DeviceContext;
 using gryn::ui::detail::State;

@@ -4,7 +4,9 @@
 #include "window_state.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 using gryn::ui::detail::DeviceContext;
 using gryn::ui::detail::GetContextDrawing;
@@ -125,12 +127,41 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
     return TRUE;
 }
 
+namespace {
+
+// The text as drawn: without the key marks ("&x" draws "x", "&&" one "&").
+std::u16string WithoutKeyMarks(std::u16string_view text) {
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The longest start of the text that fits the width with "..." after it, and the "...".
+std::u16string WithEllipsis(const std::u16string& text, LONG width) {
+    if (gryn::ui::detail::TextLineWidth(text) <= width) {
+        return text;
+    }
+    std::u16string cut = text;
+    while (!cut.empty() && gryn::ui::detail::TextLineWidth(cut + u"...") > width) {
+        cut.pop_back();
+    }
+    return cut + u"...";
+}
+
+} // namespace
+
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, RECT* lprc, UINT format) {
     DeviceContext drawing;
     if (!lpchText || !lprc || !GetContextDrawing(hdc, &drawing)) {
         return 0;
     }
-    std::u16string text = TextOf(lpchText, cchText);
+    const std::u16string whole = TextOf(lpchText, cchText);
+    std::u16string text = (format & DT_NOPREFIX) ? whole : WithoutKeyMarks(whole);
     std::replace(text.begin(), text.end(), u'\t', u' ');
     const LONG height = gryn::ui::detail::TextLineHeight();
     if (format & DT_CALCRECT) {
@@ -138,10 +169,15 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, RECT* lprc, UINT format) {
         lprc->bottom = lprc->top + height;
         return height;
     }
+    if (format & DT_END_ELLIPSIS) {
+        text = WithEllipsis(text, lprc->right - lprc->left);
+    }
     using gryn::ui::detail::TextAlign;
     const TextAlign align = (format & DT_CENTER)  ? TextAlign::Center
                             : (format & DT_RIGHT) ? TextAlign::Right
                                                   : TextAlign::Left;
-    gryn::ui::detail::DrawTextLine(hdc, text, *lprc, drawing.textColor, align, (format & DT_VCENTER) != 0);
+    // A single line is centred down the rectangle with DT_VCENTER; other text starts at its top.
+    const bool middle = (format & DT_VCENTER) && (format & DT_SINGLELINE);
+    gryn::ui::detail::DrawTextLine(hdc, text, *lprc, drawing.textColor, align, middle);
     return height;
 }

@@ -108,7 +108,7 @@ TEST_F(PaintGdiTest, TextIsMeasuredAndDrawnInTheTextColour) {
         EXPECT_TRUE(GetTextExtentPoint32W(hdc, u"MM", -1, &two));
         EXPECT_GT(DrawTextW(hdc, u"MM", -1, &calc, DT_CALCRECT), 0);
         RECT box{0, 0, 100, 60};
-        DrawTextW(hdc, u"MMMM", -1, &box, DT_CENTER | DT_VCENTER);
+        DrawTextW(hdc, u"MMMM", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     });
     EXPECT_GT(one.cx, 0);
     EXPECT_EQ(two.cx, 2 * one.cx);

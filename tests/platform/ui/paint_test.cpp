@@ -259,6 +259,70 @@ TEST_F(PaintTest, ChildrenPaintOverTheirParentAndGetDcDrawsAtOnce) {
     EXPECT_EQ(FillRect(reinterpret_cast<HDC>(0x55), &all, GetSysColorBrush(COLOR_WINDOW)), 0);
 }
 
+TEST_F(PaintTest, DrawTextDrawsOneLineInTheTextColourWithoutKeyMarksAndCutWithAnEllipsis) {
+    HWND window = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 60});
+    fills[window] = -1;
+    HDC hdc = GetDC(window);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(SetTextColor(hdc, 0x0000FF), 0u) << "black at first";
+    EXPECT_EQ(SetTextColor(hdc, 0x0000FF), 0x0000FFu);
+
+    // Measures: "&&" is one '&', a single '&' is not drawn; with DT_NOPREFIX both are.
+    const auto width = [hdc](const char16_t* text, int count, UINT format) {
+        RECT r{5, 7, 5, 7};
+        const int height = DrawTextW(hdc, text, count, &r, format | DT_CALCRECT);
+        EXPECT_EQ(r.bottom, 7 + height);
+        return r.right - 5;
+    };
+    EXPECT_EQ(width(u"A&&B", -1, 0), width(u"A&B", -1, DT_NOPREFIX));
+    EXPECT_EQ(width(u"&ABC", 2, 0), width(u"A", -1, 0));
+    EXPECT_GT(width(u"&A", -1, DT_NOPREFIX), width(u"A", -1, 0));
+
+    // A long text in a narrow box: drawn in the text colour, within the box, as its start and "...".
+    const std::u16string text = u"Paper of a very long name indeed";
+    const RECT all{0, 0, 200, 60};
+    FillRect(hdc, &all, GetSysColorBrush(COLOR_WINDOW));
+    RECT box{0, 0, 80, 20};
+    const UINT line = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    EXPECT_GT(DrawTextW(hdc, text.c_str(), -1, &box, line | DT_END_ELLIPSIS), 0);
+    gryn::ui::WindowPicture picture;
+    const auto block = [&picture](int left, int top, int right, int bottom) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                pixels.push_back(picture.pixels[y * picture.width + x]);
+            }
+        }
+        return pixels;
+    };
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(window, &picture));
+    const auto red = [](const std::vector<std::uint32_t>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), 0xFF0000u);
+    };
+    EXPECT_GT(red(block(0, 0, 80, 20)), 0);
+    EXPECT_EQ(red(block(80, 0, 200, 20)), 0);
+    const std::vector<std::uint32_t> cut = block(0, 0, 80, 20);
+    std::size_t kept = text.size();
+    for (std::size_t n = text.size(); n-- > 0 && kept == text.size();) {
+        const RECT clear{0, 30, 200, 50};
+        FillRect(hdc, &clear, GetSysColorBrush(COLOR_WINDOW));
+        RECT other{0, 30, 80, 50};
+        DrawTextW(hdc, (text.substr(0, n) + u"...").c_str(), -1, &other, line);
+        ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(window, &picture));
+        if (block(0, 30, 80, 50) == cut) {
+            kept = n;
+        }
+    }
+    EXPECT_LT(kept, text.size()) << "drawn as a start of the text and \"...\"";
+    EXPECT_GT(kept, 0u);
+
+    EXPECT_EQ(DrawTextW(hdc, nullptr, -1, &box, 0), 0);
+    EXPECT_EQ(DrawTextW(hdc, u"A", -1, nullptr, 0), 0);
+    ReleaseDC(window, hdc);
+    EXPECT_EQ(DrawTextW(hdc, u"A", -1, &box, 0), 0) << "released";
+    EXPECT_EQ(SetTextColor(hdc, 0), CLR_INVALID);
+}
+
 TEST_F(PaintTest, StaticTextWrapsGroupBoxesFrameAndKeyMarksAreNotShown) {
     HWND frame = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  nullptr, nullptr);

@@ -416,7 +416,7 @@ void ExpectTemplateRows(const FieldDictionary* dictionary) {
         ASSERT_NE(d.side, nullptr);
         EXPECT_EQ(d.side->valueMap, s.valueMap);
         EXPECT_EQ(d.side->name, s.name);
-        EXPECT_EQ(d.reserved, 0u);
+        EXPECT_EQ(d.uiAttributes, 0u);
         if (i > 0) {
             ASSERT_EQ(d.side, dictionary->rows[i - 1].side + 1) << i;
         }

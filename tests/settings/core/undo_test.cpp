@@ -360,7 +360,7 @@ TEST(DictionarySnapshotTest, RestoreBringsBackTheRowsButNotTheValues) {
     FieldContext f;
     SettingsContext* c = f.get();
     f.Field(FieldNumber(FieldId::dmPaperSize))->flags |= 0x300; // other words of the row come back too
-    f.Field(FieldNumber(FieldId::dmPaperSize))->reserved = 0x1234;
+    f.Field(FieldNumber(FieldId::dmPaperSize))->uiAttributes = 0x1234;
     const std::vector<FieldDescriptor> before(c->dictionary->rows,
                                               c->dictionary->rows + c->dictionary->count);
     DictionarySnapshot* snapshot = SnapshotDictionary(c);
@@ -369,7 +369,7 @@ TEST(DictionarySnapshotTest, RestoreBringsBackTheRowsButNotTheValues) {
     SetItemValue(c, FieldId::dmCopies, 6);
     SetItemValue(c, FieldId::dmPaperSize, 2);
     f.Field(FieldNumber(FieldId::dmPaperSize))->flags = 0;
-    f.Field(FieldNumber(FieldId::dmPaperSize))->reserved = 0;
+    f.Field(FieldNumber(FieldId::dmPaperSize))->uiAttributes = 0;
     RestoreDictionary(c, snapshot);
     EXPECT_FALSE((f.Field(FieldNumber(FieldId::dmCopies))->flags & kFieldChangeMask) != 0);
     EXPECT_EQ(std::memcmp(c->dictionary->rows, before.data(), before.size() * sizeof(FieldDescriptor)), 0);

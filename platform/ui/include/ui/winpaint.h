@@ -117,9 +117,11 @@ UI_API BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
 // The size of the first c characters of the text (c -1: up to its end) in the dialogs' font.
 UI_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl);
 // Draws the first cchText characters of the text (-1: up to its end) as one line in the
-// rectangle, in the text colour: DT_CENTER or DT_RIGHT across (else left), DT_VCENTER down (else
-// at the top); with DT_CALCRECT nothing is drawn and the rectangle's right and bottom are set to
-// the text's size. Tabs are shown as spaces. Answers the text's height; 0 for a null text or
+// rectangle, in the text colour: DT_CENTER or DT_RIGHT across (else left), with DT_SINGLELINE and
+// DT_VCENTER centred down (else at the top). An '&' marks the next character as the key and is not
+// drawn ("&&" draws one) unless DT_NOPREFIX; with DT_END_ELLIPSIS a text wider than the rectangle
+// is cut and ends in "...". With DT_CALCRECT nothing is drawn and the rectangle's right and bottom
+// are set to the text's size. Tabs are shown as spaces. Answers the text's height; 0 for a null text or
 // rectangle.
 constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
