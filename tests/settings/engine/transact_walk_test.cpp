@@ -21,7 +21,6 @@
 #include "settings/model/computed_fields.h"
 #include "settings/model/field_node_index.h"
 #include "settings/model/transact_walk.h"
-#include "settings/model/rule_eval.h"
 #include "names/field_dictionary.h"
 
 #include "model_generator.h"
@@ -261,7 +260,8 @@ TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
 // plain write elsewhere). Beside them a list whose first action turns the document and whose next
 // judge asks again whether the sheet is landscape: a computed value kept from before the write
 // would be stale there. The free sizes have entries whose disabled judges choose whether their
-// lists run (one judge tests the free-size type, which the choice sets to 1 while it judges).
+// lists run: the width's list runs while centring is on (a judge the list itself does not read),
+// the length's judge tests the free-size type, which the choice sets to 1 while it judges.
 TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
     std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
     std::ostringstream model;
@@ -297,9 +297,8 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
 *CloseUI: *VPD_IDC_FREE_EDIT_LENGTH1
 *Judge 906=WalkFreeTypeOther: VPD_InputFreeSizeType != 1
 *Action 906=WalkFreeCopies: {VPD_IDC_PRESET_EDIT_COPIES 7}
-*Action 907=WalkFreeCentered: {VPD_IDC_BASIC_CHOICE_CENTERING 1}
 *Transact 902=WalkFreeWidth: {{NULL WalkFreeCopies}}
-*Transact 903=WalkFreeLength: {{WalkLandscapeSheet WalkFreeCentered}}
+*Transact 903=WalkFreeLength: {{WalkLandscapeSheet WalkScaleDown}}
 *Exclusive: {VPD_IDC_FREE_EDIT_WIDTH1 WalkNotCentered NULL NULL NULL WalkFreeWidth NULL NULL}
 *Exclusive: {VPD_IDC_FREE_EDIT_LENGTH1 WalkFreeTypeOther NULL NULL NULL WalkFreeLength NULL NULL}
 )";
