@@ -93,6 +93,7 @@ struct StepSets {
     std::vector<std::uint16_t> writes;
     bool always = false;
     bool opaque = false;
+    bool notice = false;
     // The computed fields with a read list that the step's judges test (also in reads).
     std::vector<std::uint16_t> computed;
     // The read fields whose value the step uses otherwise than in a comparison with a constant
@@ -224,11 +225,9 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
             }
             const auto target = static_cast<std::uint16_t>(a->target);
             if (FieldIdOf(target) == FieldId::wdmBuiltInFunc) {
-                // A notice under the user-interface and rendering rules, a plain write otherwise.
-                sets.always = true;
-                sets.opaque = true;
-                AddUnique(sets.writes, target);
-                continue;
+                // A notice under the rules that make it one (the walk then runs the step at every
+                // walk), a plain write of the constant otherwise.
+                sets.notice = true;
             }
             if (IsTextTarget(context, target)) {
                 sets.always = true;
@@ -255,9 +254,10 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
         return sets;
     }
     // The free sizes: GetFieldNode sets vdmInputFreeSizeType and puts its value back, tests the
-    // disabled judges of the field's entries and runs the list of the one it takes. The step runs
-    // at every walk; what it may change is what any of the entries' lists writes.
-    sets.always = true;
+    // disabled judges of the field's entries and runs the list of the one it takes. The entry
+    // taken follows the judges' reads, and what the step may change is what any of the entries'
+    // lists writes. The value put back is the one read: the field is read whole and written.
+    AddWholeRead(sets, FieldNumber(FieldId::wdmInputFreeSizeType));
     AddUnique(sets.writes, FieldNumber(FieldId::wdmInputFreeSizeType));
     const ModelDescHeader* header = context->model ? &context->model->header : nullptr;
     int entries = 0;
@@ -279,6 +279,15 @@ StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
                     node->rules ? reinterpret_cast<const JudgeCell*>(node->rules->disabledJudge) : nullptr,
                     sets);
         AnalyseTransacts(context, node, sets);
+    }
+    // The judges run while vdmInputFreeSizeType holds 1; a computed field they test that read it
+    // would see another value there than the walk compares.
+    if (!sets.computed.empty()) {
+        const std::vector<std::uint16_t> inputs = ComputedInputs(context);
+        if (std::find(inputs.begin(), inputs.end(), FieldNumber(FieldId::wdmInputFreeSizeType)) !=
+            inputs.end()) {
+            sets.always = true;
+        }
     }
     return sets;
 }
@@ -314,6 +323,7 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const StepSets sets = AnalyseStep(context, steps[i]);
             index->always.push_back(sets.always ? 1 : 0);
+            index->notice.push_back(sets.notice ? 1 : 0);
             index->opaque.push_back(sets.opaque ? 1 : 0);
             const auto step = static_cast<std::uint32_t>(i);
             for (std::uint16_t field : sets.reads) {

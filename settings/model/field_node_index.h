@@ -10,8 +10,8 @@
 #include <vector>
 
 // One step of the walk: a field and its entry, or a null entry for a field whose entry is found
-// with the current settings at every walk (GetFieldNode of the free sizes 340 and 341, which
-// also touches vdmInputFreeSizeType).
+// with the current settings at every run of the step (GetFieldNode of the free sizes 340 and 341,
+// which also touches vdmInputFreeSizeType).
 struct FieldNodeStep {
     std::uint16_t field;
     const UiEntry* node;
@@ -24,10 +24,15 @@ struct FieldNodeStep {
 // is read from those settings as well, which are among the step's reads. The
 // fields read or written by any step are the tracked fields, numbered 0..fields.size()-1.
 struct TransactWalkIndex {
-    // Per step: 1 when the step runs at every walk (it reads a judge hook,
-    // a field whose option depends on other settings, writes a text from the resources, sends
-    // a notice, or its entry depends on the settings).
+    // Per step: 1 when the step runs at every walk (it reads a feature module's judge hook,
+    // writes a text from the resources, or its list could not be read to the end). The entry of a
+    // free-size step is chosen by the disabled judges of the field's entries, whose reads are
+    // among the step's reads.
     std::vector<std::uint8_t> always;
+    // Per step: 1 when one of its actions is on the built-in function field. Under rules that make
+    // such an action a change notice (ConstraintRules::builtInFuncAsNotice) the step runs at every
+    // walk and is opaque; elsewhere the action stores its value like any other.
+    std::vector<std::uint8_t> notice;
     // Per step: 1 when what the step changes is not known from its write set (a notice, a
     // feature module's judge hook or a damaged list may change anything), so that the image is
     // compared after it runs.

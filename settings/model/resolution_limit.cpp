@@ -118,7 +118,36 @@ std::int32_t PrintQualityForPageSize(SettingsContext* context) {
     return ResolutionForPageSize(context, kResolutionOfPrintQuality, kResolutionTestEqual);
 }
 
+bool AnswerIsNothingToForce(SettingsContext* context) {
+    if (!context) {
+        return false;
+    }
+    if (LockedResolution(context) != 0) {
+        // Under the lock the answer (0 or 600) is kept only when the old destination resolution
+        // is above it: one of at most 600 dpi satisfies either.
+        return Value32(context, FieldId::vdmDstResolutionW) <= kPageTestResolutionDpi;
+    }
+    // The trial writes vdmDstResolutionW into dmPrintQuality (RecalcDstResolution); the paper
+    // geometry recomputed after it writes no resolution, and the page is tested only when
+    // dmPrintQuality, read back as a signed 16-bit number, is above 600 dpi. A 16-bit field reads
+    // back the low 16 bits written; a missing one reads 0.
+    const FieldDescriptor* quality = FindField(context, FieldId::dmPrintQuality);
+    if (!quality) {
+        return true;
+    }
+    const std::uint32_t code = FieldTypeCode(quality);
+    if (code != kTypeSigned16 && code != kTypeUnsigned16) {
+        return false;
+    }
+    const auto resolution = static_cast<std::int16_t>(GetItemValue(context, FieldId::vdmDstResolutionW));
+    return resolution <= kPageTestResolutionDpi;
+}
+
 std::uint16_t DstResolutionForPageSize(SettingsContext* context) {
+    return AnswerIsNothingToForce(context) ? 0 : DstResolutionTrial(context);
+}
+
+std::uint16_t DstResolutionTrial(SettingsContext* context) {
     // The question is asked of the settings themselves, which are put back afterwards.
     const SettingsQueryScope scope(context);
     if (!scope.Kept()) {

@@ -34,6 +34,12 @@ std::int32_t PrintQualityForPageSize(SettingsContext* context);
 // settings are put back as they were found (image, change states, modified word and change
 // flags). 0 (nothing to force) when the settings cannot be copied first, or for a null context.
 std::uint16_t DstResolutionForPageSize(SettingsContext* context);
+// True when DstResolutionForPageSize answers 0 without its trial: a destination resolution of at
+// most 600 dpi, which without a resolution lock no page test follows (as dmPrintQuality takes it)
+// and under a lock satisfies whatever the test answers. False when the trial has to tell.
+bool AnswerIsNothingToForce(SettingsContext* context);
+// DstResolutionForPageSize by its trial on a copy of the settings, whatever the early answer.
+std::uint16_t DstResolutionTrial(SettingsContext* context);
 
 // 1 when vdmDstPaperWidthDot and vdmDstPaperLengthDot are both at most kPageLimitDots; else 0.
 int IsDstPaperWithinLimit(SettingsContext* context);

@@ -1,6 +1,7 @@
 // The transact walk that runs only the steps a change can reach (transact_walk.h).
 #include "settings/model/transact_walk.h"
 
+#include "settings/core/context_policy.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
 #include "settings/model/computed_fields.h"
@@ -53,6 +54,8 @@ struct TransactWalkState {
     const FieldDescriptor* rows = nullptr;
     std::uint32_t imageSize = 0;
     BYTE areaBases[kAreaBasesBytes] = {};
+    // The context's rules make an action on the built-in function field a notice.
+    bool noticeRules = false;
     bool valid = false;
     // Every walk runs every step without looking at what changed (tests).
     bool full = false;
@@ -67,9 +70,12 @@ struct TransactWalkState {
     std::uint64_t rowFlagsWritten[kFieldReadWords] = {};
     std::vector<std::uint32_t> rowWrittenStart;
     std::vector<std::uint32_t> rowWrittenFields;
-    // The steps still to run again (bit per step) and the steps that run at every walk.
+    // The steps still to run again (bit per step), the steps that run at every walk, and per step
+    // 1 when its changes are looked for in the whole image (the index's opaque steps, and the
+    // notice steps under the rules that make them notices).
     Bits dirty;
     Bits always;
+    std::vector<std::uint8_t> opaque;
     // Per tracked field: its descriptor (null when not in the dictionary) and its place.
     std::vector<FieldDescriptor*> descriptors;
     std::vector<std::uint32_t> placeBegin;
@@ -137,11 +143,15 @@ std::uint8_t ChangeStateOf(const FieldDescriptor* d) {
     return d ? static_cast<std::uint8_t>(d->flags & kFieldChangeMask) : 0;
 }
 
+bool NoticeRules(const SettingsContext* context) {
+    return ContextPolicyOf(context).constraintRules.builtInFuncAsNotice;
+}
+
 bool SameLayout(const TransactWalkState& state, const SettingsContext* context,
                 const TransactWalkIndex& index) {
     return state.valid && state.model == context->model && state.index == &index &&
            state.dictionary == context->dictionary && state.rows == context->dictionary->rows &&
-           state.imageSize == GetSettingsImageSize() &&
+           state.noticeRules == NoticeRules(context) && state.imageSize == GetSettingsImageSize() &&
            std::memcmp(state.areaBases, context->image->bytes + kAreaBasesOffset, kAreaBasesBytes) == 0;
 }
 
@@ -155,6 +165,7 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     state.rows = context->dictionary->rows;
     state.imageSize = GetSettingsImageSize();
     std::memcpy(state.areaBases, context->image->bytes + kAreaBasesOffset, kAreaBasesBytes);
+    state.noticeRules = NoticeRules(context);
     // The walk that follows runs every step, from the image as it stands.
     std::memcpy(state.baseline, context->image->bytes, sizeof(SettingsImage));
     state.changeStates.assign(fields, 0);
@@ -163,10 +174,13 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
         SetBit(state.dirty, static_cast<std::uint32_t>(i));
     }
     state.always.assign((steps + 63) / 64, 0);
+    state.opaque.assign(steps, 0);
     for (std::size_t i = 0; i < steps; ++i) {
-        if (index.always[i]) {
+        const bool notice = state.noticeRules && index.notice[i];
+        if (index.always[i] || notice) {
             SetBit(state.always, static_cast<std::uint32_t>(i));
         }
+        state.opaque[i] = index.opaque[i] || notice ? 1 : 0;
     }
     state.descriptors.assign(fields, nullptr);
     state.fieldRows.assign(fields, -1);
@@ -636,15 +650,15 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         // A notice may have replaced the image or moved its areas: then the rest of the walk runs
         // every step and the next walk takes the layout anew.
         image = context->image;
-        if (index.opaque[i] && (!image || std::memcmp(state->areaBases, image->bytes + kAreaBasesOffset,
-                                                      kAreaBasesBytes) != 0)) {
+        if (state->opaque[i] && (!image || std::memcmp(state->areaBases, image->bytes + kAreaBasesOffset,
+                                                       kAreaBasesBytes) != 0)) {
             state->valid = false;
             for (std::size_t rest = i + 1; rest < count; ++rest) {
                 RunStep(context, steps[rest]);
             }
             return;
         }
-        if (index.opaque[i]) {
+        if (state->opaque[i]) {
             MarkImageChanges(*state, index, image);
             MarkChangeStateChanges(*state, index);
             runAll = runAll || context->work->modified == 0;

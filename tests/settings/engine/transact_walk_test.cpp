@@ -16,6 +16,7 @@
 #include "settings/engine/devmode_family.h"
 #include "settings/engine/engine.h"
 #include "settings/engine/engine_context.h"
+#include "settings/engine/engine_start.h"
 #include "settings/model/change_propagation.h"
 #include "settings/model/computed_fields.h"
 #include "settings/model/field_node_index.h"
@@ -126,9 +127,15 @@ class TransactWalkTest : public ::testing::Test {
         ASSERT_NE(index, nullptr);
         alwaysRun_ = 0;
         opaque_ = 0;
+        notice_ = 0;
+        freeSizeAlways_ = 0;
+        const std::vector<FieldNodeStep>* steps = GetFieldNodeSteps(SettingsOf(reached_));
+        ASSERT_NE(steps, nullptr);
         for (std::size_t i = 0; i < index->always.size(); ++i) {
             alwaysRun_ += index->always[i];
             opaque_ += index->opaque[i];
+            notice_ += index->notice[i];
+            freeSizeAlways_ += (*steps)[i].node ? 0 : index->always[i];
         }
         // The contexts start from the same stored settings; a first walk on both.
         Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
@@ -237,19 +244,24 @@ class TransactWalkTest : public ::testing::Test {
     EngineContext* reached_ = nullptr;
     int operations_ = 0;
     int failures_ = 0;
-    int alwaysRun_ = 0; // steps of the model's walk that run at every walk
-    int opaque_ = 0;    // of which those whose changes are looked for in the whole image
+    int alwaysRun_ = 0;      // steps of the model's walk that run at every walk
+    int opaque_ = 0;         // of which those whose changes are looked for in the whole image
+    int notice_ = 0;         // steps with an action on the built-in function field
+    int freeSizeAlways_ = 0; // free-size steps (entry chosen at each run) that run at every walk
 };
 
 TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
     WalkEveryOption(machine.Printer().name);
 }
 
-// The steps that run at every walk: a text target (a resource text), the horizontal scale that
-// the vertical one follows, and an action on the built-in function field (a notice under the
-// user-interface library's rules, which recalculates the paper geometry). Beside them a list whose
-// first action turns the document and whose next judge asks again whether the sheet is landscape:
-// a computed value kept from before the write would be stale there.
+// The steps that run at every walk or by their reads: a text target (a resource text), the
+// horizontal scale that the vertical one follows, and an action on the built-in function field (a
+// notice under the user-interface library's rules, which recalculates the paper geometry, and a
+// plain write elsewhere). Beside them a list whose first action turns the document and whose next
+// judge asks again whether the sheet is landscape: a computed value kept from before the write
+// would be stale there. The free sizes have entries whose disabled judges choose whether their
+// lists run: the width's list runs while centring is on (a judge the list itself does not read),
+// the length's judge tests the free-size type, which the choice sets to 1 while it judges.
 TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
     std::ifstream in(gryn::demo::FindDataFolder() / gryn::demo::kModelFile, std::ios::binary);
     std::ostringstream model;
@@ -277,9 +289,30 @@ TEST_F(TransactWalkTest, StepsOfEveryWalkEndAsTheWalkOfEveryStep) {
     {WalkLandscapeSheet WalkScaleDown}
 }
 *Exclusive: {VPD_IDC_BASIC_CHOICE_CENTERING NULL NULL NULL NULL WalkFixups NULL NULL}
+*OpenUI *VPD_IDC_FREE_EDIT_WIDTH1: Numeric
+*NumericValue: 1 "1 2100 1000 4800"
+*CloseUI: *VPD_IDC_FREE_EDIT_WIDTH1
+*OpenUI *VPD_IDC_FREE_EDIT_LENGTH1: Numeric
+*NumericValue: 1 "1 2970 1000 4800"
+*CloseUI: *VPD_IDC_FREE_EDIT_LENGTH1
+*Judge 906=WalkFreeTypeOther: VPD_InputFreeSizeType != 1
+*Action 906=WalkFreeCopies: {VPD_IDC_PRESET_EDIT_COPIES 7}
+*Transact 902=WalkFreeWidth: {{NULL WalkFreeCopies}}
+*Transact 903=WalkFreeLength: {{WalkLandscapeSheet WalkScaleDown}}
+*Exclusive: {VPD_IDC_FREE_EDIT_WIDTH1 WalkNotCentered NULL NULL NULL WalkFreeWidth NULL NULL}
+*Exclusive: {VPD_IDC_FREE_EDIT_LENGTH1 WalkFreeTypeOther NULL NULL NULL WalkFreeLength NULL NULL}
 )";
-    WalkEveryOption(InstallModel(model.str(), 3));
-    EXPECT_EQ(opaque_, 1) << "the step of the built-in function field";
+    const std::u16string printer = InstallModel(model.str(), 3);
+    WalkEveryOption(printer);
+    EXPECT_EQ(opaque_, 0) << "the built-in function field is written like any other";
+    EXPECT_EQ(notice_, 1) << "the step of the built-in function field";
+    EXPECT_EQ(freeSizeAlways_, 0);
+    // Under the user-interface library's rules the action is a notice, which the walk runs at
+    // every walk and looks for in the whole image.
+    SelectEngineBuild(EngineBuild::Ui);
+    operations_ = 0;
+    WalkEveryOption(printer);
+    SelectEngineBuild(EngineBuild::Shared);
 }
 
 // Rules that test a field whose option maps through other settings, or a computed field whose value
@@ -487,16 +520,20 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) 
     EngineReleaseContext(context);
 }
 
+// The largest generated model has steps with an action on the built-in function field, written
+// here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too).
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
     int number = 4;
-    int opaque = 0;
+    int notice = 0;
     for (std::size_t bytes : {60000, 170000, 1000000}) {
         SCOPED_TRACE(bytes);
         operations_ = 0;
-        WalkEveryOption(InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++));
-        opaque += opaque_;
+        const std::u16string printer =
+            InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++);
+        WalkEveryOption(printer);
+        notice += notice_;
     }
-    EXPECT_GT(opaque, 0) << "a step whose changes are looked for in the whole image";
+    EXPECT_GT(notice, 0) << "a step with an action on the built-in function field";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "settings/model/rule_eval.h"
 #include "names/field_dictionary.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using namespace gryn::test;
@@ -201,6 +204,54 @@ TEST_F(ComputedFieldsTest, ResolutionToForce) {
         Reset(c.settings);
         EXPECT_EQ(PrintQualityForPageSize(context_), c.printQuality);
     }
+}
+
+// The early answer of the page-size check (nothing to force, no trial) agrees with the trial on a
+// copy of the settings: destination resolutions about 600 dpi and past 16 bits signed, pages
+// within and past the limit, with and without a lock.
+TEST_F(ComputedFieldsTest, EarlyAnswerAgreesWithTheTrial) {
+    const std::pair<const char*, FieldValues> pages[] = {
+        {"A3", A3At1200(16)},
+        {"zoomed A3", ZoomedA3At1200(16)},
+        {"zoomed A3, load share 0", ZoomedA3At1200(0)},
+    };
+    const std::pair<const char*, FieldValues> locks[] = {
+        {"no lock", {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 0}}},
+        {"locked at 600 dpi",
+         {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+          {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode600}}},
+        {"locked at 1200 dpi",
+         {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+          {FieldNumber(FieldId::vdmLockDstResolutionBoth), kResolutionCode1200}}},
+        {"lock without a known resolution",
+         {{FieldNumber(FieldId::vdmLock000InfoBitResolution), 1},
+          {FieldNumber(FieldId::vdmLockDstResolutionBoth), 0}}},
+    };
+    // Destination and print quality apart, so that an answer from the wrong field shows.
+    const std::pair<std::uint64_t, std::uint64_t> resolutions[] = {
+        {0, 1200}, {300, 1200}, {600, 1200}, {601, 300}, {1200, 300}, {0x8000, 1200}, {0xFFFF, 1200}};
+    int early = 0;
+    int forced = 0;
+    for (const auto& [pageName, page] : pages) {
+        for (const auto& [lockName, lock] : locks) {
+            for (const auto& [destination, quality] : resolutions) {
+                SCOPED_TRACE(std::string(pageName) + ", " + lockName + ", destination " +
+                             std::to_string(destination));
+                Reset(With(With(page, lock), {{FieldNumber(FieldId::vdmDstResolutionW), destination},
+                                              {FieldNumber(FieldId::dmPrintQuality), quality}}));
+                const bool nothing = AnswerIsNothingToForce(context_);
+                const std::uint16_t trial = DstResolutionTrial(context_);
+                early += nothing ? 1 : 0;
+                forced += trial != 0 ? 1 : 0;
+                if (nothing) {
+                    EXPECT_EQ(trial, 0);
+                }
+                EXPECT_EQ(DstResolutionForPageSize(context_), trial);
+            }
+        }
+    }
+    EXPECT_GT(early, 0);
+    EXPECT_GT(forced, 0);
 }
 
 TEST_F(ComputedFieldsTest, PrintQualityForPageSizeAppliesTheLockForItsCallers) {
