@@ -1,5 +1,6 @@
 // The owner-painted labels of the trays: caption, paper name, orientation icon and media name of
 // a tray, drawn from the tray's settings.
+#include "sheets/controls/control_drawing.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/item_support.h"
 #include "sheets/items/page_items.h"
