@@ -73,8 +73,10 @@ bool CopyTemplateTables(SettingsContext* context) {
     if (!context->dictionary) {
         return false;
     }
-    context->pages = ContextPolicyOf(context).shareTemplatePages ? const_cast<PageVector*>(GetTemplatePages())
-                                                                 : CopyPageVector(GetTemplatePages());
+    const ContextPolicy& policy = ContextPolicyOf(context);
+    context->pages = policy.shareTemplatePages
+                         ? const_cast<PageVector*>(GetTemplatePages())
+                         : CopyPageVector(policy.pageTable ? policy.pageTable() : GetTemplatePages());
     if (!context->pages) {
         return false;
     }

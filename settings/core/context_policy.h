@@ -11,6 +11,7 @@ struct SettingsContext;
 // The engine's whole record of a library's policy, of which this is the lower layers' part. Opaque
 // to the lower layers, which hand it back to the engine untouched.
 struct LibraryPolicy;
+struct PageVector;
 
 // How the paper steps of a library's build treat the orientation of user paper sizes. All off
 // (the default) is the shared rule: width and length follow the devmode's landscape only in the
@@ -67,6 +68,9 @@ struct ContextPolicy {
     // own (the rendering library's contexts, which show no property pages). The shared table is
     // never written through the context nor freed with it.
     bool shareTemplatePages = false;
+    // The page and control table a new context copies (null: the template's pages, none): the
+    // user-interface library's, whose contexts show and bind its property pages.
+    const PageVector* (*pageTable)() = nullptr;
     // The stored settings and the remembered device-query results reloaded into a new context
     // (null: the registered step, ContextSteps::reloadStoredSettings).
     int (*reloadStoredSettings)(SettingsContext* context) = nullptr;

@@ -2,7 +2,6 @@
 #include "settings/core/pages.h"
 
 #include "settings/core/name_tables.h"
-#include "settings/core/ui_page_table.h"
 
 #include <cstring>
 
@@ -38,7 +37,8 @@ ControlRecord* FindControl(const SettingsContext* context, PageRecord* page, Mat
 } // namespace
 
 const PageVector* GetTemplatePages() {
-    return UiPageTable();
+    static const PageVector empty{0, nullptr};
+    return &empty;
 }
 
 PageRecord* FindPageById(const SettingsContext* context, std::int16_t pageId) {

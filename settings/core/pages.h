@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-// The library's template pages, the page and control table: a new context copies them, or points at
-// them in a library that shows no pages.
+// The template's pages: empty, as the engine keeps no page table of its own. A library that shows
+// property pages gives its contexts its page and control table (ContextPolicy::pageTable).
 const PageVector* GetTemplatePages();
 
 // The page of that name (exact comparison) of the context, or of the template for a null

@@ -73,6 +73,7 @@ enum class EngineBuild { Shared, Render, Ui };
 
 struct SettingsContext;
 struct SettingsImage;
+struct PageVector;
 
 // A library's own steps of the life of the contexts it creates; a null (or false) entry keeps the
 // engine's.
@@ -81,6 +82,8 @@ struct EngineContextSteps {
     // (a library that shows no property pages); the shared table is never written through a
     // context nor freed with it.
     bool shareTemplatePages = false;
+    // The page and control table a new context copies (null: the template's pages, none).
+    const PageVector* (*pageTable)() = nullptr;
     // The stored settings and the remembered device-query results reloaded into a new context
     // (null: the engine's reload, which also moves remembered device information into printer
     // data where the user may write it).

@@ -150,6 +150,7 @@ void LibraryPolicy::Select(const EnginePolicy& selected) {
         .library = this,
         // The library's own steps of its contexts' life, as its policy names them.
         .shareTemplatePages = selected.contextSteps.shareTemplatePages,
+        .pageTable = selected.contextSteps.pageTable,
         .reloadStoredSettings = selected.contextSteps.reloadStoredSettings
                                     ? selected.contextSteps.reloadStoredSettings
                                     : RefreshAfterDeviceQuery,

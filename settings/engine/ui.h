@@ -94,6 +94,11 @@ struct TransactRecord;    // a rule of a rule list
 struct AlertActionRecord; // an entry of the choice record of a rule (after an alert)
 struct JudgeCell;         // a cell of a condition program
 
+struct PageVector;
+
+// The sheets' page and control table, which the library's contexts copy (its context steps name it).
+const PageVector* SheetPageControlTable();
+
 // The context's pages: how many, and page n (null outside 0 to count - 1 or without pages).
 int ContextPageCount(const SettingsContext* context);
 PageRecord* ContextPageAt(const SettingsContext* context, int index);

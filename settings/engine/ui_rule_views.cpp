@@ -12,6 +12,7 @@
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
 #include "settings/core/static_tables.h"
+#include "settings/core/ui_page_table.h"
 #include "settings/core/user_size_records.h"
 #include "settings/core/value_predicates.h"
 #include "settings/model/allowed_values.h"
@@ -30,6 +31,10 @@
 #include <cstddef>
 
 // --- Pages and controls.
+
+const PageVector* SheetPageControlTable() {
+    return UiPageTable();
+}
 
 int ContextPageCount(const SettingsContext* context) {
     const PageVector* pages = context ? context->pages : nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
+#include "settings/engine/ui.h"
 
 #include <cstdint>
 
@@ -36,7 +37,8 @@ void ApplyInstallCorrection(SettingsContext* context);
 void DeleteSheetBrushes(SettingsContext* context);
 
 // The steps above as the library's policy names them.
-inline constexpr EngineContextSteps kUiContextSteps{.copyHelpLanguageCode = CopyHelpLanguageCodeByMode,
+inline constexpr EngineContextSteps kUiContextSteps{.pageTable = SheetPageControlTable,
+                                                    .copyHelpLanguageCode = CopyHelpLanguageCodeByMode,
                                                     .afterStoredSettingsReload = ApplyInstallCorrection,
                                                     .releaseWorkAreaResources = DeleteSheetBrushes};
 

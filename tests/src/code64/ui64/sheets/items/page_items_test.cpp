@@ -29,14 +29,11 @@ std::int64_t RecordReinit(SettingsContext*, PageRecord* page, ControlRecord* con
     return 0;
 }
 
-// Gives the context its own copy of the sheets' page table, as the user-interface library's
-// contexts have it.
-void GiveUiPages(SettingsContext* c) {
-    if (c->pages != GetTemplatePages()) {
-        FreePageVector(c->pages);
-    }
-    c->pages = CopyPageVector(UiPageTable());
+// The user-interface library's contexts carry their own copy of the sheets' page table.
+void ExpectUiPages(SettingsContext* c) {
     ASSERT_NE(c->pages, nullptr);
+    EXPECT_NE(c->pages, GetTemplatePages());
+    EXPECT_EQ(c->pages->count, kUiPageCount);
 }
 
 std::vector<std::uint16_t> paintedIcons;
@@ -48,7 +45,7 @@ class PageItemsTest : public UiServicesTest {
   protected:
     void SetUp() override {
         UiServicesTest::SetUp();
-        GiveUiPages(context);
+        ExpectUiPages(context);
         reached.clear();
         paintedIcons.clear();
     }
@@ -193,7 +190,7 @@ TEST_F(PageItemsTest, ThePictureDescriptorsAreMadeOnceAndSharedByContextsOnTwoTh
     SettingsContext* second =
         CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
     ASSERT_NE(second, nullptr);
-    GiveUiPages(second);
+    ExpectUiPages(second);
     std::thread one([this] { InitItemAttributes(context); });
     std::thread two([second] { InitItemAttributes(second); });
     one.join();
