@@ -29,18 +29,6 @@ COLORREF TextColour(const PaintedWindow& w) {
     return GetSysColor(w.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
 }
 
-// The text a control shows: "&" marks the next character as its key and is not shown ("&&"
-// shows one).
-std::u16string WithoutPrefixes(std::u16string_view text) {
-    std::u16string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
 
 // The lines of a text: broken at its line ends and, with a width, between words so that each
 // line fits (a word wider than the width stands on a line of its own).
@@ -323,7 +311,7 @@ void PaintSystemControl(HWND hwnd, HDC hdc) {
         painted.style = window->style;
         // A static control with SS_NOPREFIX shows its "&" as they are.
         const bool prefixes = !(className == u"Static" && (window->style & SS_NOPREFIX));
-        painted.text = prefixes ? WithoutPrefixes(window->text) : window->text;
+        painted.text = prefixes ? gryn::ui::detail::WithoutKeyMarks(window->text) : window->text;
         painted.enabled = !(window->style & WS_DISABLED);
         painted.client =
             RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};

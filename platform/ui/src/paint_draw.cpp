@@ -258,6 +258,17 @@ void DrawTextLine(HDC hdc, std::u16string_view text, const RECT& box, COLORREF c
     gryn::gdi::DeleteFont(font);
 }
 
+std::u16string WithoutKeyMarks(std::u16string_view text) {
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 LONG TextLineWidth(std::u16string_view text) {
     LONG ascent = 0;
     LONG descent = 0;

@@ -45,6 +45,8 @@ void DrawTextLine(HDC hdc, std::u16string_view text, const RECT& box, COLORREF c
 // the face).
 LONG TextLineHeight();
 LONG TextLineWidth(std::u16string_view text);
+// The text as shown: "&" marks the next character as its key and is not shown ("&&" shows one).
+std::u16string WithoutKeyMarks(std::u16string_view text);
 
 // The pieces the controls' looks share. A sunken box (edit, list, tree): filled, with a shadow
 // frame and a dark line inside along its top and left; answers the inside left for its content.

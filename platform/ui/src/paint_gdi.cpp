@@ -129,18 +129,6 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
 
 namespace {
 
-// The text as drawn: without the key marks ("&x" draws "x", "&&" one "&").
-std::u16string WithoutKeyMarks(std::u16string_view text) {
-    std::u16string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
 // The longest start of the text that fits the width with "..." after it, and the "...".
 std::u16string WithEllipsis(const std::u16string& text, LONG width) {
     if (gryn::ui::detail::TextLineWidth(text) <= width) {
@@ -161,7 +149,7 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, RECT* lprc, UINT format) {
         return 0;
     }
     const std::u16string whole = TextOf(lpchText, cchText);
-    std::u16string text = (format & DT_NOPREFIX) ? whole : WithoutKeyMarks(whole);
+    std::u16string text = (format & DT_NOPREFIX) ? whole : gryn::ui::detail::WithoutKeyMarks(whole);
     std::replace(text.begin(), text.end(), u'\t', u' ');
     const LONG height = gryn::ui::detail::TextLineHeight();
     if (format & DT_CALCRECT) {
