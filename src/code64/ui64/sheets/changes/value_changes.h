@@ -1,0 +1,44 @@
+// The path of a user's change of a control: the value is written into the control's field, the
+// rules of its UI entry are asked, an alert is shown, the value is kept or put back, the rules'
+// actions and the dependent rules follow, and the preset selection is kept consistent.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "settings/core/public/contexts.h"
+#include "settings/core/public/page_records.h"
+
+#include <cstdint>
+
+struct AlertRecord;
+
+namespace gryn::ui {
+
+// ControlValueChanged with set = 1. Answers 1 when the value was refused and put back.
+std::int64_t SetItemFromControl(SettingsContext* context, PageRecord* page, ControlRecord* control,
+                                std::uint32_t value);
+
+// Writes value into the control's field when set is 1, then runs the rules of the control's UI
+// entry. Answers 1 when the value was refused and restored (the caller refreshes the page), else 0.
+std::int64_t ControlValueChanged(SettingsContext* context, PageRecord* page, ControlRecord* control,
+                                 std::uint32_t value, int set);
+
+// Shows the alert's message box on the window; answers the message-box result, 0 when the alert's
+// message does not exist.
+int ShowRuleAlert(SettingsContext* context, const AlertRecord* alert, HWND window);
+
+// Shows the first alert of the entry's rules that fires and applies its actions; answers the
+// alert's result, 0 when no rule fires. The value is never restored here.
+int EvaluateChoiceRules(SettingsContext* context, PageRecord* page, const UiEntry* entry);
+
+// Runs the rules that depend on the entry and the action word's notice; answers 1 when a
+// sub-dialog was opened.
+int ApplyDependentRules(SettingsContext* context, PageRecord* page, const UiEntry* entry,
+                        std::uint16_t action);
+
+// 1 when any field of the context's dictionary has non-zero change bits.
+int AnyFieldChanged(const SettingsContext* context);
+
+// Clears the change bits of every field; answers the field count.
+int ClearItemChangeBits(SettingsContext* context);
+
+} // namespace gryn::ui
