@@ -2,6 +2,8 @@
 // message dispatch, the combo selection by item data, stepping an option and the rule-dialog guard.
 #include "sheets/controls/kind_dispatch.h"
 
+#include "sheets/controls/kinds/kind_common.h"
+
 #include "contexts/control_states.h"
 #include "lists/named_lists_ui.h"
 
@@ -95,14 +97,6 @@ void SubclassOnce(ControlRecord* control, WNDPROC procedure) {
     SetWindowLongPtrW(control->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     control->previousProc = current;
     SetWindowLongPtrW(control->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-}
-
-// An option that may be chosen: a value, and no rule of the entry refusing it.
-bool IsAllowedOption(SettingsContext* context, const UiEntry* node, const UiOption* option,
-                     std::uint16_t* value) {
-    const ItemRecord* rules = nullptr;
-    *value = NodeValue(node, option, &rules);
-    return *value != 0 && (!rules || !IsOptionDisabled(node, *value, context));
 }
 
 // The page of the context whose control records hold the control; null when none does.
