@@ -6,6 +6,7 @@
 #include "settings/core/ui_page_table.h"
 
 #include "settings/core/public/fields.h"
+#include "settings/core/ui_kind_descriptors.h"
 
 #include <array>
 #include <cstddef>
@@ -151,6 +152,28 @@ template <> struct PageWhoseRowsDoNotMatchItsControlCount<kNone> {};
 [[maybe_unused]] constexpr PageWithUnknownEntry<kFirstUnresolvedPage> kPageCheck{};
 [[maybe_unused]] constexpr PageWhoseRowsDoNotMatchItsControlCount<kFirstMiscountedPage> kCountCheck{};
 
+// Index of the first control row whose descriptor does not begin with the type word its row
+// names (the sample picture's and the preview's, types 1 and 8, come from the pages' set-up), or
+// that has a descriptor its row does not name; kNone when all agree.
+constexpr int kFirstMismatchedDescriptor = [] {
+    for (int i = 0; i < kUiControlCount; ++i) {
+        const UiControlRow& row = kControlRows[i];
+        const int entry = ui_descriptors::DescriptorRow(row.pageId, row.controlId);
+        const bool fromSetUp = row.descriptorType == 1 || row.descriptorType == 8;
+        if (fromSetUp ? entry >= 0 : (row.descriptorType == 0) != (entry < 0)) {
+            return i;
+        }
+        if (entry >= 0 && ui_descriptors::kControlDescriptors[entry].words[0] != row.descriptorType) {
+            return i;
+        }
+    }
+    return kNone;
+}();
+template <int kIndex> struct ControlRowWhoseDescriptorDiffersFromItsType;
+template <> struct ControlRowWhoseDescriptorDiffersFromItsType<kNone> {};
+[[maybe_unused]] constexpr ControlRowWhoseDescriptorDiffersFromItsType<kFirstMismatchedDescriptor>
+    kDescriptorCheck{};
+
 constexpr std::array<ControlRecord, kUiControlCount> kControlRecords = [] {
     std::array<ControlRecord, kUiControlCount> records{};
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -162,6 +185,7 @@ constexpr std::array<ControlRecord, kUiControlCount> kControlRecords = [] {
                                    .messageStringId = row.message,
                                    .linked = row.linked,
                                    .action = row.action,
+                                   .descriptor = ui_descriptors::DescriptorOf(row.pageId, row.controlId),
                                    .flags = row.units ? kControlFlagDisplayUnits : 0u};
     }
     return records;

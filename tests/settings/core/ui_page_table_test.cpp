@@ -2,6 +2,7 @@
 // entries they resolve to, the links between controls and the kind descriptors they name.
 #include "settings/core/name_tables.h"
 #include "settings/core/public/fields.h"
+#include "settings/core/public/kind_descriptors.h"
 #include "settings/core/ui_page_table.h"
 
 #include <gtest/gtest.h>
@@ -192,4 +193,51 @@ TEST(UiPageTableTest, KindsAndDescriptorTypesMatch) {
         // Type 8 belongs to the preview picture alone.
         EXPECT_TRUE(row.descriptorType != 8 || row.controlId == 2039);
     }
+}
+
+// The records carry the descriptors their rows name: what the kinds read behind the pointer is
+// sound (bars step within sense, the repeat buttons step bars of their own page, the hidden-function
+// list names the 32 hidden-function switches).
+TEST(UiPageTableTest, RecordsCarryTheDescriptorsTheirRowsName) {
+    const UiControlRow* rows = UiControlRows();
+    const ControlRecord* records = UiPageTable()->pages[0].controls;
+    int scrollBars = 0;
+    int repeatButtons = 0;
+    for (int i = 0; i < kUiControlCount; ++i) {
+        const UiControlRow& row = rows[i];
+        const ControlRecord& record = records[i];
+        SCOPED_TRACE(testing::Message() << row.pageId << "/" << row.controlId);
+        ASSERT_EQ(record.controlId, static_cast<std::int16_t>(row.controlId));
+        if (row.descriptorType == 0 || row.descriptorType == 1 || row.descriptorType == 8) {
+            EXPECT_EQ(record.descriptor, nullptr);
+            continue;
+        }
+        ASSERT_NE(record.descriptor, nullptr);
+        EXPECT_EQ(record.descriptor[0], row.descriptorType);
+        if (const auto* steps =
+                DescriptorAs<ScrollStepsDescriptor>(record.descriptor, kind_descriptor::kScrollSteps)) {
+            ++scrollBars;
+            EXPECT_GE(steps->lineStep, 1);
+            EXPECT_GT(steps->pageStep, steps->lineStep);
+            EXPECT_NE(steps->trackBitmapId, 0);
+        }
+        if (const auto* repeat =
+                DescriptorAs<AutoRepeatDescriptor>(record.descriptor, kind_descriptor::kAutoRepeat)) {
+            ++repeatButtons;
+            const PageRecord* page = PageById(row.pageId);
+            ASSERT_NE(page, nullptr);
+            ASSERT_GT(repeat->targetCount, 0);
+            for (int t = 0; t < repeat->targetCount; ++t) {
+                EXPECT_TRUE(PageHasControl(*page, repeat->targets[t].controlId));
+                EXPECT_NE(repeat->targets[t].step, 0);
+            }
+        }
+        if (row.controlId == 2817) {
+            for (int line = 0; line < 32; ++line) {
+                EXPECT_EQ(record.descriptor[line], 349 + line);
+            }
+        }
+    }
+    EXPECT_EQ(scrollBars, 10);
+    EXPECT_EQ(repeatButtons, 2);
 }

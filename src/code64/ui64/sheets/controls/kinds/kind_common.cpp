@@ -1,28 +1,14 @@
 #include "sheets/controls/kinds/kind_common.h"
 
 #include "contexts/control_states.h"
+#include "settings/core/public/kind_descriptors.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
 #include "settings/model/public/rules.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "ui/winuser.h"
 
-#include <cstring>
-
 namespace gryn::ui {
-
-namespace {
-
-// The type-4 descriptor: type word, 32-bit refuse flag (two words), image id.
-constexpr std::uint16_t kRefusalDescriptor = 4;
-
-std::uint32_t RefuseFlag(const std::uint16_t* descriptor) {
-    std::uint32_t flag = 0;
-    std::memcpy(&flag, descriptor + 1, sizeof flag);
-    return flag;
-}
-
-} // namespace
 
 bool IsAllowedOption(SettingsContext* context, const UiEntry* node, const UiOption* option,
                      std::uint16_t* value) {
@@ -59,8 +45,8 @@ int RefuseChoice(SettingsContext* context, const ControlRecord* control, std::ui
     if (!control || !control->node || control->messageStringId == 0) {
         return 0;
     }
-    const std::uint16_t* descriptor = GetKindDescriptor(control, kRefusalDescriptor);
-    if (!descriptor || RefuseFlag(descriptor) == 0 || !IsOptionHidden(control->node, value, context)) {
+    const auto* refusal = DescriptorAs<RefusalDescriptor>(control->descriptor, kind_descriptor::kRefusal);
+    if (!refusal || refusal->refuseFlag == 0 || !IsOptionHidden(control->node, value, context)) {
         return 0;
     }
     WCHAR text[kControlTextLength + 1] = {};
