@@ -103,6 +103,10 @@ const PageVector* SheetPageControlTable();
 int ContextPageCount(const SettingsContext* context);
 PageRecord* ContextPageAt(const SettingsContext* context, int index);
 
+// The name of the model entry with the entry id (the vocabulary's static name table); null when
+// no entry has the id. The text belongs to the table.
+const char* ModelEntryNameById(const SettingsContext* context, std::int16_t entryId);
+
 // The page's id, dialog window (null while it has none) and controls.
 std::int16_t PageIdOf(const PageRecord* page);
 HWND PageWindowOf(const PageRecord* page);

@@ -8,6 +8,7 @@
 #include "settings/core/field_dictionary.h"
 #include "settings/core/hook_list.h"
 #include "settings/core/locale.h"
+#include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
@@ -46,6 +47,11 @@ PageRecord* ContextPageAt(const SettingsContext* context, int index) {
         return nullptr;
     }
     return &context->pages->pages[index];
+}
+
+const char* ModelEntryNameById(const SettingsContext* context, std::int16_t entryId) {
+    const ModelEntry* entry = ModelEntryById(context, entryId);
+    return entry ? entry->name.Text() : nullptr;
 }
 
 std::int16_t PageIdOf(const PageRecord* page) {

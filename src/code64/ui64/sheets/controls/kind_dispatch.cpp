@@ -2,7 +2,10 @@
 // message dispatch, the combo selection by item data, stepping an option and the rule-dialog guard.
 #include "sheets/controls/kind_dispatch.h"
 
+#include "sheets/controls/kinds/button_kinds.h"
+#include "sheets/controls/kinds/choice_kinds.h"
 #include "sheets/controls/kinds/kind_common.h"
+#include "sheets/controls/kinds/tab_tree_kinds.h"
 
 #include "contexts/control_states.h"
 #include "lists/named_lists_ui.h"
@@ -14,10 +17,7 @@
 #include <iterator>
 
 namespace gryn::ui {
-namespace {
 
-// The window procedure of every kind until the kinds' own procedures land: the control keeps
-// behaving as its class does, through the procedure it had before it was attached.
 LRESULT KeepClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* control = reinterpret_cast<const ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (control && control->window == window && control->previousProc) {
@@ -26,25 +26,27 @@ LRESULT KeepClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+namespace {
+
 // The kind table in its order. A row binds the control (its window procedure); the kinds' fill,
 // show, read and message handlers are added to their rows as the kinds are built, and a slot left
 // empty makes the dispatch answer 0.
 constexpr ControlKindHandlers kKindTable[] = {
-    {1, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {2, AdvanceOption, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {3, AdvanceOption, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {4, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {5, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {6, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {21, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {24, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {22, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {41, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {1, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {2, AdvanceOption, nullptr, InvalidateControl, nullptr, nullptr, KeepClassProcedure},
+    {3, AdvanceOption, nullptr, ShowOptionIcon, nullptr, nullptr, KeepClassProcedure},
+    {4, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {5, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {6, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {21, nullptr, InitButtonLabel, ShowValueText, ReadButton, DrawOwnerButton, ButtonWindowProc},
+    {24, nullptr, InitTwoLineButton, ShowValueText, ReadButton, DrawOwnerButton, ButtonWindowProc},
+    {22, ToggleCheckBox, nullptr, ShowCheckBox, ReadCheckBox, nullptr, KeepClassProcedure},
+    {41, SelectRadio, nullptr, ShowRadio, ReadRadio, nullptr, KeepClassProcedure},
     {42, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {43, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {44, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {45, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {46, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {44, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {45, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {46, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {47, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {48, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {49, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
@@ -53,17 +55,17 @@ constexpr ControlKindHandlers kKindTable[] = {
     {62, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {63, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {23, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {64, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {65, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {64, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {65, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {81, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {82, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {83, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {83, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {84, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {85, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {101, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {102, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {104, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {105, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {101, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {102, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {104, nullptr, InitTabControl, nullptr, nullptr, TabMessage, KeepClassProcedure},
+    {105, nullptr, FillControlTree, nullptr, nullptr, IgnoreTreeMessage, KeepClassProcedure},
 };
 static_assert(std::size(kKindTable) == 34, "the kind table has 34 rows");
 

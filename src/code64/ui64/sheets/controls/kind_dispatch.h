@@ -44,6 +44,11 @@ inline constexpr std::int16_t kPresetListControl = 2001;
 inline constexpr std::uint16_t kVisibilityBits = 0x3;
 inline constexpr std::uint16_t kAccessBits = 0xC;
 
+// The window procedure the kinds share: the control keeps behaving as its class does, through the
+// procedure it had before it was attached (its record, the window's user data, keeps it); a window
+// without a record gets the default handling.
+LRESULT KeepClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The number of rows of the kind table (34), and row n in table order (null outside them).
 int ControlKindRowCount();
 const ControlKindHandlers* ControlKindRow(int index);

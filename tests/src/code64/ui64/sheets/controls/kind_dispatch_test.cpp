@@ -131,7 +131,8 @@ TEST_F(KindDispatchTest, AttachSubclassesAWindowOnce) {
     ASSERT_NE(classProc, nullptr);
     const WNDPROC kindProc = FindControlKindHandlers(21)->windowProc;
 
-    EXPECT_EQ(AttachPageControl(own, &pages[0], &button), 0);
+    // The push button's init handler answers 1.
+    EXPECT_EQ(AttachPageControl(own, &pages[0], &button), 1);
     EXPECT_EQ(button.previousProc, classProc);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button.window, GWLP_WNDPROC)), kindProc);
     EXPECT_EQ(GetWindowLongPtrW(button.window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&button));
