@@ -12,7 +12,6 @@
 #include "settings/engine/ui.h"
 #include "ui/winpaint.h"
 
-#include <cstring>
 #include <string>
 
 namespace gryn::ui {
@@ -38,13 +37,15 @@ struct TwoLineCaption {
 };
 
 bool ReadTwoLineCaption(const ControlRecord* control, TwoLineCaption* caption) {
-    const std::uint16_t* d = GetKindDescriptor(control, kTwoLineCaptionDescriptor);
+    const auto* d =
+        control ? DescriptorAs<TwoLineCaptionDescriptor>(control->descriptor, kTwoLineCaptionDescriptor)
+                : nullptr;
     if (!d) {
         return false;
     }
-    caption->first = d[1];
-    caption->second = d[2];
-    std::memcpy(&caption->separator, d + 3, sizeof caption->separator);
+    caption->first = d->firstStringId;
+    caption->second = d->secondStringId;
+    caption->separator = d->separator;
     return true;
 }
 

@@ -7,14 +7,15 @@
 #include "settings/core/public/page_records.h"
 #include "ui/winuser.h"
 
+#include "settings/core/public/kind_descriptors.h"
+
 #include <cstdint>
 
 namespace gryn::ui {
 
-// The two-line caption descriptor of a button, as 16-bit words: type 9, the first and the second
-// caption's string id, then the 32-bit separator flag in two words (low word first; not 0: a
-// line is drawn between the two captions).
-inline constexpr std::uint16_t kTwoLineCaptionDescriptor = 9;
+// The two-line caption descriptor of a button (TwoLineCaptionDescriptor): the first and the
+// second caption's string id and the separator flag (not 0: a line is drawn between them).
+inline constexpr std::uint16_t kTwoLineCaptionDescriptor = kind_descriptor::kTwoLineCaption;
 
 // Init handler of push buttons: the window text becomes the string of the control's label string
 // id when its label table row gives one (not 0); a button whose row says it shows a text of its

@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 #include "settings/core/public/contexts.h"
+#include "settings/core/public/kind_descriptors.h"
 #include "settings/core/public/page_records.h"
 #include "ui/winuser.h"
 
@@ -11,19 +12,9 @@
 
 namespace gryn::ui {
 
-// The tab pages descriptor of a tab control (type 6): the tab pages in tab order, each with its
-// label's string id and the dialog control ids of the controls it shows.
-inline constexpr std::uint16_t kTabPagesDescriptor = 6;
-struct TabPageEntry {
-    std::uint16_t labelStringId;
-    std::int16_t controlCount;
-    const std::uint16_t* controlIds;
-};
-struct TabPagesDescriptor {
-    std::uint16_t type; // kTabPagesDescriptor
-    std::int16_t pageCount;
-    const TabPageEntry* pages;
-};
+// The tab pages descriptor of a tab control (TabPagesDescriptor): the tab pages in tab order, each
+// with its label's string id and the dialog control ids of the controls it shows.
+inline constexpr std::uint16_t kTabPagesDescriptor = kind_descriptor::kTabPages;
 
 // Init handler of tab controls: one tab per tab page of the descriptor (its label's text, the
 // context as its parameter), then the controls of tab 0 shown. Answers what ShowTabControls does.

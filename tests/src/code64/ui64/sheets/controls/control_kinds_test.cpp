@@ -304,9 +304,9 @@ TEST_F(ControlKindsTest, PushButtons) {
     EXPECT_EQ(Text(own1.window), u"Own");
     EXPECT_EQ(ContextControlLabelStringId(own), 0);
 
-    const std::uint16_t caption[] = {kTwoLineCaptionDescriptor, kTray1, kTray2, 1, 0};
+    const TwoLineCaptionDescriptor caption{kTwoLineCaptionDescriptor, kTray1, kTray2, 1};
     ControlRecord& two = Add(1, 2350, 24, u"Button", BS_OWNERDRAW, RECT{10, 10, 130, 60});
-    two.descriptor = caption;
+    two.descriptor = &caption.type;
     EXPECT_EQ(AttachPageControl(own, &pages[0], &two), 1);
     EXPECT_EQ(Text(two.window), u"Tray 1 Tray 2");
     EXPECT_EQ(ReadControlValue(own, &pages[0], &two, MAKEWPARAM(2350, BN_CLICKED), 0), 1);
@@ -320,7 +320,7 @@ TEST_F(ControlKindsTest, PushButtons) {
     HDC dc = GetDC(two.window);
     for (bool enabled : {true, false}) {
         EnableWindow(two.window, enabled);
-        for (const std::uint16_t* descriptor : std::vector<const std::uint16_t*>{caption, nullptr}) {
+        for (const std::uint16_t* descriptor : std::vector<const std::uint16_t*>{&caption.type, nullptr}) {
             two.descriptor = descriptor;
             DRAWITEMSTRUCT draw{ODT_BUTTON,      2350, 0, ODA_DRAWENTIRE, ODS_FOCUS, two.window, dc,
                                 {0, 0, 120, 50}, 0};
@@ -352,7 +352,7 @@ TEST_F(ControlKindsTest, TabsShowTheirPageAndHideTheOthers) {
     const TabPageEntry tabPages[] = {{kTray1, 2, firstIds}, {kTray2, 1, secondIds}};
     const TabPagesDescriptor descriptor{kTabPagesDescriptor, 2, tabPages};
     ControlRecord& tab = Add(0, 2360, 104, WC_TABCONTROLW, 0, RECT{0, 0, 200, 150});
-    tab.descriptor = reinterpret_cast<const std::uint16_t*>(&descriptor);
+    tab.descriptor = &descriptor.type;
     HWND a = Add(1, 2361, 1, u"Static").window;
     HWND b = Add(2, 2362, 1, u"Static").window;
     HWND c = Add(3, 2363, 1, u"Static").window;
