@@ -13,6 +13,13 @@ struct AlertRecord;
 
 namespace gryn::ui {
 
+// Private page message: show an alert later (wParam the control id, lParam the AlertRecord). A
+// numeric entry's alert is posted so that it does not interrupt typing.
+inline constexpr UINT kDeferredAlertMessage = 0x8001;
+// Private page message to the feature modules after a refused value: put the focus on the field
+// to correct (wParam the alert's message id, or 0).
+inline constexpr UINT kFocusRequestMessage = 0x8007;
+
 // ControlValueChanged with set = 1. Answers 1 when the value was refused and put back.
 std::int64_t SetItemFromControl(SettingsContext* context, PageRecord* page, ControlRecord* control,
                                 std::uint32_t value);
