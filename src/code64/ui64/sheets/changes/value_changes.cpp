@@ -157,8 +157,10 @@ std::int64_t ControlValueChanged(SettingsContext* context, PageRecord* page, Con
     int answer = 0;
     if (control->kind == kKindNumericEntry) {
         // The alert of a numeric entry waits until the page reads its queue, so typing goes on.
-        PostMessageW(PageWindowOf(page), kDeferredAlertMessage, static_cast<WPARAM>(control->controlId),
-                     reinterpret_cast<LPARAM>(first));
+        if (HWND pageWindow = PageWindowOf(page)) {
+            PostMessageW(pageWindow, kDeferredAlertMessage, static_cast<WPARAM>(control->controlId),
+                         reinterpret_cast<LPARAM>(first));
+        }
         answer = kAnswerOk;
     } else {
         answer = ShowRuleAlert(context, first, PageWindowOf(page));
@@ -203,8 +205,25 @@ int ShowRuleAlert(SettingsContext* context, const AlertRecord* alert, HWND windo
     }
     WCHAR* text = ContextPageState(context)->workText;
     ResLoadString(context, textId, text, EnginePageState::kWorkTextChars, 1);
-    PostMessageW(window, WM_PAINT, 0, 0);
+    if (window) {
+        PostMessageW(window, WM_PAINT, 0, 0);
+    }
     return MessageBoxW(window, text, caption, static_cast<UINT>(view.buttonStyle) | view.iconStyle);
+}
+
+int ShowDeferredRuleAlert(SettingsContext* context, PageRecord* page, WPARAM wParam, LPARAM lParam) {
+    ControlRecord* control =
+        page ? FindControlById(context, page, static_cast<std::int16_t>(static_cast<std::uint16_t>(wParam)))
+             : nullptr;
+    const auto* alert = reinterpret_cast<const AlertRecord*>(lParam);
+    if (!control || !alert) {
+        return 0;
+    }
+    ShowRuleAlert(context, alert, PageWindowOf(page));
+    if (control->window) {
+        SetFocus(control->window);
+    }
+    return 1;
 }
 
 int EvaluateChoiceRules(SettingsContext* context, PageRecord* page, const UiEntry* entry) {

@@ -66,6 +66,12 @@ TEST_F(ChangeTest, AlertDecidesWhetherTheValueStays) {
             EXPECT_EQ(deferred[0].wParam, static_cast<WPARAM>(kControlId));
             EXPECT_EQ(deferred[0].lParam, reinterpret_cast<LPARAM>(alert));
             EXPECT_TRUE(boxes.empty());
+            // The page shows it when it reads its queue, and gives the control the focus.
+            QueueMessageBoxAnswer(IDOK);
+            EXPECT_EQ(ShowDeferredRuleAlert(context, &page, deferred[0].wParam, deferred[0].lParam), 1);
+            EXPECT_EQ(RecordedMessageBoxes().size(), boxesBefore + 1);
+            EXPECT_EQ(GetFocus(), control.window);
+            SetFocus(nullptr);
         } else {
             EXPECT_TRUE(deferred.empty());
             ASSERT_EQ(boxes.size(), 1u);
@@ -114,6 +120,64 @@ TEST_F(ChangeTest, WithoutAFiringRuleTheValueIsOnlyWritten) {
     EXPECT_EQ(PageForm(), character);
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(ControlValueChanged(context, nullptr, &control, 0, 1), 0);
+}
+
+// A rule that moves the preset option makes the preset follow: the preset is selected, the
+// option written again, the page's preset list selects its line and the page is refreshed in full.
+// An option that names no stored preset becomes "no preset".
+std::uint64_t g_presetByRule = 0;
+std::int32_t MovePresetOnRule(SettingsContext* context, FeatureEvent event, void* argument, void* data) {
+    if (event == FeatureEvent::kCustomSizeRule && g_presetByRule != 0) {
+        SetItemOption(context, FieldId::vdmPresetNo, g_presetByRule);
+    }
+    return RecordEvent(context, event, argument, data);
+}
+
+TEST_F(ChangeTest, RuleThatMovesThePresetMakesTheListFollow) {
+    // A context whose modules move the preset when the entry's dependent rules run.
+    context->pages = ownPages;
+    DestroyContextEx(context, ReleaseType::kDestroy);
+    SetFeatureModuleHandlers(kModuleCustomPaper, g_savedCustomPaper.OnCommand, g_savedCustomPaper.OnMessage,
+                             MovePresetOnRule);
+    context =
+        CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
+    SetFeatureModuleHandlers(kModuleCustomPaper, g_savedCustomPaper.OnCommand, g_savedCustomPaper.OnMessage,
+                             g_savedCustomPaper.OnEvent);
+    ASSERT_NE(context, nullptr);
+    ownPages = context->pages;
+    context->pages = &vector;
+    node = NodeOfItemDirect(context, FieldId::vdmHFPageForm);
+
+    ControlRecord& control = AddControl(2500, 48, u"ComboBox", true);
+    ControlRecord& list = AddControl(2001, 50, u"ListBox", false, {10, 40, 110, 120});
+    for (const char16_t* line : {u"Factory", u"First", u"Second"}) {
+        SendMessageW(list.window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    SendMessageW(list.window, LB_SETCURSEL, 0, 0);
+    const std::uint32_t numbers = static_cast<std::uint32_t>(Form("IDS_HF_PAGE_FORM_NUMONLY"));
+    struct Case {
+        const char* what;
+        std::uint64_t moved;
+        std::uint64_t option;
+        LRESULT line;
+    };
+    const Case cases[] = {
+        {"to stored preset 2", 121, 121, 2},
+        {"to no preset", 118, 118, -1},
+        {"below the presets", 100, 118, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetItemOption(context, FieldId::vdmPresetNo, 119);
+        SendMessageW(list.window, LB_SETCURSEL, 0, 0);
+        control.window = nullptr;
+        g_presetByRule = c.moved;
+        EXPECT_EQ(SetItemFromControl(context, &page, &control, numbers), 0);
+        EXPECT_EQ(GetItemOption(context, FieldId::vdmPresetNo), c.option);
+        EXPECT_EQ(SendMessageW(list.window, LB_GETCURSEL, 0, 0), c.line);
+        EXPECT_EQ(control.window, GetDlgItem(pageWindow, 2500)) << "the page was refreshed in full";
+    }
+    g_presetByRule = 0;
 }
 
 // An alert whose message does not exist shows nothing; the refused change is put back without a
