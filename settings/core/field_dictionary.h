@@ -210,12 +210,7 @@ int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t opti
 
 // --- Change flags of the context.
 
-// bits 0: clear the word; otherwise, when any of the low 16 bits is set, clear the low 16 bits
-// first, then OR the bits in. Answers the new word.
-std::uint32_t RaiseChangeFlags(SettingsContext* context, std::uint32_t bits);
-std::uint32_t ChangeFlags(const SettingsContext* context);
-// Clears the bits; bits 28-31 are also cleared in the three undo copies.
-void ClearChangeFlags(SettingsContext* context, std::uint32_t bits);
+// RaiseChangeFlags, ChangeFlags and ClearChangeFlags: settings/core/public/fields.h.
 void SetPresetLoadFlag(SettingsContext* context, std::int32_t value);
 std::int32_t GetPresetLoadFlag(const SettingsContext* context);
 // Change flag that says the ten user paper sizes are loaded.

@@ -187,6 +187,39 @@ struct ChoiceEntryView {
 };
 int ReadChoiceEntry(const AlertActionRecord* entry, ChoiceEntryView* view);
 
+// Alerts: the rule list of a control is the alert list of its node's rule header. An alert holds
+// a condition program, the message it shows, its message-box icon and button styles and the
+// choice record of what follows each answer.
+struct AlertRecord;
+// The node's alert list; null without a node, rule header or alerts.
+const AlertRecord* NodeAlertList(const UiEntry* node);
+// The first alert of the list whose condition holds (an alert without one always holds); null
+// when none.
+const AlertRecord* FindFirstTrueAlert(const AlertRecord* alerts, SettingsContext* context);
+struct AlertView {
+    std::uint16_t messageId;          // the MessageEntry id of its text
+    std::uint16_t iconStyle;          // message-box icon flag (0x40 information, ...)
+    std::uint16_t buttonStyle;        // message-box button set (0 OK only, 1 OK and Cancel)
+    const AlertActionRecord* choices; // what follows each answer; null for nothing
+};
+// Fills *view; 0 (view untouched) for a null alert or view.
+int ReadAlertRecord(const AlertRecord* alert, AlertView* view);
+// The text and caption string ids of the message with the id (the caption id is 0 for every
+// message: the caption is then the printer name); 0 (outputs untouched) when no message has it.
+int FindAlertMessage(const SettingsContext* context, std::uint16_t messageId, std::uint16_t* textStringId,
+                     std::uint16_t* captionStringId);
+
+// The change state of each field (its two change bits: 1 written since the pages were last
+// refreshed), which the page refresh reads, sets for a whole refresh and clears at its end.
+// The rows of the context's dictionary: how many, and row n (null outside them).
+int ContextFieldRowCount(const SettingsContext* context);
+FieldDescriptor* ContextFieldRowAt(const SettingsContext* context, int index);
+// The row's two change bits; 0 for a null row.
+std::uint32_t FieldChangeBits(const FieldDescriptor* d);
+// Sets the two change bits of every row of the context's dictionary to bits (0-3); answers the
+// row count (0 without a dictionary).
+int SetEveryFieldChangeBits(SettingsContext* context, std::uint32_t bits);
+
 // --- Setting locks and allowed values.
 
 // The lock table: eight rows {item id, lock bit item, lock information item, 0} that the engine's
@@ -518,6 +551,7 @@ struct EnginePageState {
     HANDLE grabCursor;               // cursor 8001 of the UI resource library
     std::int32_t pictureAdjust[6];   // colour adjustments of the preview being drawn (50 neutral)
     std::uint32_t pictureBackground; // background colour of the preview pictures
+    std::int32_t packInstallRunning; // 1 while a pack install runs: the option dialog hides Cancel
 };
 // The page-engine state of the context; null for a null context.
 EnginePageState* ContextPageState(SettingsContext* context);

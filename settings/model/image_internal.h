@@ -76,7 +76,9 @@ constexpr std::uint32_t kModelImageMagic = 0x434D5247; // "GRMC"
 // Raised whenever the layout of the block changes; an older cache file is then rebuilt.
 // 2: the stamp grew by the image checksum, and the data file's hash became XXH3-64.
 // 3: the stamp grew by the ends of the body's regions.
-constexpr std::uint32_t kModelImageFormat = 3;
+// 4: the rules' page and control names are resolved by the sheets' page table (older caches hold
+//    0 for every page a rule's action or an alert's follow-up names).
+constexpr std::uint32_t kModelImageFormat = 4;
 
 // The stamp of a block of that total size (the last 40 bytes); null when the size has no room
 // for a header and a stamp.

@@ -64,7 +64,7 @@ int IsHiddenByRules(const ExclusiveRecord* record, std::uint16_t optionValue, Se
 int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, SettingsContext* context);
 // The message id of the first AlertRecord whose Judge holds; 0 when none.
 std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
-std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
+// FirstMatchingRule (the node's first alert that holds): settings/model/public/rules.h.
 // RunTransactList (public/rules.h) of the Transact list of the item with the key.
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
 // The value of a Judge program; 0 for a null program, or when it names a field that does not

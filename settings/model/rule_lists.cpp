@@ -3,6 +3,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/name_tables.h"
 #include "settings/core/pages.h"
+#include "settings/core/ui_page_table.h"
 #include "settings/model/desc_internal.h"
 #include "settings/model/rule_internal.h"
 #include "settings/model/statement_handlers.h"
@@ -65,10 +66,39 @@ void ReadItemField(DescParseContext*, void* record, int field, const char* token
     }
 }
 
+// The model names the sheets' pages and controls by their model entries. The template's pages
+// are empty (the engine keeps no page table of its own), so a name the template does not hold is
+// looked up in the sheets' page and control table, the static data every library shares.
+const PageRecord* PageNamed(const char* name) {
+    if (const PageRecord* page = FindPageByName(nullptr, name)) {
+        return page;
+    }
+    const PageVector* pages = UiPageTable();
+    for (int i = 0; name && pages && pages->pages && i < pages->count; ++i) {
+        if (pages->pages[i].name && std::strcmp(pages->pages[i].name, name) == 0) {
+            return &pages->pages[i];
+        }
+    }
+    return nullptr;
+}
+
+const ControlRecord* ControlNamed(const char* name) {
+    if (const ControlRecord* control = FindControlByEntryName(nullptr, nullptr, name)) {
+        return control;
+    }
+    PageVector* pages = UiPageTable();
+    for (int i = 0; pages && pages->pages && i < pages->count; ++i) {
+        if (const ControlRecord* control = FindControlByEntryName(nullptr, &pages->pages[i], name)) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
 void ReadActionField(DescParseContext* parse, void* record, int field, const char* token) {
     auto* action = static_cast<ActionRecord*>(record);
     if (field == 0) {
-        if (const PageRecord* page = FindPageByName(nullptr, token)) {
+        if (const PageRecord* page = PageNamed(token)) {
             action->target = page->pageId;
             action->targetKind = 1;
         } else if (const ModelEntry* entry = ModelEntryByName(nullptr, token)) {
@@ -133,12 +163,12 @@ void ReadAlertActionField(DescParseContext*, void* record, int field, const char
         alertAction->transactList = RuleReferenceFor(token, kRefTransact);
         break;
     case 2: {
-        const PageRecord* page = FindPageByName(nullptr, token);
+        const PageRecord* page = PageNamed(token);
         alertAction->pageId = page ? page->pageId : 0;
         break;
     }
     default: {
-        const ControlRecord* control = FindControlByEntryName(nullptr, nullptr, token);
+        const ControlRecord* control = ControlNamed(token);
         alertAction->controlId = control ? control->controlId : 0;
         break;
     }

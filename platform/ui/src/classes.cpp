@@ -209,6 +209,39 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
     return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
 }
 
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    Window* window = FindWindowLocked(state, hWnd);
+    Window* parent = window && window->parent ? FindWindowLocked(state, window->parent) : nullptr;
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!(uFlags & SWP_NOZORDER) && parent) {
+        std::vector<HWND>& siblings = parent->children;
+        if (hWndInsertAfter && (hWndInsertAfter == hWnd || std::find(siblings.begin(), siblings.end(),
+                                                                     hWndInsertAfter) == siblings.end())) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        std::erase(siblings, hWnd);
+        auto at = hWndInsertAfter ? std::find(siblings.begin(), siblings.end(), hWndInsertAfter) + 1
+                                  : siblings.begin();
+        siblings.insert(at, hWnd);
+    }
+    const int width = window->rect.right - window->rect.left;
+    const int height = window->rect.bottom - window->rect.top;
+    if (!(uFlags & SWP_NOMOVE)) {
+        window->rect = RECT{X, Y, X + width, Y + height};
+    }
+    if (!(uFlags & SWP_NOSIZE)) {
+        window->rect.right = window->rect.left + (cx < 0 ? 0 : cx);
+        window->rect.bottom = window->rect.top + (cy < 0 ? 0 : cy);
+    }
+    return TRUE;
+}
+
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
     auto& state = State();
     std::lock_guard guard(state.lock);

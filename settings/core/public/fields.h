@@ -83,3 +83,23 @@ int SetItemOption(SettingsContext* context, FieldId id, std::uint64_t option);
 
 // The value of a custom-function field wdmCustomFunc0-31 (1462-1493); 0 for any other id.
 std::uint32_t GetCustomFuncBit(const SettingsContext* context, FieldId fieldId);
+
+// --- Change flags of the context: requests that travel with the settings to the next page or
+// sub-dialog (the undo levels keep a copy of the word).
+
+// bits 0: clear the word; otherwise, when any of the low 16 bits is set, clear the low 16 bits
+// first, then OR the bits in. Answers the new word.
+std::uint32_t RaiseChangeFlags(SettingsContext* context, std::uint32_t bits);
+std::uint32_t ChangeFlags(const SettingsContext* context);
+// Clears the bits; bits 28-31 are also cleared in the three undo copies.
+void ClearChangeFlags(SettingsContext* context, std::uint32_t bits);
+
+// --- Snapshots of the dictionary's rows (settings/core/dictionary_snapshot.h), taken and put
+// back around an operation whose changes of the rows' change states and flags must not last.
+struct DictionarySnapshot;
+// A new snapshot of the context's rows (one holding no rows without a dictionary or memory for
+// the copy); null for a null context or when memory is short.
+DictionarySnapshot* SnapshotDictionary(const SettingsContext* context);
+// Copies the snapshot's rows back over the context's rows and frees the snapshot; nothing for a
+// null snapshot.
+void RestoreDictionary(SettingsContext* context, DictionarySnapshot* snapshot);

@@ -24,6 +24,10 @@ UiEntry* GetFieldNode(FieldId fieldId, SettingsContext* context);
 int IsOptionDisabled(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
 int IsOptionHidden(const UiEntry* node, std::uint16_t optionValue, SettingsContext* context);
 
+// The message id of the first alert of the node's alert list whose condition holds; 0 when none
+// holds or the node has no alerts.
+std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context);
+
 // Runs the node's change rules (its Transact list) through this build's rule-list step; the page
 // id of an action that ends the run, else 0.
 std::int32_t RunNodeTransacts(const UiEntry* node, SettingsContext* context);

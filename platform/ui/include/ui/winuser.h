@@ -63,6 +63,7 @@ constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
@@ -209,6 +210,16 @@ UI_API HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 // top-level window), in creation order. Null when there is none (ERROR_INVALID_WINDOW_HANDLE for
 // a window that does not exist; ERROR_INVALID_PARAMETER for another relation).
 UI_API HWND GetWindow(HWND hWnd, UINT uCmd);
+// Moves, sizes and places a window in its siblings' order (the order GetWindow walks): after
+// hWndInsertAfter (HWND_TOP, null: first). SWP_NOSIZE, SWP_NOMOVE and SWP_NOZORDER keep the size,
+// the position and the place; the other flags are not used. FALSE with ERROR_INVALID_WINDOW_HANDLE
+// for a window that does not exist or an hWndInsertAfter that is no sibling of it.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline const HWND HWND_TOP = nullptr;
+UI_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 // The window's class name, cut to nMaxCount - 1 characters and terminated; its length, 0 on
 // failure.
 UI_API int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);

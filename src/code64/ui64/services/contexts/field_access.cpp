@@ -255,6 +255,10 @@ int IsItemEnabled(SettingsContext* context, const ControlRecord* control) {
                                                                                                          : 0;
 }
 
+int IsControlLocked(SettingsContext* context, const ControlRecord* control) {
+    return IsItemEnabled(context, control);
+}
+
 int IsExplorerHost() {
     WCHAR shell[kPathUnits] = {};
     WCHAR process[kPathUnits] = {};

@@ -41,6 +41,10 @@ std::uint64_t GetLockInfo(SettingsContext* context);
 // of setting locks (feature 2); its option's or its entry's enable condition, else its linked
 // field's value. 0 otherwise and for a null control.
 int IsItemEnabled(SettingsContext* context, const ControlRecord* control);
+// 1 when the control is locked by its rules: the control's lock marker (its enable-condition
+// marker) names a rule that holds, or, without a rule, its lock condition field (the linked field)
+// is non-zero; the test of IsItemEnabled. The page refresh explains a locked control by an icon.
+int IsControlLocked(SettingsContext* context, const ControlRecord* control);
 // 1 when the process's executable is explorer.exe of the Windows folder (case ignored).
 int IsExplorerHost();
 // The device-query decision at sheet start: 1 at once for a model that cannot query; otherwise

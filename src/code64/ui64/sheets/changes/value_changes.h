@@ -6,12 +6,20 @@
 #include "platform/wintypes.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/page_records.h"
+#include "ui/winuser.h"
 
 #include <cstdint>
 
 struct AlertRecord;
 
 namespace gryn::ui {
+
+// Private page message: show an alert later (wParam the control id, lParam the AlertRecord). A
+// numeric entry's alert is posted so that it does not interrupt typing.
+inline constexpr UINT kDeferredAlertMessage = 0x8001;
+// Private page message to the feature modules after a refused value: put the focus on the field
+// to correct (wParam the alert's message id, or 0).
+inline constexpr UINT kFocusRequestMessage = 0x8007;
 
 // ControlValueChanged with set = 1. Answers 1 when the value was refused and put back.
 std::int64_t SetItemFromControl(SettingsContext* context, PageRecord* page, ControlRecord* control,
@@ -25,6 +33,11 @@ std::int64_t ControlValueChanged(SettingsContext* context, PageRecord* page, Con
 // Shows the alert's message box on the window; answers the message-box result, 0 when the alert's
 // message does not exist.
 int ShowRuleAlert(SettingsContext* context, const AlertRecord* alert, HWND window);
+
+// The page's answer to a deferred alert (kDeferredAlertMessage): the control with the id in wParam
+// gets the alert in lParam shown on the page window, then the focus. The answer of the box is not
+// used; answers 1 when an alert was shown, 0 when the control or the alert is missing.
+int ShowDeferredRuleAlert(SettingsContext* context, PageRecord* page, WPARAM wParam, LPARAM lParam);
 
 // Shows the first alert of the entry's rules that fires and applies its actions; answers the
 // alert's result, 0 when no rule fires. The value is never restored here.
