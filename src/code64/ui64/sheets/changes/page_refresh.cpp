@@ -6,6 +6,7 @@
 #include "sheets/controls/control_window.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
+#include "settings/core/public/kind_descriptors.h"
 #include "settings/engine/ui.h"
 #include "ui/commctrl.h"
 #include "ui/winpaint.h"
@@ -56,18 +57,6 @@ constexpr int kIconSize = 20;
 constexpr UINT kScrollEnableArrows = 0x00E4;
 constexpr WPARAM kArrowsEnableBoth = 0;
 constexpr WPARAM kArrowsDisableBoth = 3;
-
-// The kind descriptor of a tab control (type 6): its pages and the controls shown on each.
-struct TabPageEntry {
-    std::uint16_t labelStringId;
-    std::int16_t controlCount;
-    const std::uint16_t* controlIds;
-};
-struct TabDescriptor {
-    std::uint16_t type;
-    std::int16_t pageCount;
-    const TabPageEntry* pages;
-};
 
 std::uint16_t Visibility(const ControlRecord* control) {
     return control->state & kVisibilityBits;
@@ -192,7 +181,7 @@ bool OnUnselectedTab(PageRecord* page, const ControlRecord* control) {
         if (tab.kind != kKindTabControl) {
             continue;
         }
-        const auto* descriptor = reinterpret_cast<const TabDescriptor*>(GetKindDescriptor(&tab, 6));
+        const auto* descriptor = DescriptorAs<TabPagesDescriptor>(tab.descriptor, kind_descriptor::kTabPages);
         if (!descriptor) {
             continue;
         }

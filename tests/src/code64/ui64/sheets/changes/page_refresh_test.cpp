@@ -2,6 +2,8 @@
 // information icons, the focus and the re-attach bits.
 #include "change_fixture.h"
 
+#include "settings/core/public/kind_descriptors.h"
+
 #include "ui/commctrl.h"
 #include "ui/winpaint.h"
 
@@ -110,20 +112,10 @@ TEST_F(PageRefreshTest, ChangedSettingDeselectsThePreset) {
 TEST_F(PageRefreshTest, ControlOnAnUnselectedTabIsHidden) {
     static const std::uint16_t firstTab[] = {2501};
     static const std::uint16_t secondTab[] = {2502};
-    struct Entry {
-        std::uint16_t label;
-        std::int16_t count;
-        const std::uint16_t* ids;
-    };
-    static const Entry entries[] = {{100, 1, firstTab}, {101, 1, secondTab}};
-    struct Descriptor {
-        std::uint16_t type;
-        std::int16_t count;
-        const Entry* pages;
-    };
-    static const Descriptor descriptor{6, 2, entries};
+    static const TabPageEntry entries[] = {{100, 1, firstTab}, {101, 1, secondTab}};
+    static const TabPagesDescriptor descriptor{6, 2, entries};
     ControlRecord& tab = AddControl(2600, 104, WC_TABCONTROLW, false, {0, 0, 300, 200});
-    tab.descriptor = reinterpret_cast<const std::uint16_t*>(&descriptor);
+    tab.descriptor = &descriptor.type;
     AddTabs(tab, 2);
     ControlRecord& first = AddControl(2501, 48, u"ComboBox", true);
     ControlRecord& second = AddControl(2502, 48, u"ComboBox", true, {10, 40, 110, 60});
@@ -228,20 +220,10 @@ TEST_F(PageRefreshTest, HiddenLengthStillShowsItsValue) {
     };
     // Both are hidden through an unselected tab.
     static const std::uint16_t ids[] = {2500, 2501};
-    struct Entry {
-        std::uint16_t label;
-        std::int16_t count;
-        const std::uint16_t* ids;
-    };
-    static const Entry entries[] = {{100, 0, nullptr}, {101, 2, ids}};
-    struct Descriptor {
-        std::uint16_t type;
-        std::int16_t count;
-        const Entry* pages;
-    };
-    static const Descriptor descriptor{6, 2, entries};
+    static const TabPageEntry entries[] = {{100, 0, nullptr}, {101, 2, ids}};
+    static const TabPagesDescriptor descriptor{6, 2, entries};
     ControlRecord& tab = AddControl(2600, 104, WC_TABCONTROLW, false, {0, 0, 300, 200});
-    tab.descriptor = reinterpret_cast<const std::uint16_t*>(&descriptor);
+    tab.descriptor = &descriptor.type;
     AddTabs(tab, 2);
     DuplexUnit(true);
     g_moduleLog = {};
