@@ -31,6 +31,16 @@ EnginePageState* ContextPageState(SettingsContext* context) {
     return reinterpret_cast<EnginePageState*>(context->work->pageState);
 }
 
+std::uint16_t ContextCurrentPageId(const SettingsContext* context) {
+    return context ? static_cast<std::uint16_t>(context->currentPage) : 0;
+}
+
+void SetContextCurrentPageId(SettingsContext* context, std::uint16_t pageId) {
+    if (context) {
+        context->currentPage = pageId;
+    }
+}
+
 DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context) {
     return context && context->work ? context->work->docPropertiesMode : DocPropertiesMode::kNone;
 }

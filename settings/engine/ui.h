@@ -172,6 +172,11 @@ std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram pr
 
 // 1 when the field was written since the pages were last refreshed (its change state is 1).
 int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId);
+// The row's two change bits (bits 0-1 of its flags word: 1 changed since the last page refresh),
+// and its value type (bits 24-29 of its type word: 1-6 integers, 2 and 5 of 16 bits). 0 for a
+// null row.
+std::uint32_t FieldChangeBits(const FieldDescriptor* d);
+std::uint32_t FieldValueType(const FieldDescriptor* d);
 
 // Rule lists. A rule holds a condition program (none: always true) and actions; an action of
 // kind 1 ends the run with its item id (RunTransactList runs a list).
@@ -214,9 +219,7 @@ int FindAlertMessage(const SettingsContext* context, std::uint16_t messageId, st
 // The rows of the context's dictionary: how many, and row n (null outside them).
 int ContextFieldRowCount(const SettingsContext* context);
 FieldDescriptor* ContextFieldRowAt(const SettingsContext* context, int index);
-// The row's two change bits; 0 for a null row.
-std::uint32_t FieldChangeBits(const FieldDescriptor* d);
-// Sets the two change bits of every row of the context's dictionary to bits (0-3); answers the
+// (The row's two change bits: FieldChangeBits.) Sets the two change bits of every row of the context's dictionary to bits (0-3); answers the
 // row count (0 without a dictionary).
 int SetEveryFieldChangeBits(SettingsContext* context, std::uint32_t bits);
 
@@ -555,6 +558,10 @@ struct EnginePageState {
 };
 // The page-engine state of the context; null for a null context.
 EnginePageState* ContextPageState(SettingsContext* context);
+// The page id of the page being created or shown (CurrentPageId); 0 for a null context. The set
+// does nothing for a null context.
+std::uint16_t ContextCurrentPageId(const SettingsContext* context);
+void SetContextCurrentPageId(SettingsContext* context, std::uint16_t pageId);
 // The document-properties mode of the context (the caller's bits); kNone for a null context.
 DocPropertiesMode GetDocPropertiesMode(const SettingsContext* context);
 void SetDocPropertiesMode(SettingsContext* context, DocPropertiesMode mode);

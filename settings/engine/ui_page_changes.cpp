@@ -66,10 +66,6 @@ FieldDescriptor* ContextFieldRowAt(const SettingsContext* context, int index) {
     return &context->dictionary->rows[index];
 }
 
-std::uint32_t FieldChangeBits(const FieldDescriptor* d) {
-    return d ? static_cast<std::uint32_t>(d->flags & kFieldChangeMask) : 0;
-}
-
 int SetEveryFieldChangeBits(SettingsContext* context, std::uint32_t bits) {
     const int count = ContextFieldRowCount(context);
     for (int i = 0; i < count; ++i) {

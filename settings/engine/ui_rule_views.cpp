@@ -213,6 +213,14 @@ int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId) {
     return d && (d->flags & kFieldChangeMask) == kFieldChanged ? 1 : 0;
 }
 
+std::uint32_t FieldChangeBits(const FieldDescriptor* d) {
+    return d ? static_cast<std::uint32_t>(d->flags & kFieldChangeMask) : 0;
+}
+
+std::uint32_t FieldValueType(const FieldDescriptor* d) {
+    return d ? FieldTypeCode(d) : 0;
+}
+
 // --- Rule lists.
 
 const TransactRecord* FindFirstTrueRule(const TransactRecord* rules, SettingsContext* context) {

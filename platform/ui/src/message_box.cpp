@@ -95,6 +95,13 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     return answer;
 }
 
+BOOL MessageBeep(UINT uType) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    state.beeps.push_back(uType);
+    return TRUE;
+}
+
 namespace gryn::ui {
 
 void QueueMessageBoxAnswer(int answer) {
@@ -119,6 +126,12 @@ std::size_t QueuedMessageBoxAnswers() {
     auto& state = State();
     std::lock_guard guard(state.lock);
     return state.answers.size();
+}
+
+std::vector<UINT> RecordedBeeps() {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return state.beeps;
 }
 
 } // namespace gryn::ui

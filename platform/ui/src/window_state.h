@@ -109,6 +109,7 @@ struct UiState {
     std::uintptr_t nextHandle = 0x10010;
     std::vector<MessageBoxRecord> boxes;
     std::vector<HelpCall> helpCalls;
+    std::vector<UINT> beeps;
     std::deque<int> answers;
     std::map<std::thread::id, std::deque<MSG>> queues;
     std::map<std::thread::id, bool> quit;

@@ -395,6 +395,7 @@ void ResetUi() {
     std::erase_if(state.classes, [](const gryn::ui::detail::WindowClass& c) { return !c.system; });
     state.boxes.clear();
     state.helpCalls.clear();
+    state.beeps.clear();
     state.answers.clear();
     state.queues.clear();
     state.quit.clear();

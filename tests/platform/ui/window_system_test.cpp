@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,15 @@ TEST_F(WindowSystemTest, MessageBoxesAnswerTheScriptElseTheirDefaultButton) {
     EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", 7), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), boxes.size());
+}
+
+// Beeps are only recorded, in order, until the next reset.
+TEST_F(WindowSystemTest, BeepsAreRecorded) {
+    EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+    EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
+    EXPECT_EQ(gryn::ui::RecordedBeeps(), (std::vector<UINT>{0xFFFFFFFF, MB_ICONWARNING}));
+    gryn::ui::ResetUi();
+    EXPECT_TRUE(gryn::ui::RecordedBeeps().empty());
 }
 
 TEST_F(WindowSystemTest, DialogFromTheResourceLibraryTemplate) {

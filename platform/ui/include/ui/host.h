@@ -30,6 +30,8 @@ struct MessageBoxRecord {
 UI_EXPORT std::vector<MessageBoxRecord> RecordedMessageBoxes();
 // The answers still queued.
 UI_EXPORT std::size_t QueuedMessageBoxAnswers();
+// The sound types of the MessageBeep calls since the last reset, oldest first.
+UI_EXPORT std::vector<UINT> RecordedBeeps();
 
 // ---- Help ----
 // A call of WinHelpW as it was made: the window, the help file, the command, and for

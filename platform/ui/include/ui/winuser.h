@@ -152,6 +152,9 @@ constexpr int IDCONTINUE = 11;
 // nothing, for an owner that is not a window; with ERROR_INVALID_PARAMETER for a button type
 // above MB_CANCELTRYCONTINUE.
 UI_API int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// Plays the sound of the type (0xFFFFFFFF: the default beep); headless, it is only recorded
+// (ui/host.h). TRUE.
+UI_API BOOL MessageBeep(UINT uType);
 
 // The active window of the calling thread (null when it has none or it was destroyed), and its
 // change to a top-level window (null clears it); SetActiveWindow answers the previous one, null
@@ -272,6 +275,7 @@ constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
 constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;

@@ -383,6 +383,23 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
     return loaded ? 1 : 0;
 }
 
+int GetPresetListText(SettingsContext* context, LPCWSTR key, int part, LPWSTR buffer, std::size_t capacity) {
+    if (!buffer || capacity == 0) {
+        return 0;
+    }
+    buffer[0] = 0;
+    if (!context || !key || (part != 1 && part != 2)) {
+        return 0;
+    }
+    const u16string name = u16string(WView(key)) + (part == 1 ? u"Name" : u"Comment");
+    const u16string text =
+        ReadText(PrinterSection(context).c_str(), name.c_str(), IniPath(context).c_str(), kListTextChars);
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::copy_n(text.data(), length, buffer);
+    buffer[length] = 0;
+    return static_cast<int>(length);
+}
+
 int SavePresetEntry(SettingsContext* context, LPCWSTR key) {
     if (!context || !key) {
         return 0;

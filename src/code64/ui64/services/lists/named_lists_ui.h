@@ -74,6 +74,11 @@ int SelectPreset(SettingsContext* context, int index);
 // packed and feature event 11. 1 when the preset's own settings were loaded, 0 when preset 0 stood in or
 // nothing was loaded.
 int LoadPresetUi(SettingsContext* context, LPCWSTR key);
+// The text of the preset named under the key from the printer's section of the settings INI:
+// part 1 its name (the key followed by "Name"), part 2 its comment ("Comment"), into the buffer of
+// capacity characters (terminated, cut to fit; empty when absent). Answers its length; 0 for a
+// null key or buffer, a capacity of 0 or another part (the buffer then emptied when it has room).
+int GetPresetListText(SettingsContext* context, LPCWSTR key, int part, LPWSTR buffer, std::size_t capacity);
 // Saves the current settings into the preset file named under the key (mode 4; a path outside
 // the lists' folders, of another kind or through a link is refused and reported), writes the key's
 // "Name" and "Comment" from wdmPresetName and wdmPresetComment (one line each) and frees the

@@ -5,6 +5,7 @@
 #include "sheets/controls/kinds/button_kinds.h"
 #include "sheets/controls/kinds/choice_kinds.h"
 #include "sheets/controls/kinds/kind_common.h"
+#include "sheets/controls/kinds/list_kinds.h"
 #include "sheets/controls/kinds/tab_tree_kinds.h"
 
 #include "contexts/control_states.h"
@@ -42,15 +43,16 @@ constexpr ControlKindHandlers kKindTable[] = {
     {24, nullptr, InitTwoLineButton, ShowValueText, ReadButton, DrawOwnerButton, ButtonWindowProc},
     {22, ToggleCheckBox, nullptr, ShowCheckBox, ReadCheckBox, nullptr, KeepClassProcedure},
     {41, SelectRadio, nullptr, ShowRadio, ReadRadio, nullptr, KeepClassProcedure},
-    {42, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {43, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {42, nullptr, FillListBox, ListShowValue, ReadListSelection, nullptr, KeepClassProcedure},
+    {43, nullptr, FillComboBox, ComboShowValue, ReadComboSelection, nullptr, KeepClassProcedure},
     {44, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {45, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {46, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {47, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {48, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {49, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {50, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {47, nullptr, FillOwnerList, nullptr, ReadListSelection, ImageListMessage, KeepClassProcedure},
+    {48, nullptr, FillComboBox, ShowChangedComboValue, ReadComboSelection, DrawIconComboItem,
+     KeepClassProcedure},
+    {49, nullptr, FillOwnerList, nullptr, ReadListSelection, CheckListMessage, KeepClassProcedure},
+    {50, nullptr, FillPresetList, nullptr, ReadPresetList, PresetListMessage, KeepClassProcedure},
     {61, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {62, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {63, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
