@@ -2,6 +2,7 @@
 // message dispatch, the combo selection by item data, stepping an option and the rule-dialog guard.
 #include "sheets/controls/kind_dispatch.h"
 
+#include "sheets/controls/kinds/entry_kinds.h"
 #include "sheets/controls/kinds/kind_common.h"
 
 #include "contexts/control_states.h"
@@ -49,17 +50,18 @@ constexpr ControlKindHandlers kKindTable[] = {
     {48, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {49, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {50, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {61, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {62, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {63, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {23, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {61, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
+    {62, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
+    {63, nullptr, InitNumericEntry, ShowNumericEntry, ReadNumericEntry, NumericEntryMessage,
+     KeepClassProcedure},
+    {23, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
     {64, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {65, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {81, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {82, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {81, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
+    {82, nullptr, InitScrollBar, ShowScrollBarValue, nullptr, ScrollBarMessage, KeepClassProcedure},
     {83, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {84, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {85, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {84, nullptr, InitScrollBar, ShowPaintedScrollBar, nullptr, ScrollBarMessage, KeepClassProcedure},
+    {85, nullptr, InitTrackBar, ShowTrackBarValue, nullptr, TrackBarMessage, KeepClassProcedure},
     {101, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {102, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
     {104, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
