@@ -96,6 +96,12 @@ std::int64_t ScrollBarMessage(SettingsContext* context, PageRecord* page, Contro
 // when mirrored) and the thumb (pressed while the bar has the focus). Nothing for an empty range
 // or a bar without window.
 void PaintScrollBar(SettingsContext* context, PageRecord* page, ControlRecord* control, int mirrored);
+// A left button press on a painted bar (kind 84) at the point in lParam: on an arrow box, a
+// borderless pop-up window over that arrow (owned by the bar's page, shown without activation)
+// painted as the pressed arrow with its minus or plus; the caller lets the bar track the mouse and
+// destroys the window. Null for a press on the track, another kind, or a window that cannot be
+// made.
+HWND PressScrollBarArrow(SettingsContext* context, ControlRecord* control, LPARAM lParam);
 
 // The track bar (kind 85). Init sets the range (the record's, else 0 to 200) and the position; 1.
 // Show puts the field's value at the bar. The message handler writes the bar's position at its

@@ -33,8 +33,6 @@ constexpr std::int32_t kSpinLow = -100;
 constexpr std::int32_t kSpinHigh = 100;
 constexpr std::int32_t kBarLow = 0;
 constexpr std::int32_t kBarHigh = 200;
-// The width of a painted bar's arrow boxes and of its thumb.
-constexpr LONG kArrowWidth = 16;
 
 // The scroll steps of the control when its type-3 descriptor names a track bitmap; else null.
 const ScrollStepDescriptor* ScrollSteps(const ControlRecord* control) {
@@ -95,9 +93,9 @@ std::int64_t StepPosition(WORD request, WPARAM wParam, std::int64_t position, st
     }
 }
 
-// A minus, or a plus, centred in the box, in the colour of menu texts.
-void DrawSign(HDC dc, const RECT& box, bool plus, LONG left, LONG right) {
-    const HBRUSH brush = GetSysColorBrush(COLOR_MENUTEXT);
+// A minus from left to right, 2 pixels high at the box's half height, and for a plus a bar 2
+// pixels wide at its half width from 4 below its top to 4 above its bottom.
+void DrawSign(HDC dc, HBRUSH brush, const RECT& box, bool plus, LONG left, LONG right) {
     const LONG middle = (box.top + box.bottom) / 2;
     const RECT minus{left, middle - 1, right, middle + 1};
     FillRect(dc, &minus, brush);
@@ -261,7 +259,7 @@ void PaintScrollBar(SettingsContext* context, PageRecord*, ControlRecord* contro
         const std::int64_t position = SendMessageW(control->window, SBM_GETPOS, 0, 0) - range.low;
         RECT client{};
         GetClientRect(control->window, &client);
-        const LONG a = kArrowWidth;
+        const LONG a = GetSystemMetrics(SM_CXHSCROLL);
         const LONG trackLeft = client.left + a;
         const LONG trackRight = client.right - a;
         const LONG thumbLeft = trackLeft + static_cast<LONG>((trackRight - trackLeft - a) * position / span);
@@ -270,16 +268,55 @@ void PaintScrollBar(SettingsContext* context, PageRecord*, ControlRecord* contro
         RECT left{client.left, client.top, trackLeft, client.bottom};
         const RECT leftBox = left;
         DrawControlFrame(context, nullptr, control, nullptr, dc, &left, kFrame3D, 0, 0);
-        DrawSign(dc, leftBox, mirrored != 0, leftBox.left + 3, leftBox.right - 4);
+        DrawSign(dc, GetSysColorBrush(COLOR_MENUTEXT), leftBox, mirrored != 0, leftBox.left + 3,
+                 leftBox.right - 4);
         RECT right{trackRight, client.top, client.right, client.bottom};
         const RECT rightBox = right;
         DrawControlFrame(context, nullptr, control, nullptr, dc, &right, kFrame3D, 0, 0);
-        DrawSign(dc, rightBox, mirrored == 0, rightBox.left + 3, rightBox.right - 4);
+        DrawSign(dc, GetSysColorBrush(COLOR_MENUTEXT), rightBox, mirrored == 0, rightBox.left + 3,
+                 rightBox.right - 4);
         RECT thumb{thumbLeft, client.top, thumbLeft + a, client.bottom};
         DrawControlFrame(context, nullptr, control, nullptr, dc, &thumb, kFrame3D, focused ? 1 : 0,
                          focused ? 1 : 0);
     }
     ReleasePageDC(context, control->window, dc);
+}
+
+HWND PressScrollBarArrow(SettingsContext* context, ControlRecord* control, LPARAM lParam) {
+    if (!control || control->kind != kKindPaintedBar || !control->window) {
+        return nullptr;
+    }
+    RECT client{};
+    GetClientRect(control->window, &client);
+    const LONG a = GetSystemMetrics(SM_CXHSCROLL);
+    const LONG x = static_cast<std::int16_t>(LOWORD(lParam));
+    if (a < x && x < client.right - a) {
+        return nullptr;
+    }
+    // The arrow pressed shows the sign it carries: the plus on the right, on the left when mirrored.
+    const bool right = x > a;
+    const bool plus = right != (AskMirroredScrollBar(context, control) != 0);
+    RECT bar{};
+    GetWindowRect(control->window, &bar);
+    const LONG height = bar.bottom - bar.top;
+    HWND pressed = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, right ? bar.right - a : bar.left, bar.top, a,
+                                   height, GetParent(control->window), nullptr, ResDllLoad(context), nullptr);
+    if (!pressed) {
+        return nullptr;
+    }
+    ShowWindow(pressed, SW_SHOWNA);
+    if (HDC dc = GetDC(pressed)) {
+        RECT face{0, 0, a, height};
+        const RECT box = face;
+        DrawControlFrame(context, nullptr, control, nullptr, dc, &face, kFrame3D, 1, 1);
+        if (HBRUSH black = CreateSolidBrush(0)) {
+            DrawSign(dc, black, box, plus, 4, a - 4);
+            DeleteObject(black);
+        }
+        ReleaseDC(pressed, dc);
+    }
+    ValidateRect(pressed, nullptr);
+    return pressed;
 }
 
 // --- The track bar.

@@ -383,6 +383,46 @@ TEST_F(EntryKindsTest, ScrollBarAndTrackBarStepWithinRange) {
     EXPECT_EQ(Value(FieldId::vdmScaleH), 64);
 }
 
+// A painted bar that the colour-matching module runs mirrored shows the maximum minus the value,
+// and its left arrow raises the value; a press on an arrow box makes the pressed-arrow window,
+// one on the track none.
+TEST_F(EntryKindsTest, MirroredPaintedBarRunsTheOtherWay) {
+    ControlRecord* bar = Add(3032, 84, FieldId::vdmBrightness, u"ScrollBar");
+    ControlRecord* plain = Add(2273, 84, FieldId::vdmScaleH, u"ScrollBar");
+    numeric.minimum = 0;
+    numeric.maximum = 100;
+    bar->node = &numericNode;
+    ASSERT_EQ(AskMirroredScrollBar(context, bar), 1);
+    ASSERT_EQ(AskMirroredScrollBar(context, plain), 0);
+    SetItemOption(context, FieldId::vdmBrightness, 30);
+    EXPECT_EQ(InitScrollBar(context, &page, bar), 1);
+    ShowPaintedScrollBar(context, &page, bar);
+    EXPECT_EQ(SendMessageW(bar->window, SBM_GETPOS, 0, 0), 70);
+    EXPECT_EQ(Scroll(bar, WM_HSCROLL, SB_LINELEFT), 1);
+    EXPECT_EQ(Value(FieldId::vdmBrightness), 31);
+    Scroll(bar, WM_HSCROLL, SB_PAGERIGHT);
+    EXPECT_EQ(Value(FieldId::vdmBrightness), 21);
+
+    // Without a module the bar runs as its plain kind-82 sibling.
+    SetItemOption(context, FieldId::vdmScaleH, 30);
+    InitScrollBar(context, &page, plain);
+    ShowPaintedScrollBar(context, &page, plain);
+    EXPECT_EQ(SendMessageW(plain->window, SBM_GETPOS, 0, 0), 30);
+    Scroll(plain, WM_HSCROLL, SB_LINELEFT);
+    EXPECT_EQ(Value(FieldId::vdmScaleH), 29);
+
+    // The bar is 80 pixels wide with 16-pixel arrows.
+    EXPECT_EQ(PressScrollBarArrow(context, bar, MAKELPARAM(40, 5)), nullptr);
+    HWND pressed = PressScrollBarArrow(context, bar, MAKELPARAM(3, 5));
+    ASSERT_NE(pressed, nullptr);
+    RECT rect{};
+    GetWindowRect(pressed, &rect);
+    EXPECT_EQ(rect.right - rect.left, 16);
+    EXPECT_TRUE(IsWindowVisible(pressed));
+    DestroyWindow(pressed);
+    EXPECT_EQ(PressScrollBarArrow(context, Add(2280, 82, kNoField, u"ScrollBar"), MAKELPARAM(3, 5)), nullptr);
+}
+
 // An auto-repeat button moves each target by its step within the target's record range; targets
 // without a field or record are passed over.
 TEST_F(EntryKindsTest, AutoRepeatStepKeepsTargetsWithinTheirRange) {
