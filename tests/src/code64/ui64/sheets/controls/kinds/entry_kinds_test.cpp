@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -421,6 +422,55 @@ TEST_F(EntryKindsTest, MirroredPaintedBarRunsTheOtherWay) {
     EXPECT_TRUE(IsWindowVisible(pressed));
     DestroyWindow(pressed);
     EXPECT_EQ(PressScrollBarArrow(context, Add(2280, 82, kNoField, u"ScrollBar"), MAKELPARAM(3, 5)), nullptr);
+}
+
+// The context and bar a painted bar's window paints with, as the pages' window procedure does.
+SettingsContext* g_paintContext = nullptr;
+ControlRecord* g_paintBar = nullptr;
+int g_paintMirrored = 0;
+WNDPROC g_barClassProc = nullptr;
+LRESULT PaintedBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) {
+        return CallWindowProcW(g_barClassProc, window, message, wParam, lParam);
+    }
+    PAINTSTRUCT ps{};
+    ContextPageState(g_paintContext)->paintDc = BeginPaint(window, &ps);
+    PaintScrollBar(g_paintContext, nullptr, g_paintBar, g_paintMirrored);
+    ContextPageState(g_paintContext)->paintDc = nullptr;
+    EndPaint(window, &ps);
+    return 0;
+}
+
+// The painted bar's arrow boxes carry a minus on the left and a plus on the right, swapped when
+// mirrored; a bar whose minimum equals its maximum is not painted.
+TEST_F(EntryKindsTest, PaintedBarDrawsItsSignsAndNothingForAnEmptyRange) {
+    ControlRecord* bar = Add(3032, 84, FieldId::vdmBrightness, u"ScrollBar");
+    g_barClassProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(bar->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintedBarProc)));
+    ShowWindow(pageWindow, SW_SHOW);
+    g_paintContext = context;
+    g_paintBar = bar;
+    const std::uint32_t face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    // An empty range paints no face of an arrow box or thumb.
+    SendMessageW(bar->window, SBM_SETRANGE, 5, 5);
+    gryn::ui::WindowPicture empty;
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(bar->window, &empty));
+    EXPECT_EQ(std::count(empty.pixels.begin(), empty.pixels.end(), faceRgb), 0);
+
+    SendMessageW(bar->window, SBM_SETRANGE, 0, 100);
+    // Black where the plus's bar runs through the box (x 8, y 6), else the face.
+    const auto signAt = [&](int x) {
+        gryn::ui::WindowPicture picture;
+        EXPECT_TRUE(gryn::ui::DrawWindowToBitmap(bar->window, &picture));
+        return picture.width == 80 ? picture.pixels[6 * picture.width + x] : 0xFFFFFFFFu;
+    };
+    g_paintMirrored = 0;
+    EXPECT_EQ(signAt(8), faceRgb);
+    EXPECT_EQ(signAt(72), 0u);
+    g_paintMirrored = 1;
+    EXPECT_EQ(signAt(8), 0u);
+    EXPECT_EQ(signAt(72), faceRgb);
 }
 
 // An auto-repeat button moves each target by its step within the target's record range; targets
