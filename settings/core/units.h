@@ -7,6 +7,7 @@
 // arithmetic (no intermediate product overflows); a divisor of 0 gives 0.
 #pragma once
 
+#include "settings/core/public/display_units.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/context.h"
 #include "names/field_dictionary.h"
@@ -43,30 +44,11 @@ std::uint32_t UnitsToDotsEven(std::uint32_t unit, std::uint32_t length, std::uin
 // 0 for a selector with neither unit bit or a dpi of 0.
 std::uint32_t DotsToUnits(std::uint32_t unit, std::uint32_t dots, std::uint32_t dpi);
 
-// The context's display unit as a selector: 0.1 mm while vdmDspUnit (171) is 0, else 0.01 inch.
-std::uint32_t DisplayUnitOf(const SettingsContext* context);
-// 1200-dpi dots in the display unit (DotsToUnits). With a field id (not 0) the dots are the
-// field's option (GetItemOption) and the argument is ignored. 0 for negative dots.
-std::int32_t ToDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t dots);
-// A length in the display unit as 1200-dpi dots (UnitsToDotsEven); with a field id (not 0) the
-// dots are also stored into the field (SetItemOption). 0 for a negative length (nothing stored).
-std::int32_t FromDisplayUnit(SettingsContext* context, FieldId fieldId, std::int32_t length);
 // The limits of wdmFreeSizeWidth (916) or wdmFreeSizeLength (917) in the display unit, from the
 // driver record's 1200-dpi limits, rounded inwards so that neither converts to dots beyond its
 // limit; 1. Any other field, a null context or a null output answers 0 and writes nothing.
 int UserSizeLimits(SettingsContext* context, FieldId fieldId, std::int32_t* minimum, std::int32_t* maximum);
 
-struct ControlRecord;
-// The feature event that asks the custom paper size module for the 1200-dpi size limits of a
-// control of the page the user-interface library shows; the module sets found to 1 when it
-// filled maximum and minimum.
-struct CustomSizeLimitsEvent {
-    const ControlRecord* control;
-    std::int64_t maximum;
-    std::int64_t minimum;
-    std::int64_t found;
-};
-static_assert(sizeof(CustomSizeLimitsEvent) == 32);
 
 // A 64-bit length as a signed 32-bit one for the display conversions: saturated, negative to 0.
 std::int32_t ToInt32Length(std::int64_t value);

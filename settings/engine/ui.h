@@ -6,6 +6,7 @@
 
 #include "platform/wingdi.h"
 #include "settings/core/public/contexts.h"
+#include "settings/core/public/display_units.h"
 #include "settings/core/public/environment.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/public/files.h"
@@ -13,6 +14,7 @@
 #include "names/field_dictionary.h"
 #include "settings/engine/engine.h"
 #include "settings/model/public/rules.h"
+#include "settings/model/public/size_limits.h"
 #include "settings/store/public/device.h"
 #include "settings/store/public/job_credentials.h"
 #include "settings/store/public/named_lists.h"
@@ -173,8 +175,9 @@ std::int32_t EvaluateConditionList(SettingsContext* context, ConditionProgram pr
 // 1 when the field was written since the pages were last refreshed (its change state is 1).
 int IsFieldChangedForRefresh(const SettingsContext* context, FieldId fieldId);
 // The row's two change bits (bits 0-1 of its flags word: 1 changed since the last page refresh),
-// and its value type (bits 24-29 of its type word: 1-6 integers, 2 and 5 of 16 bits). 0 for a
-// null row.
+// and its value type code (bits 24-29 of its type word: 1 signed 8-bit, 2 signed 16-bit, 3 and 6
+// 32-bit, 4 unsigned 8-bit, 5 unsigned 16-bit, 7 and 10 8-bit text, 8 and 11 UTF-16 text, 9 and
+// 12-15 bytes, 16-47 bits). 0 for a null row.
 std::uint32_t FieldChangeBits(const FieldDescriptor* d);
 std::uint32_t FieldValueType(const FieldDescriptor* d);
 
@@ -219,7 +222,7 @@ int FindAlertMessage(const SettingsContext* context, std::uint16_t messageId, st
 // The rows of the context's dictionary: how many, and row n (null outside them).
 int ContextFieldRowCount(const SettingsContext* context);
 FieldDescriptor* ContextFieldRowAt(const SettingsContext* context, int index);
-// (The row's two change bits: FieldChangeBits.) Sets the two change bits of every row of the context's dictionary to bits (0-3); answers the
+// Sets the two change bits of every row of the context's dictionary to bits (0-3); answers the
 // row count (0 without a dictionary).
 int SetEveryFieldChangeBits(SettingsContext* context, std::uint32_t bits);
 
@@ -741,3 +744,54 @@ std::uint64_t MapFieldValueToOption(const SettingsContext* context, const FieldD
                                     std::uint64_t value);
 // vdmWmID when a watermark is selected (vdmFuncSelectWaterMark non-zero), else -1.
 int GetSelectedWatermarkId(const SettingsContext* context);
+
+// --- The entry and slider kinds of the pages: the value records of Numeric and String entries,
+// the fields' value types and change states, and the feature events the kinds send.
+
+// The value record of a Numeric entry as the pages read it: the unit string appended to the
+// number (0 none), the characters an entry takes, the divisor (the field holds the number times
+// the divisor; 0 or 1 none), the step, and the range. The model record's words map as: divisor
+// its number 1 (the factor the job text divides by too), unit string id its number 5, maximum
+// characters its number 6, step its number 7.
+struct NumericRecordView {
+    std::uint16_t unitStringId;
+    std::uint16_t maxChars;
+    std::uint16_t divisor;
+    std::uint16_t step;
+    std::int32_t minimum;
+    std::int32_t maximum;
+};
+// 1 with *view filled when the node is a Numeric entry with a value record; 0 (view untouched)
+// otherwise and for null arguments.
+int ReadNumericRecord(const UiEntry* node, NumericRecordView* view);
+// The value record of a String entry: its maximum characters, character kinds (0x0002 letters and
+// digits only) and display flags (kStringDisplayPassword a password).
+struct StringRecordView {
+    std::uint16_t maxChars;
+    std::uint16_t characterKinds;
+    std::uint16_t displayFlags;
+};
+inline constexpr std::uint16_t kStringDisplayPassword = 256;
+// 1 with *view filled when the node is a String entry with a value record; 0 otherwise.
+int ReadStringRecord(const UiEntry* node, StringRecordView* view);
+
+// Sets the field's change state (its two change bits, read by FieldChangeBits: 1 changed since the
+// pages' last refresh) to state (0-3) and nothing else; nothing for null.
+void SetFieldChangeState(SettingsContext* context, FieldDescriptor* d, std::uint32_t state);
+
+// A length event of a control to the feature modules (events 38, 39, 40 and 43: {control,
+// value} with the value in the display unit): the value as the modules leave it (a module that
+// answers fills it). Answers value unchanged without a context.
+std::int64_t SendControlLengthEvent(SettingsContext* context, const ControlRecord* control,
+                                    FeatureEvent event, std::int64_t value);
+// Event 41: the 1200-dpi value about to be written into the control's field.
+void SendControlDotsEvent(SettingsContext* context, const ControlRecord* control, std::int32_t dots);
+// Event 46: the range a module gives for the control's spin (as the module gives it); 1 with both
+// outputs written when a module answered, else 0.
+int AskControlRange(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
+                    std::int32_t* maximum);
+// Event 51: 1 when a module asks a millimetre entry of the control to compare its text at two
+// decimals, else 0.
+int AskTwoDecimalCompare(SettingsContext* context, const ControlRecord* control);
+// Event 58: 1 when a module runs the control's scroll bar mirrored, else 0.
+int AskMirroredScrollBar(SettingsContext* context, const ControlRecord* control);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/model/public/size_limits.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
 
@@ -63,11 +64,3 @@ int GetOutputCustomPaperExtent(SettingsContext* context, PaperExtent* extent, st
 // are passed over. 0 when nothing matches, and for a context without a model or paper entry.
 std::int32_t FindPaperEntry(SettingsContext* context, std::int16_t width, std::int16_t length, int tolerant);
 
-struct ControlRecord;
-// The size limits that a custom-size control allows, in the display unit: the limits the custom
-// paper size module gives for the control (FeatureEvent::kCustomSizeLimits) converted as they are;
-// else the minimum and maximum of the Numeric node of the control's model entry, rounded inwards
-// as UserSizeLimits does. Answers 1 when both outputs were written; 0 (outputs unchanged) when
-// neither applies or for a null argument.
-int NodeSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* minimum,
-                   std::int32_t* maximum);

@@ -294,6 +294,11 @@ LONG TextLineHeight() {
 
 } // namespace gryn::ui::detail
 
+int GetSystemMetrics(int nIndex) {
+    constexpr int kScrollArrowWidth = 16;
+    return nIndex == SM_CXHSCROLL ? kScrollArrowWidth : 0;
+}
+
 DWORD GetSysColor(int nIndex) {
     const SystemColour* c = FindSystemColour(nIndex);
     return c ? c->color : 0;

@@ -45,6 +45,15 @@ void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buf
 // Nothing for null.
 void UseDecimalComma(LPWSTR text);
 
+// The value divided by 10^n as a decimal text with n digits after the point, n being the number
+// of times the divisor can be divided by 10 while it is above 1 (10 gives 1, 10000 gives 4); a
+// divisor of 1 or less, or one that gives n above 4, writes the value undivided. A negative value
+// is written with its sign before the number (-2975 by 10 gives -297.5). With a decimal-comma
+// language (IsListedLanguage) the point becomes a comma. Cut to the capacity; answers the length
+// written, 0 for a null buffer or a capacity of 0. The context may be null (a decimal point).
+int FormatFixedPoint(LPWSTR buffer, std::size_t capacity, std::int32_t divisor, std::int32_t value,
+                     const SettingsContext* context);
+
 // --- The help language of a context (its work area's language-code slot).
 
 // Copies the language code of the printer's help file (printer data "HelpFileName") into the

@@ -83,6 +83,12 @@ constexpr int COLOR_3DLIGHT = 22;
 UI_API DWORD GetSysColor(int nIndex);
 // The process's brush of a system colour (not to be deleted); null for an index that is none.
 UI_API HBRUSH GetSysColorBrush(int nIndex);
+
+// ---- System metrics ----
+// The size in pixels of a part of the controls' plain look: SM_CXHSCROLL the width of a
+// horizontal scroll bar's arrow (16). 0 for an index that is none.
+constexpr int SM_CXHSCROLL = 21;
+UI_API int GetSystemMetrics(int nIndex);
 // Fills the rectangle (client coordinates) within the context's clip with the brush: a solid
 // brush, or a system colour index plus one in place of a brush. 0 for an unknown context, a null
 // rectangle or a brush that is neither.

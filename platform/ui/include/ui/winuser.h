@@ -304,9 +304,14 @@ constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+// The character a password edit shows for each of its characters (0: the text itself; an
+// ES_PASSWORD edit starts with '*').
+constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_UPDATE = 0x0400;
 constexpr WORD EN_MAXTEXT = 0x0501;
 // The characters of WM_CHAR that edit rather than insert.
 constexpr WPARAM VK_BACK = 0x08;
@@ -367,6 +372,30 @@ constexpr WORD SB_THUMBTRACK = 5;
 constexpr WORD SB_TOP = 6;
 constexpr WORD SB_BOTTOM = 7;
 constexpr WORD SB_ENDSCROLL = 8;
+// The same requests as a horizontal bar names them.
+constexpr WORD SB_LINELEFT = SB_LINEUP;
+constexpr WORD SB_LINERIGHT = SB_LINEDOWN;
+constexpr WORD SB_PAGELEFT = SB_PAGEUP;
+constexpr WORD SB_PAGERIGHT = SB_PAGEDOWN;
+constexpr WORD SB_LEFT = SB_TOP;
+constexpr WORD SB_RIGHT = SB_BOTTOM;
+// The range of a bar through a scroll-information record (only SIF_RANGE is kept; lParam the
+// record, wParam non-zero redraws; answers the position), and the arrows' enabling (the plain
+// bar keeps both arrows usable; answers 1).
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+static_assert(sizeof(SCROLLINFO) == 28);
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
+constexpr WPARAM ESB_ENABLE_BOTH = 0;
 
 // A rectangle in pixels and the drawing surface a painted window draws on.
 struct RECT {

@@ -18,6 +18,13 @@ class EditState final : public ControlState {
     int limit = kFirstLimit;
     int selStart = 0; // the selection, start <= end, within the text
     int selEnd = 0;
+    // What the edit shows for each character once EM_SETPASSWORDCHAR set it (0 the text itself);
+    // until then '*' for an ES_PASSWORD edit.
+    bool passwordSet = false;
+    char16_t passwordChar = 0;
+    char16_t PasswordChar(HWND hwnd) const {
+        return passwordSet ? passwordChar : (StyleOf(hwnd) & ES_PASSWORD) ? u'*' : u'\0';
+    }
     // A sunken white box (the face colour when disabled or read-only) with the text inside: one
     // line centred down the box, or a multiline edit's lines from its top; a password's
     // characters shown as '*'.
@@ -28,8 +35,8 @@ class EditState final : public ControlState {
         const RECT inside =
             detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(face ? COLOR_BTNFACE : COLOR_WINDOW));
         std::u16string text = TextOf(hwnd);
-        if (style & ES_PASSWORD) {
-            text.assign(text.size(), u'*');
+        if (const char16_t shown = PasswordChar(hwnd); shown != 0) {
+            text.assign(text.size(), shown);
         }
         const COLORREF colour = BoxTextColour(hwnd);
         RECT box{inside.left + 2, inside.top, inside.right - 1, inside.bottom};
@@ -138,6 +145,13 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case EM_GETLIMITTEXT:
         return edit->limit;
+    case EM_SETPASSWORDCHAR:
+        edit->passwordSet = true;
+        edit->passwordChar = static_cast<char16_t>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return edit->PasswordChar(hwnd);
     case WM_SETFOCUS:
         Command(hwnd, EN_SETFOCUS);
         return 0;

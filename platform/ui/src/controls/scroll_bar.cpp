@@ -79,6 +79,17 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return self->Move(static_cast<int>(wParam));
     case SBM_GETPOS:
         return self->position;
+    case SBM_SETSCROLLINFO: {
+        const auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
+        if (info && (info->fMask & SIF_RANGE)) {
+            self->minimum = info->nMin;
+            self->maximum = info->nMax;
+            self->Move(self->position);
+        }
+        return self->position;
+    }
+    case SBM_ENABLE_ARROWS:
+        return 1;
     case WM_PAINT:
         return PaintControl(hwnd, *self);
     default:

@@ -4,6 +4,7 @@
 
 #include "sheets/controls/kinds/button_kinds.h"
 #include "sheets/controls/kinds/choice_kinds.h"
+#include "sheets/controls/kinds/entry_kinds.h"
 #include "sheets/controls/kinds/kind_common.h"
 #include "sheets/controls/kinds/list_kinds.h"
 #include "sheets/controls/kinds/tab_tree_kinds.h"
@@ -53,17 +54,18 @@ constexpr ControlKindHandlers kKindTable[] = {
      KeepClassProcedure},
     {49, nullptr, FillOwnerList, nullptr, ReadListSelection, CheckListMessage, KeepClassProcedure},
     {50, nullptr, FillPresetList, nullptr, ReadPresetList, PresetListMessage, KeepClassProcedure},
-    {61, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {62, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {63, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {23, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {61, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
+    {62, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
+    {63, nullptr, InitNumericEntry, ShowNumericEntry, ReadNumericEntry, NumericEntryMessage,
+     KeepClassProcedure},
+    {23, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
     {64, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {65, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {81, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {82, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {81, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
+    {82, nullptr, InitScrollBar, ShowScrollBarValue, nullptr, ScrollBarMessage, KeepClassProcedure},
     {83, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {84, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
-    {85, nullptr, nullptr, nullptr, nullptr, nullptr, KeepClassProcedure},
+    {84, nullptr, InitScrollBar, ShowPaintedScrollBar, nullptr, ScrollBarMessage, KeepClassProcedure},
+    {85, nullptr, InitTrackBar, ShowTrackBarValue, nullptr, TrackBarMessage, KeepClassProcedure},
     {101, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {102, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
     {104, nullptr, InitTabControl, nullptr, nullptr, TabMessage, KeepClassProcedure},
