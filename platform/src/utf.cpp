@@ -102,6 +102,12 @@ bool Utf8ToUtf16(std::string_view s, Utf8Errors errors, std::u16string* out) {
     out->clear();
     out->reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        // ASCII, well-formed in every mode, stands for itself.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            out->push_back(static_cast<char16_t>(s[i]));
+            ++i;
+            continue;
+        }
         const Utf8Sequence sequence = DecodeSequence(s, i);
         const bool wellFormed = sequence.length != 0 && sequence.code <= 0x10FFFF;
         switch (errors) {

@@ -52,6 +52,12 @@ struct OpenFace {
     // made when a unit of the block is first looked up: a text touches a few blocks of the 256.
     static constexpr FT_UInt kNotLooked = ~FT_UInt{0};
     std::array<std::unique_ptr<std::array<FT_UInt, 256>>, 256> charIndex;
+    // The face's first name of each id 1 to 4 (family, style, unique, full name) in the Unicode
+    // names of the Windows platform, read from its name table for the first font made in it;
+    // hasName says which ids have one.
+    bool namesRead = false;
+    std::array<bool, 5> hasName{};
+    std::array<std::u16string, 5> names;
     OpenFace() = default;
     OpenFace(const OpenFace&) = delete;
     OpenFace& operator=(const OpenFace&) = delete;
@@ -120,7 +126,7 @@ FT_UInt CharIndex(OpenFace& file, char16_t c);
 // ---- Face metrics (font_metrics.cpp) ----
 
 // The face's metrics record with its four names after it.
-std::vector<std::uint64_t> MakeMetrics(FT_Face face, const FontDesc& desc);
+std::vector<std::uint64_t> MakeMetrics(OpenFace& file, const FontDesc& desc);
 
 // ---- Glyphs (glyphs.cpp) ----
 

@@ -61,11 +61,25 @@ std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limi
     return blocks;
 }
 
-// The figures of the builder's operations; false for a segment before any Move.
+// The figures of the builder's operations; false for a segment before any Move. Each figure takes
+// room for the points of the operations up to the next Move at once.
 bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
-    for (const PathBuilder::Op& op : builder.ops()) {
+    const std::vector<PathBuilder::Op>& ops = builder.ops();
+    size_t moves = 0;
+    for (const PathBuilder::Op& op : ops) {
+        moves += op.kind == PathBuilder::Kind::Move ? 1 : 0;
+    }
+    figures->reserve(figures->size() + moves);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const PathBuilder::Op& op = ops[i];
         if (op.kind == PathBuilder::Kind::Move) {
+            size_t points = 1;
+            for (size_t k = i + 1; k < ops.size() && ops[k].kind != PathBuilder::Kind::Move; ++k) {
+                points +=
+                    ops[k].kind == PathBuilder::Kind::Bezier ? 3 : ops[k].kind == PathBuilder::Kind::Line;
+            }
             figures->push_back({});
+            figures->back().points.reserve(points);
             figures->back().points.push_back(op.p[0]);
             continue;
         }
@@ -300,11 +314,11 @@ PATHOBJ* CreatePath(const PathBuilder& builder) {
 bool DeletePath(PATHOBJ* ppo) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    Path* path = Find(state.paths, ppo);
-    if (!path || path->driverOwned || path->fontOwned) {
+    auto found = state.paths.find(ppo);
+    if (found == state.paths.end() || found->second->driverOwned || found->second->fontOwned) {
         return false;
     }
-    state.paths.erase(ppo);
+    state.paths.erase(found);
     return true;
 }
 
