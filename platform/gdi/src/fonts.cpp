@@ -162,7 +162,17 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
     Strike& strike = *font->strike;
     for (size_t i = 0; i < count; ++i) {
         const char16_t c = desc.text[i];
-        Glyph* glyph = BitmapGlyph(strike, desc.glyphIndices ? c : CharIndex(*strike.file, c));
+        FT_UInt hg = c;
+        if (!desc.glyphIndices) {
+            hg = KnownCharIndex(*strike.file, c);
+            if (hg == OpenFace::kNotLooked) {
+                hg = CharIndex(*strike.file, c);
+            }
+        }
+        Glyph* glyph = KeptBitmapGlyph(strike, hg);
+        if (!glyph) {
+            glyph = BitmapGlyph(strike, hg);
+        }
         if (!glyph) {
             return nullptr;
         }
@@ -222,14 +232,16 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
         // The union of the glyphs' cells: the advance along the baseline, the ascent above it
         // and the descent below, turned with the font. The cell's corners of a glyph at p are
         // p + along * advance - up * (sine, cosine), along 0 or 1, up the ascent or minus the
-        // descent; the terms of up are the string's.
+        // descent. The up terms are the string's, and a rounded difference never falls as its
+        // first term grows or its second falls: the union's left edge is the least x of the
+        // glyphs' ends (p and p + advance) less the largest up term, and so on.
         const double ups[2] = {static_cast<double>(font->ascent), -static_cast<double>(font->descent)};
         const double upX[2] = {ups[0] * sine, ups[1] * sine};
         const double upY[2] = {ups[0] * cosine, ups[1] * cosine};
         const bool pitched = desc.fixedPitch > 0 && !desc.vertical;
         const double pitchX = desc.fixedPitch * cosine;
         const double pitchY = -desc.fixedPitch * sine;
-        double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+        double leastX = 1e18, leastY = 1e18, mostX = -1e18, mostY = -1e18;
         for (size_t i = 0; i < count; ++i) {
             const POINTL& p = text->glyphs[i].ptl;
             const double ax = pitched ? pitchX : glyphs[i]->advanceX / 64.0;
@@ -239,13 +251,15 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
             const double y0 = static_cast<double>(p.y);
             const double x1 = x0 + ax;
             const double y1 = y0 + ay;
-            for (int k = 0; k < 2; ++k) {
-                left = std::min(left, std::min(x0 - upX[k], x1 - upX[k]));
-                right = std::max(right, std::max(x0 - upX[k], x1 - upX[k]));
-                top = std::min(top, std::min(y0 - upY[k], y1 - upY[k]));
-                bottom = std::max(bottom, std::max(y0 - upY[k], y1 - upY[k]));
-            }
+            leastX = std::min(leastX, std::min(x0, x1));
+            mostX = std::max(mostX, std::max(x0, x1));
+            leastY = std::min(leastY, std::min(y0, y1));
+            mostY = std::max(mostY, std::max(y0, y1));
         }
+        const double left = std::min(1e18, leastX - std::max(upX[0], upX[1]));
+        const double right = std::max(-1e18, mostX - std::min(upX[0], upX[1]));
+        const double top = std::min(1e18, leastY - std::max(upY[0], upY[1]));
+        const double bottom = std::max(-1e18, mostY - std::min(upY[0], upY[1]));
         so.rclBkGround = RECTL{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
                                static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
     }

@@ -122,6 +122,12 @@ std::shared_ptr<Strike> StrikeOf(FontLibrary& lib, const std::shared_ptr<OpenFac
                                  const long (&matrix)[4], long embolden);
 // The face's glyph of a UTF-16 unit, looked up once.
 FT_UInt CharIndex(OpenFace& file, char16_t c);
+// The glyph of the unit when it was looked up before (OpenFace::kNotLooked else), without a call:
+// a string's characters are mostly looked up before.
+inline FT_UInt KnownCharIndex(const OpenFace& file, char16_t c) {
+    const std::unique_ptr<std::array<FT_UInt, 256>>& block = file.charIndex[c >> 8];
+    return block ? (*block)[c & 0xFF] : OpenFace::kNotLooked;
+}
 
 // ---- Face metrics (font_metrics.cpp) ----
 
@@ -132,6 +138,12 @@ std::vector<std::uint64_t> MakeMetrics(OpenFace& file, const FontDesc& desc);
 
 // The glyph's bitmap form, made on first use in the strike; null when the glyph cannot be had.
 Glyph* BitmapGlyph(Strike& font, HGLYPH hg);
+// The glyph's bitmap form when it was made before (null else), without a call.
+inline Glyph* KeptBitmapGlyph(const Strike& font, HGLYPH hg) {
+    const size_t block = hg / 256;
+    return block < font.bitmaps.size() && font.bitmaps[block] ? (*font.bitmaps[block])[hg % 256].get()
+                                                              : nullptr;
+}
 // The glyph's outline form, made on first use (its path joins the engine's paths, the font's);
 // null when the glyph cannot be had.
 Glyph* OutlineGlyph(EngineState& state, Font& font, HGLYPH hg);
