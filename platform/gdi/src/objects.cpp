@@ -23,8 +23,9 @@ template <typename Map, typename Key> auto* Find(Map& map, Key key) {
 
 // Cuts the figures into enumeration blocks: one a run of one kind, at most `limit` points (whole
 // Bézier curves; the start point of a figure rides with its first block).
-std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limit) {
-    std::vector<PathBlock> blocks;
+// The enumeration blocks of the figures into blocks (emptied first; its room is kept).
+void MakeBlocks(const std::vector<Figure>& figures, ULONG limit, std::vector<PathBlock>& blocks) {
+    blocks.clear();
     for (size_t f = 0; f < figures.size(); ++f) {
         const Figure& figure = figures[f];
         size_t first = 1;
@@ -58,18 +59,24 @@ std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limi
             }
         }
     }
-    return blocks;
 }
 
-// The figures of the builder's operations; false for a segment before any Move. Each figure takes
-// room for the points of the operations up to the next Move at once.
+// The figures of the builder's operations into figures, whose figures (and the room of their
+// points and runs) are used again before new ones are added; false for a segment before any
+// Move. Each figure takes room for the points of the operations up to the next Move at once.
 bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
     const std::vector<PathBuilder::Op>& ops = builder.ops();
-    size_t moves = 0;
-    for (const PathBuilder::Op& op : ops) {
-        moves += op.kind == PathBuilder::Kind::Move ? 1 : 0;
-    }
-    figures->reserve(figures->size() + moves);
+    size_t used = 0;
+    auto next = [&]() -> Figure& {
+        if (used == figures->size()) {
+            figures->emplace_back();
+        }
+        Figure& figure = (*figures)[used++];
+        figure.points.clear();
+        figure.runs.clear();
+        figure.closed = false;
+        return figure;
+    };
     for (size_t i = 0; i < ops.size(); ++i) {
         const PathBuilder::Op& op = ops[i];
         if (op.kind == PathBuilder::Kind::Move) {
@@ -78,20 +85,20 @@ bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
                 points +=
                     ops[k].kind == PathBuilder::Kind::Bezier ? 3 : ops[k].kind == PathBuilder::Kind::Line;
             }
-            figures->push_back({});
-            figures->back().points.reserve(points);
-            figures->back().points.push_back(op.p[0]);
+            Figure& figure = next();
+            figure.points.reserve(points);
+            figure.points.push_back(op.p[0]);
             continue;
         }
-        if (figures->empty()) {
+        if (used == 0) {
+            figures->resize(used);
             return false;
         }
-        if (figures->back().closed) {
-            POINTFIX start = figures->back().points[0];
-            figures->push_back({});
-            figures->back().points.push_back(start);
+        if ((*figures)[used - 1].closed) {
+            POINTFIX start = (*figures)[used - 1].points[0];
+            next().points.push_back(start);
         }
-        Figure& figure = figures->back();
+        Figure& figure = (*figures)[used - 1];
         if (op.kind == PathBuilder::Kind::Close) {
             figure.closed = true;
             continue;
@@ -104,6 +111,7 @@ bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
         figure.runs.back().count += count;
         figure.points.insert(figure.points.end(), op.p, op.p + count);
     }
+    figures->resize(used);
     return true;
 }
 
@@ -136,31 +144,40 @@ CLIPOBJ* AddClip(EngineState& state, std::unique_ptr<Clip> clip) {
 
 namespace gryn::gdi {
 
-PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
-    auto path = std::make_unique<Path>();
-    path->key = NewHandle(state, ObjectKind::Path);
-    path->driverOwned = driverOwned;
+// Sets up the path of its figures as a new path: its handle, curves, bounds and blocks.
+void SetUpPath(EngineState& state, Path& path, bool driverOwned) {
+    path.po = PATHOBJ{};
+    path.key = NewHandle(state, ObjectKind::Path);
+    path.cursor = 0;
+    path.bounds = RECTFX{};
+    path.driverOwned = driverOwned;
+    path.fontOwned = false;
     bool any = false;
-    for (const Figure& figure : figures) {
+    for (const Figure& figure : path.figures) {
         for (const Figure::Run& run : figure.runs) {
-            path->po.cCurves += run.bezier ? run.count / 3 : run.count;
+            path.po.cCurves += run.bezier ? run.count / 3 : run.count;
             if (run.bezier) {
-                path->po.fl |= PO_BEZIERS;
+                path.po.fl |= PO_BEZIERS;
             }
         }
         for (const POINTFIX& p : figure.points) {
             if (!any) {
-                path->bounds = {p.x, p.y, p.x, p.y};
+                path.bounds = {p.x, p.y, p.x, p.y};
                 any = true;
             }
-            path->bounds.xLeft = std::min(path->bounds.xLeft, p.x);
-            path->bounds.yTop = std::min(path->bounds.yTop, p.y);
-            path->bounds.xRight = std::max(path->bounds.xRight, p.x);
-            path->bounds.yBottom = std::max(path->bounds.yBottom, p.y);
+            path.bounds.xLeft = std::min(path.bounds.xLeft, p.x);
+            path.bounds.yTop = std::min(path.bounds.yTop, p.y);
+            path.bounds.xRight = std::max(path.bounds.xRight, p.x);
+            path.bounds.yBottom = std::max(path.bounds.yBottom, p.y);
         }
     }
-    path->blocks = MakeBlocks(figures, g_pathBlockLimit.load());
+    MakeBlocks(path.figures, g_pathBlockLimit.load(), path.blocks);
+}
+
+PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
+    auto path = std::make_unique<Path>();
     path->figures = std::move(figures);
+    SetUpPath(state, *path, driverOwned);
     PATHOBJ* po = &path->po;
     state.paths.emplace(po, std::move(path));
     return po;
@@ -302,13 +319,30 @@ bool SetDeviceDriverFunctions(HDEV hdev, const DRVENABLEDATA* data) {
 }
 
 PATHOBJ* CreatePath(const PathBuilder& builder) {
-    std::vector<Figure> figures;
-    if (!BuildFigures(builder, &figures)) {
-        return nullptr;
-    }
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return AddPath(state, std::move(figures), false);
+    // A spare path in its table entry, else a new one.
+    decltype(state.sparePaths)::value_type node;
+    if (!state.sparePaths.empty()) {
+        node = std::move(state.sparePaths.back());
+        state.sparePaths.pop_back();
+    }
+    Path* path = node.empty() ? nullptr : node.mapped().get();
+    if (!path) {
+        std::vector<Figure> figures;
+        if (!BuildFigures(builder, &figures)) {
+            return nullptr;
+        }
+        return AddPath(state, std::move(figures), false);
+    }
+    if (!BuildFigures(builder, &path->figures)) {
+        state.sparePaths.push_back(std::move(node));
+        return nullptr;
+    }
+    SetUpPath(state, *path, false);
+    node.key() = &path->po;
+    state.paths.insert(std::move(node));
+    return &path->po;
 }
 
 bool DeletePath(PATHOBJ* ppo) {
@@ -318,7 +352,12 @@ bool DeletePath(PATHOBJ* ppo) {
     if (found == state.paths.end() || found->second->driverOwned || found->second->fontOwned) {
         return false;
     }
-    state.paths.erase(found);
+    constexpr size_t kSparePaths = 4;
+    if (state.sparePaths.size() < kSparePaths) {
+        state.sparePaths.push_back(state.paths.extract(found));
+    } else {
+        state.paths.erase(found);
+    }
     return true;
 }
 
