@@ -431,14 +431,27 @@ bool DeleteClip(CLIPOBJ* pco) {
 }
 
 BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType) {
-    auto brush = std::make_unique<Brush>();
-    brush->bo.iSolidColor = color;
-    brush->bo.flColorType = colorType;
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    brush->key = NewHandle(state, ObjectKind::Brush);
-    BRUSHOBJ* bo = &brush->bo;
-    state.brushes.emplace(bo, std::move(brush));
+    // A spare brush in its table entry, made new, else a new one.
+    decltype(state.spareBrushes)::value_type node;
+    if (!state.spareBrushes.empty()) {
+        node = std::move(state.spareBrushes.back());
+        state.spareBrushes.pop_back();
+    }
+    std::unique_ptr<Brush> made = node.empty() ? std::make_unique<Brush>() : nullptr;
+    Brush& brush = made ? *made : *node.mapped();
+    brush = Brush{};
+    brush.bo.iSolidColor = color;
+    brush.bo.flColorType = colorType;
+    brush.key = NewHandle(state, ObjectKind::Brush);
+    BRUSHOBJ* bo = &brush.bo;
+    if (made) {
+        state.brushes.emplace(bo, std::move(made));
+    } else {
+        node.key() = bo;
+        state.brushes.insert(std::move(node));
+    }
     return bo;
 }
 
@@ -531,7 +544,14 @@ bool DeleteBrush(BRUSHOBJ* pbo) {
             state.surfaces.erase(picture);
         }
     }
-    state.brushes.erase(pbo);
+    constexpr size_t kSpareBrushes = 4;
+    if (state.spareBrushes.size() < kSpareBrushes) {
+        // Its realisation goes now; the brush is made new when it is taken again.
+        brush->blocks.clear();
+        state.spareBrushes.push_back(state.brushes.extract(pbo));
+    } else {
+        state.brushes.erase(pbo);
+    }
     return true;
 }
 
