@@ -22,8 +22,8 @@ template <typename Map, typename Key> auto* Find(Map& map, Key key) {
 }
 
 // Cuts the figures into enumeration blocks: one a run of one kind, at most `limit` points (whole
-// Bézier curves; the start point of a figure rides with its first block).
-// The enumeration blocks of the figures into blocks (emptied first; its room is kept).
+// Bézier curves; the start point of a figure rides with its first block), into blocks (emptied
+// first; its room is kept).
 void MakeBlocks(const std::vector<Figure>& figures, ULONG limit, std::vector<PathBlock>& blocks) {
     blocks.clear();
     for (size_t f = 0; f < figures.size(); ++f) {
