@@ -102,6 +102,17 @@ bool Utf8ToUtf16(std::string_view s, Utf8Errors errors, std::u16string* out) {
     out->clear();
     out->reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        // A run of ASCII, well-formed in every mode, stands for itself.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            std::size_t end = i + 1;
+            while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) {
+                ++end;
+            }
+            out->append(s.begin() + static_cast<std::ptrdiff_t>(i),
+                        s.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+            continue;
+        }
         const Utf8Sequence sequence = DecodeSequence(s, i);
         const bool wellFormed = sequence.length != 0 && sequence.code <= 0x10FFFF;
         switch (errors) {

@@ -15,10 +15,16 @@ TEST(Utf, WellFormedTextRoundTrips) {
     const std::u16string utf16 = u"a\u00E9\u65E5\U0001F600";
     EXPECT_EQ(gryn::platform::FromUtf8(utf8), utf16);
     EXPECT_EQ(gryn::platform::ToUtf8(utf16), utf8);
+    // Runs of ASCII before, between and after the longer sequences.
+    const std::string mixed = "ab\xC3\xA9"
+                              "cd \xE6\x97\xA5\xF0\x9F\x98\x80xyz";
+    const std::u16string mixed16 = u"ab\u00E9cd \u65E5\U0001F600xyz";
     for (Utf8Errors errors : {Utf8Errors::Replace, Utf8Errors::AsLatin1, Utf8Errors::Reject}) {
         std::u16string out = u"old";
         EXPECT_TRUE(gryn::platform::Utf8ToUtf16(utf8, errors, &out));
         EXPECT_EQ(out, utf16);
+        EXPECT_TRUE(gryn::platform::Utf8ToUtf16(mixed, errors, &out));
+        EXPECT_EQ(out, mixed16);
     }
 }
 

@@ -25,7 +25,7 @@ constexpr bool IsLineBlank(char c) {
 }
 
 // The line without its leading and trailing blanks.
-std::string_view Trim(std::string_view line) {
+inline std::string_view Trim(std::string_view line) {
     std::size_t first = 0;
     std::size_t end = line.size();
     while (first < end && IsLineBlank(line[first])) {
@@ -38,7 +38,7 @@ std::string_view Trim(std::string_view line) {
 }
 
 // Where the first space or tab of the text lies (npos: none).
-std::size_t FindBlank(std::string_view text) {
+inline std::size_t FindBlank(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ' ' || text[i] == '\t') {
             return i;
@@ -448,9 +448,25 @@ bool ExactNumbers(std::string_view text, std::size_t count, double* values) {
         if (found == count) {
             return false;
         }
-        at = NumberAt(at, end, &values[found]);
-        if (!at || (at < end && !IsWordBlank(*at))) {
-            return false;
+        // Digits alone, the most frequent form of a coordinate, are read here; up to 15 of them
+        // the double holds exactly, the value NumberAt gives. Any other form goes to NumberAt.
+        const char* digit = at;
+        std::uint64_t whole = 0;
+        while (digit < end && static_cast<unsigned char>(*digit - '0') < 10) {
+            whole = whole * 10 + static_cast<std::uint64_t>(*digit - '0');
+            ++digit;
+        }
+        if (digit != at && digit - at <= 15 && (digit == end || IsWordBlank(*digit))) {
+            values[found] = static_cast<double>(whole);
+            if (values[found] > kLargestNumber) {
+                return false;
+            }
+            at = digit;
+        } else {
+            at = NumberAt(at, end, &values[found]);
+            if (!at || (at < end && !IsWordBlank(*at))) {
+                return false;
+            }
         }
         ++found;
     }
@@ -469,7 +485,9 @@ std::string ParsePathPoint(const Statement& s, ScriptStep& step, ScriptState& st
     }
     Script& script = state.script;
     step.values = {static_cast<std::uint32_t>(script.numbers.size()), static_cast<std::uint32_t>(count)};
-    script.numbers.insert(script.numbers.end(), values, values + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        script.numbers.push_back(values[i]);
+    }
     if (step.op != ScriptOp::Move && state.path == 0) {
         return std::string(s.keyword) + " needs a current point: start the figure with move";
     }
@@ -835,18 +853,100 @@ constexpr Keyword kKeywords[] = {
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 21, "every statement of scripts has a row");
 
-const Keyword* FindKeyword(std::string_view keyword) {
-    if (keyword.empty()) {
-        return nullptr;
-    }
-    // The size and the first letter rule out most rows before their letters are compared.
-    for (const Keyword& row : kKeywords) {
-        if (row.keyword.size() == keyword.size() && row.keyword[0] == keyword[0] && keyword == row.keyword) {
-            return &row;
+// The row of the table with the keyword (at compile time).
+constexpr std::size_t RowOf(std::string_view keyword) {
+    for (std::size_t row = 0; row < sizeof(kKeywords) / sizeof(kKeywords[0]); ++row) {
+        if (kKeywords[row].keyword == keyword) {
+            return row;
         }
     }
-    return nullptr;
+    return ~std::size_t{0};
 }
+
+// The table's row Row when the text is its keyword, else null.
+template <std::size_t Row> constexpr const Keyword* Match(std::string_view text) {
+    static_assert(Row < sizeof(kKeywords) / sizeof(kKeywords[0]), "a keyword of the table");
+    constexpr std::string_view keyword = kKeywords[Row].keyword;
+    if (text.size() != keyword.size()) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        if (text[i] != keyword[i]) {
+            return nullptr;
+        }
+    }
+    return &kKeywords[Row];
+}
+
+// The statement's row: its size and first letters leave one row to compare its letters with.
+constexpr const Keyword* FindKeyword(std::string_view keyword) {
+    switch (keyword.size()) {
+    case 3:
+        return Match<RowOf("pen")>(keyword);
+    case 4:
+        switch (keyword[0]) {
+        case 'm':
+            return Match<RowOf("move")>(keyword);
+        case 'l':
+            return Match<RowOf("line")>(keyword);
+        case 'f':
+            return Match<RowOf("fill")>(keyword);
+        case 'p':
+            return Match<RowOf("page")>(keyword);
+        case 't':
+            return Match<RowOf("text")>(keyword);
+        case 'c':
+            return keyword[1] == 'l' ? Match<RowOf("clip")>(keyword) : Match<RowOf("copy")>(keyword);
+        default:
+            return nullptr;
+        }
+    case 5:
+        switch (keyword[0]) {
+        case 'c':
+            return keyword[1] == 'u' ? Match<RowOf("curve")>(keyword) : Match<RowOf("close")>(keyword);
+        case 'b':
+            return Match<RowOf("brush")>(keyword);
+        case 'i':
+            return Match<RowOf("image")>(keyword);
+        case 'r':
+            return Match<RowOf("reset")>(keyword);
+        default:
+            return nullptr;
+        }
+    case 6:
+        switch (keyword[0]) {
+        case 's':
+            return Match<RowOf("stroke")>(keyword);
+        case 'e':
+            return Match<RowOf("escape")>(keyword);
+        case 'b':
+            return Match<RowOf("bitblt")>(keyword);
+        default:
+            return nullptr;
+        }
+    case 7:
+        return keyword[0] == 'e' ? Match<RowOf("endpage")>(keyword) : Match<RowOf("stretch")>(keyword);
+    case 8:
+        return Match<RowOf("document")>(keyword);
+    case 10:
+        return Match<RowOf("strokefill")>(keyword);
+    case 11:
+        return Match<RowOf("enddocument")>(keyword);
+    default:
+        return nullptr;
+    }
+}
+
+// Whether FindKeyword finds every row of the table by its keyword.
+constexpr bool FindsEveryKeyword() {
+    for (const Keyword& row : kKeywords) {
+        if (FindKeyword(row.keyword) != &row) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FindsEveryKeyword(), "FindKeyword finds every statement of the table");
 
 // Appends the words of the text to out from column indent of the line out ends in, broken into
 // lines of at most width columns that start at column indent.

@@ -136,7 +136,10 @@ void EnableCallLog(bool on) {
 }
 
 void LogCall(std::string_view entry) {
-    AppendCall(std::string(entry));
+    // The entry is copied only when the log is on.
+    if (Log().on.load()) {
+        AppendCall(std::string(entry));
+    }
 }
 
 std::vector<std::string> CallLog() {

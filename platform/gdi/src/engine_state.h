@@ -187,8 +187,15 @@ struct EngineState {
     std::unordered_map<std::uintptr_t, Palette> palettes;
     std::unordered_map<std::uintptr_t, Device> devices;
     std::unordered_map<const PATHOBJ*, std::unique_ptr<Path>> paths;
+    // A few paths the host deleted, each in its table entry, kept with the room of their figures
+    // for the next paths the host makes: a drawing makes and deletes a path for each fill or
+    // stroke.
+    std::vector<std::unordered_map<const PATHOBJ*, std::unique_ptr<Path>>::node_type> sparePaths;
     std::unordered_map<const CLIPOBJ*, std::unique_ptr<Clip>> clips;
     std::unordered_map<const BRUSHOBJ*, std::unique_ptr<Brush>> brushes;
+    // A few brushes deleted, each in its table entry, for the next solid brushes: a drawing
+    // makes a brush for each change of brush or pen.
+    std::vector<std::unordered_map<const BRUSHOBJ*, std::unique_ptr<Brush>>::node_type> spareBrushes;
     std::unordered_map<const XLATEOBJ*, std::unique_ptr<Xlate>> xlates;
     std::unordered_map<const XFORMOBJ*, std::unique_ptr<Xform>> xforms;
     ULONG nextClipUniq = 1;

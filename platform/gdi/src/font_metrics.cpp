@@ -10,17 +10,22 @@
 namespace gryn::gdi::fonts {
 
 // The face's metrics record with its four names after it.
-std::vector<std::uint64_t> MakeMetrics(FT_Face face, const FontDesc& desc) {
-    std::vector<std::u16string> families = SfntNames(face, 1);
-    std::vector<std::u16string> styles = SfntNames(face, 2);
-    std::vector<std::u16string> fulls = SfntNames(face, 4);
-    std::vector<std::u16string> uniques = SfntNames(face, 3);
+std::vector<std::uint64_t> MakeMetrics(OpenFace& file, const FontDesc& desc) {
+    FT_Face face = file.face;
+    if (!file.namesRead) {
+        for (FT_UShort id = 1; id <= 4; ++id) {
+            const std::vector<std::u16string> names = SfntNames(face, id);
+            file.hasName[id] = !names.empty();
+            file.names[id] = names.empty() ? std::u16string() : names.front();
+        }
+        file.namesRead = true;
+    }
     std::u16string family = !desc.familyName.empty() ? desc.familyName
-                            : families.empty()       ? Widen(face->family_name)
-                                                     : families.front();
-    std::u16string style = styles.empty() ? Widen(face->style_name) : styles.front();
-    std::u16string full = !desc.faceName.empty() ? desc.faceName : fulls.empty() ? family : fulls.front();
-    std::u16string unique = uniques.empty() ? full : uniques.front();
+                            : !file.hasName[1]       ? Widen(face->family_name)
+                                                     : file.names[1];
+    std::u16string style = !file.hasName[2] ? Widen(face->style_name) : file.names[2];
+    std::u16string full = !desc.faceName.empty() ? desc.faceName : !file.hasName[4] ? family : file.names[4];
+    std::u16string unique = !file.hasName[3] ? full : file.names[3];
 
     size_t bytes = sizeof(IFIMETRICS);
     for (const std::u16string* name : {&family, &style, &full, &unique}) {

@@ -85,7 +85,7 @@ FONTOBJ* CreateFont(const FontDesc& desc) {
     if (!font->strike) {
         return nullptr;
     }
-    font->ifi = MakeMetrics(face, desc);
+    font->ifi = MakeMetrics(*file, desc);
     const auto* ifi = reinterpret_cast<const IFIMETRICS*>(font->ifi.data());
     double scale = static_cast<double>(desc.emPixels) / face->units_per_EM;
     font->ascent = static_cast<LONG>(std::lround(ifi->fwdWinAscender * scale));
@@ -152,48 +152,67 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
     }
     auto text = std::make_unique<Text>();
     text->font = font;
-    text->chars = desc.text;
+    text->chars.reserve(count + 1);
+    text->chars.assign(desc.text);
     text->chars.push_back(u'\0');
     text->batch = desc.batch;
-    std::vector<Glyph*> glyphs;
-    for (char16_t c : desc.text) {
-        HGLYPH hg = desc.glyphIndices ? c : CharIndex(*font->strike->file, c);
-        Glyph* glyph = BitmapGlyph(*font->strike, hg);
+    // Each glyph's handle and glyph data first, then its position.
+    text->glyphs.resize(count);
+    std::vector<const Glyph*> glyphs(count);
+    Strike& strike = *font->strike;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t c = desc.text[i];
+        FT_UInt hg = c;
+        if (!desc.glyphIndices) {
+            hg = KnownCharIndex(*strike.file, c);
+            if (hg == OpenFace::kNotLooked) {
+                hg = CharIndex(*strike.file, c);
+            }
+        }
+        Glyph* glyph = KeptBitmapGlyph(strike, hg);
+        if (!glyph) {
+            glyph = BitmapGlyph(strike, hg);
+        }
         if (!glyph) {
             return nullptr;
         }
-        glyphs.push_back(glyph);
+        glyphs[i] = glyph;
+        text->glyphs[i].hg = glyph->gd.hg;
+        text->glyphs[i].pgdf = &glyph->gd.gdf;
     }
 
     // The positions: given, at the fixed pitch, or at the font's advances (26.6 pixels).
     const double cosine = font->matrix[0] / 65536.0;
     const double sine = font->matrix[2] / 65536.0;
     const double direction = desc.reversed ? -1.0 : 1.0;
-    double penX = desc.origin.x * 64.0;
-    double penY = desc.origin.y * 64.0;
-    text->glyphs.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        GLYPHPOS& gp = text->glyphs[i];
-        gp.hg = glyphs[i]->gd.hg;
-        gp.pgdf = &glyphs[i]->gd.gdf;
-        if (!desc.positions.empty()) {
-            gp.ptl = desc.positions[i];
-            continue;
+    bool level = true; // every glyph on the first one's y
+    if (!desc.positions.empty()) {
+        for (size_t i = 0; i < count; ++i) {
+            text->glyphs[i].ptl = desc.positions[i];
         }
-        if (i > 0) {
-            const Glyph& step = *glyphs[desc.reversed ? i : i - 1];
-            if (desc.fixedPitch > 0) {
-                double pitch = desc.fixedPitch * 64.0 * direction;
-                penX += desc.vertical ? 0.0 : pitch * cosine;
-                penY += desc.vertical ? pitch : -pitch * sine;
-            } else if (desc.vertical) {
-                penY += step.vertAdvance * direction;
-            } else {
-                penX += step.advanceX * direction;
-                penY += step.advanceY * direction;
+    } else {
+        double penX = desc.origin.x * 64.0;
+        double penY = desc.origin.y * 64.0;
+        const double pitch = desc.fixedPitch * 64.0 * direction;
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+                const Glyph& step = *glyphs[desc.reversed ? i : i - 1];
+                if (desc.fixedPitch > 0) {
+                    penX += desc.vertical ? 0.0 : pitch * cosine;
+                    penY += desc.vertical ? pitch : -pitch * sine;
+                } else if (desc.vertical) {
+                    penY += step.vertAdvance * direction;
+                } else {
+                    penX += step.advanceX * direction;
+                    penY += step.advanceY * direction;
+                }
             }
+            text->glyphs[i].ptl = POINTL{RoundHalfAway(penX / 64.0), RoundHalfAway(penY / 64.0)};
         }
-        gp.ptl = POINTL{RoundHalfAway(penX / 64.0), RoundHalfAway(penY / 64.0)};
+    }
+    const LONG firstY = text->glyphs[0].ptl.y;
+    for (size_t i = 1; i < count && level; ++i) {
+        level = text->glyphs[i].ptl.y == firstY;
     }
 
     STROBJ& so = text->so;
@@ -204,8 +223,6 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
         so.flAccel |= SO_FLAG_DEFAULT_PLACEMENT;
         so.ulCharInc = static_cast<ULONG>(desc.fixedPitch);
     }
-    bool level = std::all_of(text->glyphs.begin(), text->glyphs.end(),
-                             [&](const GLYPHPOS& gp) { return gp.ptl.y == text->glyphs[0].ptl.y; });
     if (!desc.vertical && level) {
         so.flAccel |= SO_HORIZONTAL;
     }
@@ -213,25 +230,36 @@ STROBJ* CreateString(FONTOBJ* pfo, const StringDesc& desc) {
         so.rclBkGround = desc.background;
     } else {
         // The union of the glyphs' cells: the advance along the baseline, the ascent above it
-        // and the descent below, turned with the font.
-        double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+        // and the descent below, turned with the font. The cell's corners of a glyph at p are
+        // p + along * advance - up * (sine, cosine), along 0 or 1, up the ascent or minus the
+        // descent. The up terms are the string's, and a rounded difference never falls as its
+        // first term grows or its second falls: the union's left edge is the least x of the
+        // glyphs' ends (p and p + advance) less the largest up term, and so on.
+        const double ups[2] = {static_cast<double>(font->ascent), -static_cast<double>(font->descent)};
+        const double upX[2] = {ups[0] * sine, ups[1] * sine};
+        const double upY[2] = {ups[0] * cosine, ups[1] * cosine};
+        const bool pitched = desc.fixedPitch > 0 && !desc.vertical;
+        const double pitchX = desc.fixedPitch * cosine;
+        const double pitchY = -desc.fixedPitch * sine;
+        double leastX = 1e18, leastY = 1e18, mostX = -1e18, mostY = -1e18;
         for (size_t i = 0; i < count; ++i) {
             const POINTL& p = text->glyphs[i].ptl;
-            double ax =
-                desc.fixedPitch > 0 && !desc.vertical ? desc.fixedPitch * cosine : glyphs[i]->advanceX / 64.0;
-            double ay =
-                desc.fixedPitch > 0 && !desc.vertical ? -desc.fixedPitch * sine : glyphs[i]->advanceY / 64.0;
-            for (double along : {0.0, 1.0}) {
-                for (double up : {static_cast<double>(font->ascent), -static_cast<double>(font->descent)}) {
-                    double x = p.x + along * ax - up * sine;
-                    double y = p.y + along * ay - up * cosine;
-                    left = std::min(left, x);
-                    top = std::min(top, y);
-                    right = std::max(right, x);
-                    bottom = std::max(bottom, y);
-                }
-            }
+            const double ax = pitched ? pitchX : glyphs[i]->advanceX / 64.0;
+            const double ay = pitched ? pitchY : glyphs[i]->advanceY / 64.0;
+            // along 0 adds nothing to p; along 1 adds the advance.
+            const double x0 = static_cast<double>(p.x);
+            const double y0 = static_cast<double>(p.y);
+            const double x1 = x0 + ax;
+            const double y1 = y0 + ay;
+            leastX = std::min(leastX, std::min(x0, x1));
+            mostX = std::max(mostX, std::max(x0, x1));
+            leastY = std::min(leastY, std::min(y0, y1));
+            mostY = std::max(mostY, std::max(y0, y1));
         }
+        const double left = std::min(1e18, leastX - std::max(upX[0], upX[1]));
+        const double right = std::max(-1e18, mostX - std::min(upX[0], upX[1]));
+        const double top = std::min(1e18, leastY - std::max(upY[0], upY[1]));
+        const double bottom = std::max(-1e18, mostY - std::min(upY[0], upY[1]));
         so.rclBkGround = RECTL{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
                                static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
     }

@@ -52,6 +52,12 @@ struct OpenFace {
     // made when a unit of the block is first looked up: a text touches a few blocks of the 256.
     static constexpr FT_UInt kNotLooked = ~FT_UInt{0};
     std::array<std::unique_ptr<std::array<FT_UInt, 256>>, 256> charIndex;
+    // The face's first name of each id 1 to 4 (family, style, unique, full name) in the Unicode
+    // names of the Windows platform, read from its name table for the first font made in it;
+    // hasName says which ids have one.
+    bool namesRead = false;
+    std::array<bool, 5> hasName{};
+    std::array<std::u16string, 5> names;
     OpenFace() = default;
     OpenFace(const OpenFace&) = delete;
     OpenFace& operator=(const OpenFace&) = delete;
@@ -116,16 +122,28 @@ std::shared_ptr<Strike> StrikeOf(FontLibrary& lib, const std::shared_ptr<OpenFac
                                  const long (&matrix)[4], long embolden);
 // The face's glyph of a UTF-16 unit, looked up once.
 FT_UInt CharIndex(OpenFace& file, char16_t c);
+// The glyph of the unit when it was looked up before (OpenFace::kNotLooked else), without a call:
+// a string's characters are mostly looked up before.
+inline FT_UInt KnownCharIndex(const OpenFace& file, char16_t c) {
+    const std::unique_ptr<std::array<FT_UInt, 256>>& block = file.charIndex[c >> 8];
+    return block ? (*block)[c & 0xFF] : OpenFace::kNotLooked;
+}
 
 // ---- Face metrics (font_metrics.cpp) ----
 
 // The face's metrics record with its four names after it.
-std::vector<std::uint64_t> MakeMetrics(FT_Face face, const FontDesc& desc);
+std::vector<std::uint64_t> MakeMetrics(OpenFace& file, const FontDesc& desc);
 
 // ---- Glyphs (glyphs.cpp) ----
 
 // The glyph's bitmap form, made on first use in the strike; null when the glyph cannot be had.
 Glyph* BitmapGlyph(Strike& font, HGLYPH hg);
+// The glyph's bitmap form when it was made before (null else), without a call.
+inline Glyph* KeptBitmapGlyph(const Strike& font, HGLYPH hg) {
+    const size_t block = hg / 256;
+    return block < font.bitmaps.size() && font.bitmaps[block] ? (*font.bitmaps[block])[hg % 256].get()
+                                                              : nullptr;
+}
 // The glyph's outline form, made on first use (its path joins the engine's paths, the font's);
 // null when the glyph cannot be had.
 Glyph* OutlineGlyph(EngineState& state, Font& font, HGLYPH hg);

@@ -22,9 +22,10 @@ template <typename Map, typename Key> auto* Find(Map& map, Key key) {
 }
 
 // Cuts the figures into enumeration blocks: one a run of one kind, at most `limit` points (whole
-// Bézier curves; the start point of a figure rides with its first block).
-std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limit) {
-    std::vector<PathBlock> blocks;
+// Bézier curves; the start point of a figure rides with its first block), into blocks (emptied
+// first; its room is kept).
+void MakeBlocks(const std::vector<Figure>& figures, ULONG limit, std::vector<PathBlock>& blocks) {
+    blocks.clear();
     for (size_t f = 0; f < figures.size(); ++f) {
         const Figure& figure = figures[f];
         size_t first = 1;
@@ -58,26 +59,46 @@ std::vector<PathBlock> MakeBlocks(const std::vector<Figure>& figures, ULONG limi
             }
         }
     }
-    return blocks;
 }
 
-// The figures of the builder's operations; false for a segment before any Move.
+// The figures of the builder's operations into figures, whose figures (and the room of their
+// points and runs) are used again before new ones are added; false for a segment before any
+// Move. Each figure takes room for the points of the operations up to the next Move at once.
 bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
-    for (const PathBuilder::Op& op : builder.ops()) {
+    const std::vector<PathBuilder::Op>& ops = builder.ops();
+    size_t used = 0;
+    auto next = [&]() -> Figure& {
+        if (used == figures->size()) {
+            figures->emplace_back();
+        }
+        Figure& figure = (*figures)[used++];
+        figure.points.clear();
+        figure.runs.clear();
+        figure.closed = false;
+        return figure;
+    };
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const PathBuilder::Op& op = ops[i];
         if (op.kind == PathBuilder::Kind::Move) {
-            figures->push_back({});
-            figures->back().points.push_back(op.p[0]);
+            size_t points = 1;
+            for (size_t k = i + 1; k < ops.size() && ops[k].kind != PathBuilder::Kind::Move; ++k) {
+                points +=
+                    ops[k].kind == PathBuilder::Kind::Bezier ? 3 : ops[k].kind == PathBuilder::Kind::Line;
+            }
+            Figure& figure = next();
+            figure.points.reserve(points);
+            figure.points.push_back(op.p[0]);
             continue;
         }
-        if (figures->empty()) {
+        if (used == 0) {
+            figures->resize(used);
             return false;
         }
-        if (figures->back().closed) {
-            POINTFIX start = figures->back().points[0];
-            figures->push_back({});
-            figures->back().points.push_back(start);
+        if ((*figures)[used - 1].closed) {
+            POINTFIX start = (*figures)[used - 1].points[0];
+            next().points.push_back(start);
         }
-        Figure& figure = figures->back();
+        Figure& figure = (*figures)[used - 1];
         if (op.kind == PathBuilder::Kind::Close) {
             figure.closed = true;
             continue;
@@ -90,6 +111,7 @@ bool BuildFigures(const PathBuilder& builder, std::vector<Figure>* figures) {
         figure.runs.back().count += count;
         figure.points.insert(figure.points.end(), op.p, op.p + count);
     }
+    figures->resize(used);
     return true;
 }
 
@@ -122,31 +144,40 @@ CLIPOBJ* AddClip(EngineState& state, std::unique_ptr<Clip> clip) {
 
 namespace gryn::gdi {
 
-PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
-    auto path = std::make_unique<Path>();
-    path->key = NewHandle(state, ObjectKind::Path);
-    path->driverOwned = driverOwned;
+// Sets up the path of its figures as a new path: its handle, curves, bounds and blocks.
+void SetUpPath(EngineState& state, Path& path, bool driverOwned) {
+    path.po = PATHOBJ{};
+    path.key = NewHandle(state, ObjectKind::Path);
+    path.cursor = 0;
+    path.bounds = RECTFX{};
+    path.driverOwned = driverOwned;
+    path.fontOwned = false;
     bool any = false;
-    for (const Figure& figure : figures) {
+    for (const Figure& figure : path.figures) {
         for (const Figure::Run& run : figure.runs) {
-            path->po.cCurves += run.bezier ? run.count / 3 : run.count;
+            path.po.cCurves += run.bezier ? run.count / 3 : run.count;
             if (run.bezier) {
-                path->po.fl |= PO_BEZIERS;
+                path.po.fl |= PO_BEZIERS;
             }
         }
         for (const POINTFIX& p : figure.points) {
             if (!any) {
-                path->bounds = {p.x, p.y, p.x, p.y};
+                path.bounds = {p.x, p.y, p.x, p.y};
                 any = true;
             }
-            path->bounds.xLeft = std::min(path->bounds.xLeft, p.x);
-            path->bounds.yTop = std::min(path->bounds.yTop, p.y);
-            path->bounds.xRight = std::max(path->bounds.xRight, p.x);
-            path->bounds.yBottom = std::max(path->bounds.yBottom, p.y);
+            path.bounds.xLeft = std::min(path.bounds.xLeft, p.x);
+            path.bounds.yTop = std::min(path.bounds.yTop, p.y);
+            path.bounds.xRight = std::max(path.bounds.xRight, p.x);
+            path.bounds.yBottom = std::max(path.bounds.yBottom, p.y);
         }
     }
-    path->blocks = MakeBlocks(figures, g_pathBlockLimit.load());
+    MakeBlocks(path.figures, g_pathBlockLimit.load(), path.blocks);
+}
+
+PATHOBJ* AddPath(EngineState& state, std::vector<Figure> figures, bool driverOwned) {
+    auto path = std::make_unique<Path>();
     path->figures = std::move(figures);
+    SetUpPath(state, *path, driverOwned);
     PATHOBJ* po = &path->po;
     state.paths.emplace(po, std::move(path));
     return po;
@@ -288,23 +319,45 @@ bool SetDeviceDriverFunctions(HDEV hdev, const DRVENABLEDATA* data) {
 }
 
 PATHOBJ* CreatePath(const PathBuilder& builder) {
-    std::vector<Figure> figures;
-    if (!BuildFigures(builder, &figures)) {
-        return nullptr;
-    }
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return AddPath(state, std::move(figures), false);
+    // A spare path in its table entry, else a new one.
+    decltype(state.sparePaths)::value_type node;
+    if (!state.sparePaths.empty()) {
+        node = std::move(state.sparePaths.back());
+        state.sparePaths.pop_back();
+    }
+    Path* path = node.empty() ? nullptr : node.mapped().get();
+    if (!path) {
+        std::vector<Figure> figures;
+        if (!BuildFigures(builder, &figures)) {
+            return nullptr;
+        }
+        return AddPath(state, std::move(figures), false);
+    }
+    if (!BuildFigures(builder, &path->figures)) {
+        state.sparePaths.push_back(std::move(node));
+        return nullptr;
+    }
+    SetUpPath(state, *path, false);
+    node.key() = &path->po;
+    state.paths.insert(std::move(node));
+    return &path->po;
 }
 
 bool DeletePath(PATHOBJ* ppo) {
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    Path* path = Find(state.paths, ppo);
-    if (!path || path->driverOwned || path->fontOwned) {
+    auto found = state.paths.find(ppo);
+    if (found == state.paths.end() || found->second->driverOwned || found->second->fontOwned) {
         return false;
     }
-    state.paths.erase(ppo);
+    constexpr size_t kSparePaths = 4;
+    if (state.sparePaths.size() < kSparePaths) {
+        state.sparePaths.push_back(state.paths.extract(found));
+    } else {
+        state.paths.erase(found);
+    }
     return true;
 }
 
@@ -378,14 +431,27 @@ bool DeleteClip(CLIPOBJ* pco) {
 }
 
 BRUSHOBJ* CreateSolidBrush(ULONG color, FLONG colorType) {
-    auto brush = std::make_unique<Brush>();
-    brush->bo.iSolidColor = color;
-    brush->bo.flColorType = colorType;
     EngineState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    brush->key = NewHandle(state, ObjectKind::Brush);
-    BRUSHOBJ* bo = &brush->bo;
-    state.brushes.emplace(bo, std::move(brush));
+    // A spare brush in its table entry, made new, else a new one.
+    decltype(state.spareBrushes)::value_type node;
+    if (!state.spareBrushes.empty()) {
+        node = std::move(state.spareBrushes.back());
+        state.spareBrushes.pop_back();
+    }
+    std::unique_ptr<Brush> made = node.empty() ? std::make_unique<Brush>() : nullptr;
+    Brush& brush = made ? *made : *node.mapped();
+    brush = Brush{};
+    brush.bo.iSolidColor = color;
+    brush.bo.flColorType = colorType;
+    brush.key = NewHandle(state, ObjectKind::Brush);
+    BRUSHOBJ* bo = &brush.bo;
+    if (made) {
+        state.brushes.emplace(bo, std::move(made));
+    } else {
+        node.key() = bo;
+        state.brushes.insert(std::move(node));
+    }
     return bo;
 }
 
@@ -478,7 +544,14 @@ bool DeleteBrush(BRUSHOBJ* pbo) {
             state.surfaces.erase(picture);
         }
     }
-    state.brushes.erase(pbo);
+    constexpr size_t kSpareBrushes = 4;
+    if (state.spareBrushes.size() < kSpareBrushes) {
+        // Its realisation goes now; the brush is made new when it is taken again.
+        brush->blocks.clear();
+        state.spareBrushes.push_back(state.brushes.extract(pbo));
+    } else {
+        state.brushes.erase(pbo);
+    }
     return true;
 }
 

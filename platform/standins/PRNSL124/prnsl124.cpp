@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -269,7 +270,14 @@ __attribute__((visibility("default"))) BOOL DrvSplWritePrinter(void* handle, con
     if (!job || !written || (!bytes && count != 0)) {
         return FALSE;
     }
-    Log(job, "Write " + std::to_string(count));
+    if (job->logFd >= 0) {
+        // "Write N", written into the gathered lines where they end.
+        char number[16];
+        const auto made = std::to_chars(number, number + sizeof number, count);
+        job->lines.append("Write ");
+        job->lines.append(number, made.ptr);
+        job->lines.push_back('\n');
+    }
     if (!Counts(job) || job->lost) {
         FlushLog(job);
         return FALSE;
