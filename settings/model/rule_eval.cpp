@@ -183,6 +183,18 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
     }
     UiState* work = context->work;
     const std::int32_t start = work->evalDepth;
+    // The stack and its height are held here between the field cells, whose values may run other
+    // programs on the same stack (they leave its height as they found it) or free it: both are
+    // written back before a field cell's value is taken and read again after. A push on a full
+    // stack is dropped and a pop of an empty one gives 0, as EvalStackPush and EvalStackPop do.
+    std::int32_t* stack = work->evalStack;
+    std::int32_t depth = start;
+    const auto push = [&](std::int32_t value) {
+        if (stack && depth >= 0 && depth < kEvalStackValues) {
+            stack[depth++] = value;
+        }
+    };
+    const auto pop = [&]() -> std::int32_t { return stack && depth > 0 ? stack[--depth] : 0; };
     bool cached = false;
     std::uint16_t cachedField = 0;
     std::int32_t cachedValue = 0;
@@ -192,7 +204,10 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
             auto field = static_cast<std::uint16_t>(cell.value);
             if (!cached || field != cachedField) {
                 bool exists = false;
+                work->evalDepth = depth;
                 cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
+                stack = work->evalStack;
+                depth = work->evalDepth;
                 if (!exists) {
                     work->evalDepth = start;
                     return 0;
@@ -200,21 +215,21 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
                 cached = true;
                 cachedField = field;
             }
-            EvalStackPush(context, cachedValue);
+            push(cachedValue);
         } else if (cell.kind == kCellConstant) {
-            EvalStackPush(context, static_cast<std::uint16_t>(cell.value));
+            push(static_cast<std::uint16_t>(cell.value));
         } else if (cell.kind == kCellOperator) {
             if (cell.value == kOpEnd) {
-                std::int32_t result = work->evalDepth > start ? EvalStackPop(context) : 0;
+                const std::int32_t result = depth > start ? pop() : 0;
                 work->evalDepth = start;
                 return result;
             }
             if (cell.value == kOpNot) {
-                EvalStackPush(context, EvalStackPop(context) == 0 ? 1 : 0);
+                push(pop() == 0 ? 1 : 0);
             } else if (cell.value >= kOpEqual && cell.value <= kOpLessEqual) {
-                auto right = static_cast<std::uint32_t>(EvalStackPop(context));
-                auto left = static_cast<std::uint32_t>(EvalStackPop(context));
-                EvalStackPush(context, ApplyOperator(cell.value, left, right));
+                auto right = static_cast<std::uint32_t>(pop());
+                auto left = static_cast<std::uint32_t>(pop());
+                push(ApplyOperator(cell.value, left, right));
             }
         }
     }
@@ -525,6 +540,31 @@ std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context) {
     return FirstAlertMessage(ListOf<AlertRecord>(node->rules->alertList), context);
 }
 
+namespace {
+
+// The actions of a transact record whose judge held: the page id of an action that ends the run
+// into *page (and true), else false.
+bool RunTransactActions(const TransactRecord* t, SettingsContext* context, std::int32_t* page) {
+    for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
+        if (a->targetKind == 1) {
+            *page = a->target;
+            return true;
+        }
+        if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
+            ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
+            ForgetComputedValues(context);
+            NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
+            continue;
+        }
+        const ActionWriteRecord writes(context);
+        SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
+                            static_cast<std::uint32_t>(a->value));
+    }
+    return false;
+}
+
+} // namespace
+
 std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context) {
     std::uint64_t previousJudge = 0;
     bool previousHeld = true;
@@ -539,25 +579,20 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
         }
         previousJudge = t->judge;
         previousHeld = holds;
-        if (!holds) {
-            continue;
-        }
-        for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
-            if (a->targetKind == 1) {
-                return a->target;
-            }
-            if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
-                ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
-                ForgetComputedValues(context);
-                NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
-                continue;
-            }
-            const ActionWriteRecord writes(context);
-            SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
-                                static_cast<std::uint32_t>(a->value));
+        std::int32_t page = 0;
+        if (holds && RunTransactActions(t, context, &page)) {
+            return page;
         }
     }
     return 0;
+}
+
+std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context) {
+    std::int32_t page = 0;
+    if (record && (!record->judge || EvaluateRuleProgram(JudgeOf(record->judge), context) != 0)) {
+        RunTransactActions(record, context, &page);
+    }
+    return page;
 }
 
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context) {

@@ -332,7 +332,8 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
     }
     state.markedIn[field] = state.markPass;
     // The field's option before and after, for the steps that only compare it with constants (the
-    // copy holds the field's old bytes until the field has been marked).
+    // copy holds the field's old bytes until the field has been marked): such a step is concerned
+    // when one of its comparisons answers otherwise.
     bool optionsRead = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
@@ -344,8 +345,9 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
                 OptionsOf(state, field, &before, &after);
                 optionsRead = true;
             }
-            if (before == after ||
-                (std::find(first, last, before) == last && std::find(first, last, after) == last)) {
+            if (before == after || std::all_of(first, last, [&](std::uint32_t compare) {
+                    return StepCompare::Holds(compare, before) == StepCompare::Holds(compare, after);
+                })) {
                 continue;
             }
         }
@@ -479,6 +481,10 @@ void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index
 }
 
 void RunStep(SettingsContext* context, const FieldNodeStep& step) {
+    if (step.record) {
+        RunTransactRecord(step.record, context);
+        return;
+    }
     if (!step.node) {
         // GetFieldNode writes a field to choose the entry.
         ForgetComputedValues(context);
