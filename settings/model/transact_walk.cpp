@@ -612,8 +612,18 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         if (context->work && context->work->transactWalk) {
             context->work->transactWalk->valid = false;
         }
-        for (const FieldNodeStep& step : steps) {
-            RunStep(context, step);
+        // Every step, with the list of an entry that the steps run one record at a time run whole
+        // by RunTransactList (the same, and the walk that the tests compare the tracked one with).
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const FieldNodeStep& step = steps[i];
+            if (step.record && i > 0 && steps[i - 1].record && steps[i - 1].node == step.node) {
+                continue;
+            }
+            if (step.record) {
+                RunNodeTransacts(step.node, context);
+            } else {
+                RunStep(context, step);
+            }
         }
         return;
     }

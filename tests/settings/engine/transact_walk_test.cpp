@@ -129,6 +129,7 @@ class TransactWalkTest : public ::testing::Test {
         opaque_ = 0;
         notice_ = 0;
         freeSizeAlways_ = 0;
+        recordSteps_ = 0;
         const std::vector<FieldNodeStep>* steps = GetFieldNodeSteps(SettingsOf(reached_));
         ASSERT_NE(steps, nullptr);
         for (std::size_t i = 0; i < index->always.size(); ++i) {
@@ -136,6 +137,7 @@ class TransactWalkTest : public ::testing::Test {
             opaque_ += index->opaque[i];
             notice_ += index->notice[i];
             freeSizeAlways_ += (*steps)[i].node ? 0 : index->always[i];
+            recordSteps_ += (*steps)[i].record ? 1 : 0;
         }
         // The contexts start from the same stored settings; a first walk on both.
         Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
@@ -248,6 +250,7 @@ class TransactWalkTest : public ::testing::Test {
     int opaque_ = 0;         // of which those whose changes are looked for in the whole image
     int notice_ = 0;         // steps with an action on the built-in function field
     int freeSizeAlways_ = 0; // free-size steps (entry chosen at each run) that run at every walk
+    int recordSteps_ = 0;    // steps that run one record of an entry's transact list
 };
 
 TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
@@ -521,7 +524,8 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) 
 }
 
 // The largest generated model has steps with an action on the built-in function field, written
-// here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too).
+// here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too). The
+// generated groups' lists run one record a step, against the walk that runs them whole.
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
     int number = 4;
     int notice = 0;
@@ -532,6 +536,7 @@ TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
             InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++);
         WalkEveryOption(printer);
         notice += notice_;
+        EXPECT_GT(recordSteps_, 0) << "lists run one record a step";
     }
     EXPECT_GT(notice, 0) << "a step with an action on the built-in function field";
 }
