@@ -39,6 +39,14 @@ constexpr std::uint32_t kLastRawTextCode = 15;
 // bound only stops a damaged one.
 constexpr int kMaxProgramCells = 65536;
 
+// The most fields whose values one evaluation of a program keeps (the others are read at each
+// cell).
+constexpr int kTakenFields = 16;
+
+bool IsModuleJudgeField(std::uint16_t field) {
+    return FieldIdOf(field) >= kFirstModuleJudgeField && FieldIdOf(field) <= kLastModuleJudgeField;
+}
+
 bool IsTextCode(std::uint32_t code) {
     return IsTextType(code) || (code >= kFirstRawTextCode && code <= kLastRawTextCode);
 }
@@ -195,22 +203,49 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
         }
     };
     const auto pop = [&]() -> std::int32_t { return stack && depth > 0 ? stack[--depth] : 0; };
+    // A field's value is taken once a program: nothing that a field cell reads writes the
+    // settings but a feature module's judge, after which the values taken so far are taken again.
+    // The judge's own value is kept for the cells right after it alone.
     bool cached = false;
     std::uint16_t cachedField = 0;
     std::int32_t cachedValue = 0;
+    struct Taken {
+        std::uint16_t field;
+        std::int32_t value;
+    };
+    Taken taken[kTakenFields];
+    int takenCount = 0;
+    const auto find = [&](std::uint16_t field) -> const Taken* {
+        for (int k = 0; k < takenCount; ++k) {
+            if (taken[k].field == field) {
+                return &taken[k];
+            }
+        }
+        return nullptr;
+    };
     for (int i = 0; i < kMaxProgramCells; ++i) {
         const JudgeCell& cell = program[i];
         if (cell.kind == kCellField) {
             auto field = static_cast<std::uint16_t>(cell.value);
             if (!cached || field != cachedField) {
-                bool exists = false;
-                work->evalDepth = depth;
-                cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
-                stack = work->evalStack;
-                depth = work->evalDepth;
-                if (!exists) {
-                    work->evalDepth = start;
-                    return 0;
+                const bool module = IsModuleJudgeField(field);
+                if (const Taken* known = module ? nullptr : find(field)) {
+                    cachedValue = known->value;
+                } else {
+                    bool exists = false;
+                    work->evalDepth = depth;
+                    cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
+                    stack = work->evalStack;
+                    depth = work->evalDepth;
+                    if (!exists) {
+                        work->evalDepth = start;
+                        return 0;
+                    }
+                    if (module) {
+                        takenCount = 0;
+                    } else if (takenCount < kTakenFields) {
+                        taken[takenCount++] = {field, cachedValue};
+                    }
                 }
                 cached = true;
                 cachedField = field;
