@@ -262,6 +262,14 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
             if (cell.value == kOpNot) {
                 push(pop() == 0 ? 1 : 0);
             } else if (cell.value >= kOpEqual && cell.value <= kOpLessEqual) {
+                if (stack && depth >= 2 && depth <= kEvalStackValues) {
+                    // Two pops and a push, with both values on the stack: the answer takes the
+                    // left one's place.
+                    stack[depth - 2] = ApplyOperator(cell.value, static_cast<std::uint32_t>(stack[depth - 2]),
+                                                     static_cast<std::uint32_t>(stack[depth - 1]));
+                    --depth;
+                    continue;
+                }
                 auto right = static_cast<std::uint32_t>(pop());
                 auto left = static_cast<std::uint32_t>(pop());
                 push(ApplyOperator(cell.value, left, right));
