@@ -523,6 +523,28 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) 
     EngineReleaseContext(context);
 }
 
+// A computed field reads only what its answer follows, so that the walk asks it again only then:
+// without the BF11 finisher its fields answer from the finisher's option alone, and its support
+// size from the output paper, none of them from the sheet's orientation (which a change of the
+// orientation or of the N-up or duplex layout moves).
+TEST_F(TransactWalkTest, FinisherFieldsWithoutTheirFinisherReadNoSheetOrientation) {
+    EngineContext* context =
+        EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
+    ASSERT_NE(context, nullptr);
+    SettingsContext* s = SettingsOf(context);
+    ASSERT_EQ(SetItemValue(s, ReaderFieldId(s, kReadOptFinBF), 0), 1);
+    const FieldDescriptor* orientation = FindField(s, FieldId::dmOrientation);
+    ASSERT_NE(orientation, nullptr);
+    const auto row = static_cast<std::size_t>(orientation - s->dictionary->rows);
+    for (std::uint16_t f = 787; f <= 792; ++f) {
+        const FieldReadRecord record(s);
+        CallBuiltInFunction(s, FieldIdOf(f));
+        EXPECT_EQ(record.Rows()[row >> 6] >> (row & 63) & 1, 0u)
+            << "computed field " << f << " read the orientation";
+    }
+    EngineReleaseContext(context);
+}
+
 // The largest generated model has steps with an action on the built-in function field, written
 // here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too). The
 // generated groups' lists run one record a step, against the walk that runs them whole.
