@@ -11,6 +11,7 @@
 #include "names/field_dictionary.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -436,12 +437,19 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
             index->feedsComputed[f] = 1;
         }
         index->fieldStepStart.push_back(0);
-        index->fieldStepConstStart.push_back(0);
+        index->constListStart.push_back(0);
         for (std::size_t f = 0; f < stepsOfField.size(); ++f) {
             index->fieldSteps.insert(index->fieldSteps.end(), stepsOfField[f].begin(), stepsOfField[f].end());
+            // The field's distinct comparison lists, each stored once.
+            std::map<std::vector<std::uint32_t>, std::uint32_t> lists;
             for (const std::vector<std::uint32_t>& consts : constsOfField[f]) {
-                index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
-                index->fieldStepConstStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+                const auto [at, added] =
+                    lists.try_emplace(consts, static_cast<std::uint32_t>(index->constListStart.size() - 1));
+                if (added) {
+                    index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
+                    index->constListStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+                }
+                index->fieldStepConsts.push_back(at->second);
             }
             index->fieldStepStart.push_back(static_cast<std::uint32_t>(index->fieldSteps.size()));
             if (written[f]) {
@@ -455,29 +463,6 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
 }
 
 } // namespace
-
-bool StepCompare::Holds(std::uint32_t word, std::uint32_t option) {
-    const std::uint32_t constant = word & 0xFFFF;
-    const bool constantLeft = (word >> 24) != 0;
-    const std::uint32_t left = constantLeft ? constant : option;
-    const std::uint32_t right = constantLeft ? option : constant;
-    switch (static_cast<std::int16_t>((word >> 16) & 0xFF)) {
-    case kOpEqual:
-        return left == right;
-    case kOpNotEqual:
-        return left != right;
-    case kOpGreater:
-        return left > right;
-    case kOpLess:
-        return left < right;
-    case kOpGreaterEqual:
-        return left >= right;
-    case kOpLessEqual:
-        return left <= right;
-    default:
-        return true;
-    }
-}
 
 namespace {
 

@@ -50,11 +50,13 @@ struct TransactWalkIndex {
     std::vector<std::uint32_t> fieldStepStart;
     std::vector<std::uint32_t> fieldSteps;
     // Per entry k of fieldSteps: the comparisons of the field's option with a constant that are
-    // all the step does with the field, [fieldStepConstStart[k], fieldStepConstStart[k + 1]) of
-    // stepConsts (each one a StepCompare word); none when the step reads or writes the field
-    // otherwise, so that any change concerns it. A change after which every one of those
-    // comparisons answers as before leaves the step's judges as they were.
-    std::vector<std::uint32_t> fieldStepConstStart;
+    // all the step does with the field, as list fieldStepConsts[k] of the comparison lists
+    // ([constListStart[l], constListStart[l + 1]) of stepConsts, each one a StepCompare word; a
+    // field's steps that make the same comparisons share one list); an empty list when the step
+    // reads or writes the field otherwise, so that any change concerns it. A change after which
+    // every one of those comparisons answers as before leaves the step's judges as they were.
+    std::vector<std::uint32_t> fieldStepConsts;
+    std::vector<std::uint32_t> constListStart;
     std::vector<std::uint32_t> stepConsts;
     // The tracked fields that some step writes (their change states are compared at a walk).
     std::vector<std::uint32_t> writtenFields;
@@ -83,7 +85,28 @@ struct StepCompare {
                (constantLeft ? std::uint32_t{1} << 24 : 0);
     }
     // The comparison's answer for the field's option (as the judge's operator takes it).
-    static bool Holds(std::uint32_t word, std::uint32_t option);
+    static bool Holds(std::uint32_t word, std::uint32_t option) {
+        const std::uint32_t constant = word & 0xFFFF;
+        const bool constantLeft = (word >> 24) != 0;
+        const std::uint32_t left = constantLeft ? constant : option;
+        const std::uint32_t right = constantLeft ? option : constant;
+        switch (static_cast<std::int16_t>((word >> 16) & 0xFF)) {
+        case kOpEqual:
+            return left == right;
+        case kOpNotEqual:
+            return left != right;
+        case kOpGreater:
+            return left > right;
+        case kOpLess:
+            return left < right;
+        case kOpGreaterEqual:
+            return left >= right;
+        case kOpLessEqual:
+            return left <= right;
+        default:
+            return true;
+        }
+    }
 };
 
 // The steps of the walk over the standard dictionary for the context's model: every row whose

@@ -360,17 +360,31 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
     bool optionsRead = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    // The answer for the last list of comparisons looked at: the steps of a field often make the
+    // same comparisons (one judge's test in the lists of many entries), which share a list.
+    std::uint32_t lastList = 0;
+    bool lastKnown = false;
+    bool lastConcerned = false;
     for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
-        const std::uint32_t* first = index.stepConsts.data() + index.fieldStepConstStart[k];
-        const std::uint32_t* last = index.stepConsts.data() + index.fieldStepConstStart[k + 1];
+        const std::uint32_t list = index.fieldStepConsts[k];
+        const std::uint32_t* first = index.stepConsts.data() + index.constListStart[list];
+        const std::uint32_t* last = index.stepConsts.data() + index.constListStart[list + 1];
         if (first != last) {
             if (!optionsRead) {
                 OptionsOf(state, field, &before, &after);
                 optionsRead = true;
             }
-            if (before == after || std::all_of(first, last, [&](std::uint32_t compare) {
+            if (before == after) {
+                continue;
+            }
+            if (!lastKnown || list != lastList) {
+                lastList = list;
+                lastKnown = true;
+                lastConcerned = !std::all_of(first, last, [&](std::uint32_t compare) {
                     return StepCompare::Holds(compare, before) == StepCompare::Holds(compare, after);
-                })) {
+                });
+            }
+            if (!lastConcerned) {
                 continue;
             }
         }
