@@ -196,6 +196,10 @@ int IsValueMapped(const SettingsContext* context, const FieldDescriptor* d, std:
 // every value of another field, is answered as it is.
 std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDescriptor* d,
                                    std::uint64_t value);
+// IsValueMapped of the value, and when it is 0 CarryToActiveSegment of it into *carried and
+// IsValueMapped of that into *carriedMapped, from one look at the sheet's orientation.
+int IsValueMappedOrCarried(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value,
+                           std::uint64_t* carried, bool* carriedMapped);
 
 // --- By field id: FindField plus the descriptor operation; readers take an optional out-pointer
 // that receives the descriptor (null when the field does not exist).

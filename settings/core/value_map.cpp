@@ -65,10 +65,10 @@ constexpr std::uint64_t kTwoUpLandscape = 3;
 constexpr std::uint32_t kTwoUpKind = 1;
 
 // A stored value of the other orientation's pictures as the value of the same layout among the
-// active ones: a 2-up layout becomes the 2-up layout of the orientation, a booklet type its
-// counterpart; any other value stays (the other layouts have the same values in both).
-std::uint64_t CarryValue(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value) {
-    const bool landscape = UsesSecondSegment(context, d);
+// active ones (landscape: the second segment is in use): a 2-up layout becomes the 2-up layout of
+// the orientation, a booklet type its counterpart; any other value stays (the other layouts have
+// the same values in both).
+std::uint64_t CarryValue(const FieldDescriptor* d, std::uint64_t value, bool landscape) {
     if (d->id == FieldNumber(FieldId::vdmNUPType) &&
         MapNupKind(static_cast<std::uint32_t>(value)) == kTwoUpKind) {
         return landscape ? kTwoUpLandscape : kTwoUpPortrait;
@@ -194,7 +194,7 @@ std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescri
     // for its layout: never for its own option number, which is no stored value.
     if (HasSheetSegments(d)) {
         if (const FieldValueMapRow* row = RowOfOption(OtherSegment(context, d, map), option)) {
-            return CarryValue(context, d, row->value);
+            return CarryValue(d, row->value, UsesSecondSegment(context, d));
         }
     }
     return option;
@@ -206,7 +206,20 @@ std::uint64_t CarryToActiveSegment(const SettingsContext* context, const FieldDe
     if (!map || !HasSheetSegments(d) || RowOfValue(ActiveSegment(context, d, map), value)) {
         return value;
     }
-    return CarryValue(context, d, value);
+    return CarryValue(d, value, UsesSecondSegment(context, d));
+}
+
+int IsValueMappedOrCarried(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value,
+                           std::uint64_t* carried, bool* carriedMapped) {
+    const FieldValueMapRow* map = MapOf(d);
+    const bool second = map && HasSheetSegments(d) && UsesSecondSegment(context, d);
+    const FieldValueMapRow* active = map && second ? SecondSegmentOf(map) : map;
+    if (map && RowOfValue(active, value)) {
+        return 1;
+    }
+    *carried = map && HasSheetSegments(d) ? CarryValue(d, value, second) : value;
+    *carriedMapped = map && RowOfValue(active, *carried);
+    return 0;
 }
 
 std::uint64_t GetFieldOption(const SettingsContext* context, const FieldDescriptor* d) {

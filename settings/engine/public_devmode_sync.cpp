@@ -257,11 +257,12 @@ void FollowSheetOrientation(SettingsContext* context, SheetLayoutCheck check) {
             continue;
         }
         const std::uint64_t value = GetFieldValue(context, d);
-        if (IsValueMapped(context, d, value)) {
+        std::uint64_t carried = value;
+        bool carriedMapped = false;
+        if (IsValueMappedOrCarried(context, d, value, &carried, &carriedMapped)) {
             continue;
         }
-        const std::uint64_t carried = CarryToActiveSegment(context, d, value);
-        if (carried != value && IsValueMapped(context, d, carried) &&
+        if (carried != value && carriedMapped &&
             (check == SheetLayoutCheck::kOptionsOnly ||
              IsFieldValueOffered(id, static_cast<std::uint32_t>(carried), context) == kFieldValueAllowed)) {
             SetFieldValue(context, d, carried);

@@ -469,7 +469,10 @@ int RefreshAllFieldNodes(SettingsContext* context) {
         return context->dictionary->count;
     }
     for (const FieldNodeStep& step : *steps) {
-        if (const UiEntry* entry = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context)) {
+        if (step.record) {
+            RunTransactRecord(step.record, context);
+        } else if (const UiEntry* entry =
+                       step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context)) {
             RunNodeTransacts(entry, context);
         }
     }

@@ -11,6 +11,7 @@
 #include "names/field_dictionary.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -35,29 +36,6 @@ bool IsSettingsDependentNode(std::uint16_t field) {
 
 bool HasTransacts(const UiEntry* node) {
     return node && node->rules && node->rules->transactList != 0;
-}
-
-std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context) {
-    auto steps = std::unique_ptr<std::vector<FieldNodeStep>>(new (std::nothrow) std::vector<FieldNodeStep>());
-    if (!steps) {
-        return nullptr;
-    }
-    const StaticFieldDescriptor* table = GetStaticFieldTable();
-    for (int i = 0; i < kFieldCount; ++i) {
-        const auto field = static_cast<std::uint16_t>(table[i].id);
-        if (field == 0) {
-            continue;
-        }
-        if (IsSettingsDependentNode(field)) {
-            steps->push_back({field, nullptr});
-            continue;
-        }
-        const UiEntry* node = LookupFieldNode(FieldIdOf(field), context);
-        if (HasTransacts(node)) {
-            steps->push_back({field, node});
-        }
-    }
-    return steps;
 }
 
 // The most cells of a judge program and the most records of a step's lists looked at: a compiled
@@ -96,9 +74,9 @@ struct StepSets {
     bool notice = false;
     // The computed fields with a read list that the step's judges test (also in reads).
     std::vector<std::uint16_t> computed;
-    // The read fields whose value the step uses otherwise than in a comparison with a constant
-    // for equality (==, !=), and the constants of those comparisons: a change of a field read only
-    // in such comparisons concerns the step only when its old or new option is one of them.
+    // The read fields whose value the step uses otherwise than in a comparison with a constant,
+    // and those comparisons (StepCompare words): a change of a field read only in such
+    // comparisons concerns the step only when one of them answers otherwise.
     std::vector<std::uint16_t> wholeReads;
     std::vector<std::pair<std::uint16_t, std::uint32_t>> compares;
 };
@@ -192,14 +170,21 @@ void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepS
         }
         AddMappingReads(context, field, sets);
         // In the program's postfix order an operator takes the two values just before it.
-        auto isEquality = [](const JudgeCell& c) {
-            return c.kind == kCellOperator && (c.value == kOpEqual || c.value == kOpNotEqual);
+        auto isComparison = [](const JudgeCell& c) {
+            return c.kind == kCellOperator &&
+                   (c.value == kOpEqual || c.value == kOpNotEqual || c.value == kOpGreater ||
+                    c.value == kOpLess || c.value == kOpGreaterEqual || c.value == kOpLessEqual);
         };
-        if (i + 2 < kMaxProgramCells && program[i + 1].kind == kCellConstant && isEquality(program[i + 2])) {
-            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i + 1].value));
+        if (i + 2 < kMaxProgramCells && program[i + 1].kind == kCellConstant &&
+            isComparison(program[i + 2])) {
+            sets.compares.emplace_back(field,
+                                       StepCompare::Pack(static_cast<std::uint16_t>(program[i + 1].value),
+                                                         program[i + 2].value, false));
         } else if (i > 0 && program[i - 1].kind == kCellConstant && i + 1 < kMaxProgramCells &&
-                   isEquality(program[i + 1])) {
-            sets.compares.emplace_back(field, static_cast<std::uint16_t>(program[i - 1].value));
+                   isComparison(program[i + 1])) {
+            sets.compares.emplace_back(field,
+                                       StepCompare::Pack(static_cast<std::uint16_t>(program[i - 1].value),
+                                                         program[i + 1].value, true));
         } else {
             AddUnique(sets.wholeReads, field);
         }
@@ -207,6 +192,41 @@ void ReadProgram(const SettingsContext* context, const JudgeCell* program, StepS
     // A program without its end cell reads on past what was looked at.
     sets.always = true;
     sets.opaque = true;
+}
+
+// What one record of a transact list does: its judge reads, its actions write or notify; the
+// count of records looked at is added to *records (a step past the bound runs at every walk).
+void AnalyseRecord(SettingsContext* context, const TransactRecord* t, StepSets& sets,
+                   int* records = nullptr) {
+    int own = 0;
+    int& counted = records ? *records : own;
+    ReadProgram(context, reinterpret_cast<const JudgeCell*>(t->judge), sets);
+    const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList);
+    for (; a && counted < kMaxListRecords; a = a->next, ++counted) {
+        if (a->targetKind == 1) {
+            continue; // ends the list: no write
+        }
+        const auto target = static_cast<std::uint16_t>(a->target);
+        if (FieldIdOf(target) == FieldId::wdmBuiltInFunc) {
+            // A notice under the rules that make it one (the walk then runs the step at every
+            // walk), a plain write of the constant otherwise.
+            sets.notice = true;
+        }
+        if (IsTextTarget(context, target)) {
+            sets.always = true;
+        }
+        AddUnique(sets.writes, target);
+        AddMappingReads(context, target, sets);
+        if (FieldIdOf(target) == FieldId::vdmScaleH) {
+            // SetFieldValue: with scale type 1 the vertical scale follows.
+            AddWholeRead(sets, FieldNumber(FieldId::vdmScaleType));
+            AddUnique(sets.writes, FieldNumber(FieldId::vdmScaleV));
+        }
+    }
+    if (counted >= kMaxListRecords) {
+        sets.always = true;
+        sets.opaque = true;
+    }
 }
 
 // What RunTransactList does with the entry's list: judges read, actions write or notify.
@@ -217,29 +237,7 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
     int records = 0;
     const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList);
     for (; t && records < kMaxListRecords; t = t->next, ++records) {
-        ReadProgram(context, reinterpret_cast<const JudgeCell*>(t->judge), sets);
-        const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList);
-        for (; a && records < kMaxListRecords; a = a->next, ++records) {
-            if (a->targetKind == 1) {
-                continue; // ends the list: no write
-            }
-            const auto target = static_cast<std::uint16_t>(a->target);
-            if (FieldIdOf(target) == FieldId::wdmBuiltInFunc) {
-                // A notice under the rules that make it one (the walk then runs the step at every
-                // walk), a plain write of the constant otherwise.
-                sets.notice = true;
-            }
-            if (IsTextTarget(context, target)) {
-                sets.always = true;
-            }
-            AddUnique(sets.writes, target);
-            AddMappingReads(context, target, sets);
-            if (FieldIdOf(target) == FieldId::vdmScaleH) {
-                // SetFieldValue: with scale type 1 the vertical scale follows.
-                AddWholeRead(sets, FieldNumber(FieldId::vdmScaleType));
-                AddUnique(sets.writes, FieldNumber(FieldId::vdmScaleV));
-            }
-        }
+        AnalyseRecord(context, t, sets, &records);
     }
     if (records >= kMaxListRecords) {
         sets.always = true;
@@ -247,8 +245,69 @@ void AnalyseTransacts(SettingsContext* context, const UiEntry* node, StepSets& s
     }
 }
 
+// Whether the entry's transact list runs as one step per record: each record's judge is a pure
+// function of the fields it reads and its actions write constants (no action that ends the list,
+// no change notice, no text from the resources, no feature module's judge, no judge hook or
+// damaged program that makes its step run at every walk), and it has more than one record.
+bool RunsByRecord(SettingsContext* context, const UiEntry* node) {
+    int records = 0;
+    const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList);
+    for (; t && records < kMaxListRecords; t = t->next, ++records) {
+        StepSets sets;
+        AnalyseRecord(context, t, sets);
+        if (sets.always || sets.opaque || sets.notice) {
+            return false;
+        }
+        for (const auto* a = reinterpret_cast<const ActionRecord*>(t->actionList); a; a = a->next) {
+            if (a->targetKind == 1) {
+                return false;
+            }
+        }
+    }
+    return !t && records > 1;
+}
+
+std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context) {
+    auto steps = std::unique_ptr<std::vector<FieldNodeStep>>(new (std::nothrow) std::vector<FieldNodeStep>());
+    if (!steps) {
+        return nullptr;
+    }
+    try {
+        const StaticFieldDescriptor* table = GetStaticFieldTable();
+        for (int i = 0; i < kFieldCount; ++i) {
+            const auto field = static_cast<std::uint16_t>(table[i].id);
+            if (field == 0) {
+                continue;
+            }
+            if (IsSettingsDependentNode(field)) {
+                steps->push_back({field, nullptr});
+                continue;
+            }
+            const UiEntry* node = LookupFieldNode(FieldIdOf(field), context);
+            if (!HasTransacts(node)) {
+                continue;
+            }
+            if (!RunsByRecord(context, node)) {
+                steps->push_back({field, node});
+                continue;
+            }
+            for (const auto* t = reinterpret_cast<const TransactRecord*>(node->rules->transactList); t;
+                 t = t->next) {
+                steps->push_back({field, node, t});
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return steps;
+}
+
 StepSets AnalyseStep(SettingsContext* context, const FieldNodeStep& step) {
     StepSets sets;
+    if (step.record) {
+        AnalyseRecord(context, step.record, sets);
+        return sets;
+    }
     if (step.node) {
         AnalyseTransacts(context, step.node, sets);
         return sets;
@@ -378,12 +437,19 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
             index->feedsComputed[f] = 1;
         }
         index->fieldStepStart.push_back(0);
-        index->fieldStepConstStart.push_back(0);
+        index->constListStart.push_back(0);
         for (std::size_t f = 0; f < stepsOfField.size(); ++f) {
             index->fieldSteps.insert(index->fieldSteps.end(), stepsOfField[f].begin(), stepsOfField[f].end());
+            // The field's distinct comparison lists, each stored once.
+            std::map<std::vector<std::uint32_t>, std::uint32_t> lists;
             for (const std::vector<std::uint32_t>& consts : constsOfField[f]) {
-                index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
-                index->fieldStepConstStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+                const auto [at, added] =
+                    lists.try_emplace(consts, static_cast<std::uint32_t>(index->constListStart.size() - 1));
+                if (added) {
+                    index->stepConsts.insert(index->stepConsts.end(), consts.begin(), consts.end());
+                    index->constListStart.push_back(static_cast<std::uint32_t>(index->stepConsts.size()));
+                }
+                index->fieldStepConsts.push_back(at->second);
             }
             index->fieldStepStart.push_back(static_cast<std::uint32_t>(index->fieldSteps.size()));
             if (written[f]) {

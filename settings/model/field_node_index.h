@@ -11,10 +11,14 @@
 
 // One step of the walk: a field and its entry, or a null entry for a field whose entry is found
 // with the current settings at every run of the step (GetFieldNode of the free sizes 340 and 341,
-// which also touches vdmInputFreeSizeType).
+// which also touches vdmInputFreeSizeType). A step with a record runs that record of the entry's
+// transact list alone (RunTransactRecord): the list of an entry whose records are each a pure
+// judge and plain writes is one step per record, in list order, so that a walk runs again only the
+// records that a change reaches; running them in order is running the list.
 struct FieldNodeStep {
     std::uint16_t field;
     const UiEntry* node;
+    const TransactRecord* record = nullptr;
 };
 
 // What the steps of the walk read and write. A step that is not "always run" is a pure function
@@ -45,12 +49,14 @@ struct TransactWalkIndex {
     std::vector<std::uint16_t> fields;
     std::vector<std::uint32_t> fieldStepStart;
     std::vector<std::uint32_t> fieldSteps;
-    // Per entry k of fieldSteps: the constants that the step only compares the field's option with
-    // for equality, [fieldStepConstStart[k], fieldStepConstStart[k + 1]) of stepConsts; none when
-    // the step reads or writes the field otherwise, so that any change concerns it. A change that
-    // keeps the option out of those constants, or on the same one, leaves the step's judges as
-    // they were.
-    std::vector<std::uint32_t> fieldStepConstStart;
+    // Per entry k of fieldSteps: the comparisons of the field's option with a constant that are
+    // all the step does with the field, as list fieldStepConsts[k] of the comparison lists
+    // ([constListStart[l], constListStart[l + 1]) of stepConsts, each one a StepCompare word; a
+    // field's steps that make the same comparisons share one list); an empty list when the step
+    // reads or writes the field otherwise, so that any change concerns it. A change after which
+    // every one of those comparisons answers as before leaves the step's judges as they were.
+    std::vector<std::uint32_t> fieldStepConsts;
+    std::vector<std::uint32_t> constListStart;
     std::vector<std::uint32_t> stepConsts;
     // The tracked fields that some step writes (their change states are compared at a walk).
     std::vector<std::uint32_t> writtenFields;
@@ -70,8 +76,42 @@ struct TransactWalkIndex {
     std::vector<std::uint8_t> feedsComputed;
 };
 
+// A comparison of a field's option with a constant in one word of TransactWalkIndex::stepConsts:
+// the constant in the low 16 bits, the operator (kOpEqual-kOpLessEqual) above it, and a bit for a
+// comparison that has the constant on its left.
+struct StepCompare {
+    static std::uint32_t Pack(std::uint16_t constant, std::int16_t op, bool constantLeft) {
+        return std::uint32_t{constant} | (static_cast<std::uint32_t>(op) & 0xFF) << 16 |
+               (constantLeft ? std::uint32_t{1} << 24 : 0);
+    }
+    // The comparison's answer for the field's option (as the judge's operator takes it).
+    static bool Holds(std::uint32_t word, std::uint32_t option) {
+        const std::uint32_t constant = word & 0xFFFF;
+        const bool constantLeft = (word >> 24) != 0;
+        const std::uint32_t left = constantLeft ? constant : option;
+        const std::uint32_t right = constantLeft ? option : constant;
+        switch (static_cast<std::int16_t>((word >> 16) & 0xFF)) {
+        case kOpEqual:
+            return left == right;
+        case kOpNotEqual:
+            return left != right;
+        case kOpGreater:
+            return left > right;
+        case kOpLess:
+            return left < right;
+        case kOpGreaterEqual:
+            return left >= right;
+        case kOpLessEqual:
+            return left <= right;
+        default:
+            return true;
+        }
+    }
+};
+
 // The steps of the walk over the standard dictionary for the context's model: every row whose
-// entry has transact rules, in row order, and the rows whose entry depends on the settings. Built
+// entry has transact rules (one step per record where the list allows), in row order, and the rows
+// whose entry depends on the settings. Built
 // at the first ask and kept with the model until FreeFieldNodeIndexes. Null when the context has
 // no model or memory is short.
 const std::vector<FieldNodeStep>* GetFieldNodeSteps(SettingsContext* context);

@@ -119,15 +119,19 @@ std::int32_t FeedSet(SettingsContext* context, FinisherFamily family, bool landS
 }
 
 std::int32_t FinBF11Field(SettingsContext* context, Role role) {
-    const PaperInputs in = ReadPaperInputs(context);
     if (role == Role::kStapleSize) {
-        // The support size needs no finisher: the family list, or B5 fed landscape.
-        return IsFinisherPaper(context, F::kFinBF11, in.paper, 0) ||
-               (in.paper == kPaperB5 && SourceTrayMatchesPaper(context, in.paper, kTrayLandscape));
+        // The support size needs no finisher: the family list, or B5 fed landscape. Only the
+        // output paper of the paper inputs is asked, so that the answer follows its fields alone.
+        const std::int32_t paper = ResolveOutputPaper(context);
+        return IsFinisherPaper(context, F::kFinBF11, paper, 0) ||
+               (paper == kPaperB5 && SourceTrayMatchesPaper(context, paper, kTrayLandscape));
     }
+    // Without the finisher the other roles answer 0 whatever the paper: the paper inputs are
+    // read only with it, so that the answer follows the finisher's fields alone.
     if (!IsFinisherPresent(context, F::kFinBF11)) {
         return 0;
     }
+    const PaperInputs in = ReadPaperInputs(context);
     const FinBF11Feeds feeds = ReadFinBF11Feeds(context, in);
     switch (role) {
     case Role::kPortSet:

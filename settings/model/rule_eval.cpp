@@ -39,6 +39,14 @@ constexpr std::uint32_t kLastRawTextCode = 15;
 // bound only stops a damaged one.
 constexpr int kMaxProgramCells = 65536;
 
+// The most fields whose values one evaluation of a program keeps (the others are read at each
+// cell).
+constexpr int kTakenFields = 16;
+
+bool IsModuleJudgeField(std::uint16_t field) {
+    return FieldIdOf(field) >= kFirstModuleJudgeField && FieldIdOf(field) <= kLastModuleJudgeField;
+}
+
 bool IsTextCode(std::uint32_t code) {
     return IsTextType(code) || (code >= kFirstRawTextCode && code <= kLastRawTextCode);
 }
@@ -183,38 +191,88 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
     }
     UiState* work = context->work;
     const std::int32_t start = work->evalDepth;
+    // The stack and its height are held here between the field cells, whose values may run other
+    // programs on the same stack (they leave its height as they found it) or free it: both are
+    // written back before a field cell's value is taken and read again after. A push on a full
+    // stack is dropped and a pop of an empty one gives 0, as EvalStackPush and EvalStackPop do.
+    std::int32_t* stack = work->evalStack;
+    std::int32_t depth = start;
+    const auto push = [&](std::int32_t value) {
+        if (stack && depth >= 0 && depth < kEvalStackValues) {
+            stack[depth++] = value;
+        }
+    };
+    const auto pop = [&]() -> std::int32_t { return stack && depth > 0 ? stack[--depth] : 0; };
+    // A field's value is taken once a program: nothing that a field cell reads writes the
+    // settings but a feature module's judge, after which the values taken so far are taken again.
+    // The judge's own value is kept for the cells right after it alone.
     bool cached = false;
     std::uint16_t cachedField = 0;
     std::int32_t cachedValue = 0;
+    struct Taken {
+        std::uint16_t field;
+        std::int32_t value;
+    };
+    Taken taken[kTakenFields];
+    int takenCount = 0;
+    const auto find = [&](std::uint16_t field) -> const Taken* {
+        for (int k = 0; k < takenCount; ++k) {
+            if (taken[k].field == field) {
+                return &taken[k];
+            }
+        }
+        return nullptr;
+    };
     for (int i = 0; i < kMaxProgramCells; ++i) {
         const JudgeCell& cell = program[i];
         if (cell.kind == kCellField) {
             auto field = static_cast<std::uint16_t>(cell.value);
             if (!cached || field != cachedField) {
-                bool exists = false;
-                cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
-                if (!exists) {
-                    work->evalDepth = start;
-                    return 0;
+                const bool module = IsModuleJudgeField(field);
+                if (const Taken* known = module ? nullptr : find(field)) {
+                    cachedValue = known->value;
+                } else {
+                    bool exists = false;
+                    work->evalDepth = depth;
+                    cachedValue = FieldCellValue(context, FieldIdOf(field), exists);
+                    stack = work->evalStack;
+                    depth = work->evalDepth;
+                    if (!exists) {
+                        work->evalDepth = start;
+                        return 0;
+                    }
+                    if (module) {
+                        takenCount = 0;
+                    } else if (takenCount < kTakenFields) {
+                        taken[takenCount++] = {field, cachedValue};
+                    }
                 }
                 cached = true;
                 cachedField = field;
             }
-            EvalStackPush(context, cachedValue);
+            push(cachedValue);
         } else if (cell.kind == kCellConstant) {
-            EvalStackPush(context, static_cast<std::uint16_t>(cell.value));
+            push(static_cast<std::uint16_t>(cell.value));
         } else if (cell.kind == kCellOperator) {
             if (cell.value == kOpEnd) {
-                std::int32_t result = work->evalDepth > start ? EvalStackPop(context) : 0;
+                const std::int32_t result = depth > start ? pop() : 0;
                 work->evalDepth = start;
                 return result;
             }
             if (cell.value == kOpNot) {
-                EvalStackPush(context, EvalStackPop(context) == 0 ? 1 : 0);
+                push(pop() == 0 ? 1 : 0);
             } else if (cell.value >= kOpEqual && cell.value <= kOpLessEqual) {
-                auto right = static_cast<std::uint32_t>(EvalStackPop(context));
-                auto left = static_cast<std::uint32_t>(EvalStackPop(context));
-                EvalStackPush(context, ApplyOperator(cell.value, left, right));
+                if (stack && depth >= 2 && depth <= kEvalStackValues) {
+                    // Two pops and a push, with both values on the stack: the answer takes the
+                    // left one's place.
+                    stack[depth - 2] = ApplyOperator(cell.value, static_cast<std::uint32_t>(stack[depth - 2]),
+                                                     static_cast<std::uint32_t>(stack[depth - 1]));
+                    --depth;
+                    continue;
+                }
+                auto right = static_cast<std::uint32_t>(pop());
+                auto left = static_cast<std::uint32_t>(pop());
+                push(ApplyOperator(cell.value, left, right));
             }
         }
     }
@@ -525,6 +583,31 @@ std::uint16_t FirstMatchingRule(const UiEntry* node, SettingsContext* context) {
     return FirstAlertMessage(ListOf<AlertRecord>(node->rules->alertList), context);
 }
 
+namespace {
+
+// The actions of a transact record whose judge held: the page id of an action that ends the run
+// into *page (and true), else false.
+bool RunTransactActions(const TransactRecord* t, SettingsContext* context, std::int32_t* page) {
+    for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
+        if (a->targetKind == 1) {
+            *page = a->target;
+            return true;
+        }
+        if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
+            ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
+            ForgetComputedValues(context);
+            NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
+            continue;
+        }
+        const ActionWriteRecord writes(context);
+        SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
+                            static_cast<std::uint32_t>(a->value));
+    }
+    return false;
+}
+
+} // namespace
+
 std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* context) {
     std::uint64_t previousJudge = 0;
     bool previousHeld = true;
@@ -539,25 +622,20 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
         }
         previousJudge = t->judge;
         previousHeld = holds;
-        if (!holds) {
-            continue;
-        }
-        for (const ActionRecord* a = ListOf<ActionRecord>(t->actionList); a; a = a->next) {
-            if (a->targetKind == 1) {
-                return a->target;
-            }
-            if (FieldIdOf(static_cast<std::uint16_t>(a->target)) == FieldId::wdmBuiltInFunc &&
-                ContextPolicyOf(context).constraintRules.builtInFuncAsNotice) {
-                ForgetComputedValues(context);
-                NotifyItemChange(context, static_cast<std::uint16_t>(a->value));
-                continue;
-            }
-            const ActionWriteRecord writes(context);
-            SetItemOptionOrText(context, FieldIdOf(static_cast<std::uint16_t>(a->target)),
-                                static_cast<std::uint32_t>(a->value));
+        std::int32_t page = 0;
+        if (holds && RunTransactActions(t, context, &page)) {
+            return page;
         }
     }
     return 0;
+}
+
+std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context) {
+    std::int32_t page = 0;
+    if (record && (!record->judge || EvaluateRuleProgram(JudgeOf(record->judge), context) != 0)) {
+        RunTransactActions(record, context, &page);
+    }
+    return page;
 }
 
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context) {

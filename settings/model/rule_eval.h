@@ -65,6 +65,9 @@ int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, Set
 // The message id of the first AlertRecord whose Judge holds; 0 when none.
 std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
 // FirstMatchingRule (the node's first alert that holds): settings/model/public/rules.h.
+// One record of a Transact list as RunTransactList runs it: its actions when its judge holds;
+// the page id of an action that ends the run, else 0.
+std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context);
 // RunTransactList (public/rules.h) of the Transact list of the item with the key.
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
 // The value of a Judge program; 0 for a null program, or when it names a field that does not

@@ -102,6 +102,11 @@ struct TransactWalkState {
     // value as it was. A slot not yet computed holds the unknown bit.
     std::vector<std::uint64_t> slotSteps;
     std::vector<std::uint64_t> slotReads;
+    // The same reads by row: per row (and the unknown bit's row) the computed slots whose
+    // slotReads hold it, slotWords words each, so that a changed field finds the slots it feeds
+    // without a look at every slot.
+    std::vector<std::uint64_t> rowSlots;
+    std::size_t slotWords = 0;
     // Per computed field id: its slot, -1 for none.
     std::int16_t slotOfId[kLastComputedField - kFirstComputedField + 1] = {};
     // The steps that test a computed field, and those that test one without a read list.
@@ -153,6 +158,23 @@ bool SameLayout(const TransactWalkState& state, const SettingsContext* context,
            state.dictionary == context->dictionary && state.rows == context->dictionary->rows &&
            state.noticeRules == NoticeRules(context) && state.imageSize == GetSettingsImageSize() &&
            std::memcmp(state.areaBases, context->image->bytes + kAreaBasesOffset, kAreaBasesBytes) == 0;
+}
+
+// The reads of the value that the steps testing computed slot c see now (kFieldReadWords words),
+// with the slot moved in the rows' lists to the rows it reads.
+void SetSlotReads(TransactWalkState& state, std::size_t c, const std::uint64_t* reads) {
+    std::uint64_t* held = state.slotReads.data() + c * kFieldReadWords;
+    if (std::memcmp(held, reads, kFieldReadWords * sizeof(std::uint64_t)) == 0) {
+        return;
+    }
+    const std::uint64_t slotBit = std::uint64_t{1} << (c & 63);
+    for (std::size_t w = 0; w < kFieldReadWords; ++w) {
+        for (std::uint64_t changed = held[w] ^ reads[w]; changed != 0; changed &= changed - 1) {
+            const std::size_t row = (w << 6) + static_cast<std::size_t>(std::countr_zero(changed));
+            state.rowSlots[row * state.slotWords + (c >> 6)] ^= slotBit;
+        }
+        held[w] = reads[w];
+    }
 }
 
 // The places of the tracked fields in the context's image and the map from image bytes to them.
@@ -212,6 +234,8 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
     const std::size_t stepWords = (steps + 63) / 64;
     state.slotSteps.assign(slots * stepWords, 0);
     state.slotReads.assign(slots * kFieldReadWords, 0);
+    state.slotWords = (slots + 63) / 64;
+    state.rowSlots.assign(kFieldReadWords * 64 * state.slotWords, 0);
     state.keptReads.assign(slots * kFieldReadWords, 0);
     std::fill(std::begin(state.slotOfId), std::end(state.slotOfId), std::int16_t{-1});
     for (std::size_t c = 0; c < slots; ++c) {
@@ -220,8 +244,7 @@ void TakeLayout(TransactWalkState& state, SettingsContext* context, const Transa
             const std::uint32_t step = index.fieldSteps[k];
             state.slotSteps[c * stepWords + (step >> 6)] |= std::uint64_t{1} << (step & 63);
         }
-        state.slotReads[c * kFieldReadWords + (kUnknownReads >> 6)] |= std::uint64_t{1}
-                                                                       << (kUnknownReads & 63);
+        SetSlotReads(state, c, kUnknownRecord.data());
         state.slotOfId[index.fields[field] - kFirstComputedField] = static_cast<std::int16_t>(c);
     }
     state.computedSeen.assign(index.computedFields.size(), 0);
@@ -332,20 +355,36 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
     }
     state.markedIn[field] = state.markPass;
     // The field's option before and after, for the steps that only compare it with constants (the
-    // copy holds the field's old bytes until the field has been marked).
+    // copy holds the field's old bytes until the field has been marked): such a step is concerned
+    // when one of its comparisons answers otherwise.
     bool optionsRead = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    // The answer for the last list of comparisons looked at: the steps of a field often make the
+    // same comparisons (one judge's test in the lists of many entries), which share a list.
+    std::uint32_t lastList = 0;
+    bool lastKnown = false;
+    bool lastConcerned = false;
     for (std::uint32_t k = index.fieldStepStart[field]; k < index.fieldStepStart[field + 1]; ++k) {
-        const std::uint32_t* first = index.stepConsts.data() + index.fieldStepConstStart[k];
-        const std::uint32_t* last = index.stepConsts.data() + index.fieldStepConstStart[k + 1];
+        const std::uint32_t list = index.fieldStepConsts[k];
+        const std::uint32_t* first = index.stepConsts.data() + index.constListStart[list];
+        const std::uint32_t* last = index.stepConsts.data() + index.constListStart[list + 1];
         if (first != last) {
             if (!optionsRead) {
                 OptionsOf(state, field, &before, &after);
                 optionsRead = true;
             }
-            if (before == after ||
-                (std::find(first, last, before) == last && std::find(first, last, after) == last)) {
+            if (before == after) {
+                continue;
+            }
+            if (!lastKnown || list != lastList) {
+                lastList = list;
+                lastKnown = true;
+                lastConcerned = !std::all_of(first, last, [&](std::uint32_t compare) {
+                    return StepCompare::Holds(compare, before) == StepCompare::Holds(compare, after);
+                });
+            }
+            if (!lastConcerned) {
                 continue;
             }
         }
@@ -356,16 +395,23 @@ void MarkStepsOfField(TransactWalkState& state, const TransactWalkIndex& index, 
         // that tests one is run or passed.
         const std::int32_t row = state.fieldRows[field];
         const std::size_t stepWords = state.maybe.size();
-        for (std::size_t c = 0; c < state.computedPending.size(); ++c) {
-            const std::uint64_t* reads = state.slotReads.data() + c * kFieldReadWords;
-            if (state.computedPending[c] || (row >= 0 && !HasBit(reads, static_cast<std::size_t>(row)) &&
-                                             !HasBit(reads, kUnknownReads))) {
-                continue;
-            }
-            state.computedPending[c] = 1;
-            const std::uint64_t* stepsOfSlot = state.slotSteps.data() + c * stepWords;
-            for (std::size_t w = 0; w < stepWords; ++w) {
-                state.maybe[w] |= stepsOfSlot[w];
+        const std::size_t slots = state.computedPending.size();
+        const std::uint64_t* ofRow =
+            row >= 0 ? state.rowSlots.data() + static_cast<std::size_t>(row) * state.slotWords : nullptr;
+        const std::uint64_t* ofUnknown = state.rowSlots.data() + kUnknownReads * state.slotWords;
+        for (std::size_t w = 0; w < state.slotWords; ++w) {
+            // A field without a row may be any read: every slot.
+            std::uint64_t bits = ofRow ? ofRow[w] | ofUnknown[w] : ~std::uint64_t{0};
+            for (; bits != 0; bits &= bits - 1) {
+                const std::size_t c = (w << 6) + static_cast<std::size_t>(std::countr_zero(bits));
+                if (c >= slots || state.computedPending[c]) {
+                    continue;
+                }
+                state.computedPending[c] = 1;
+                const std::uint64_t* stepsOfSlot = state.slotSteps.data() + c * stepWords;
+                for (std::size_t s = 0; s < stepWords; ++s) {
+                    state.maybe[s] |= stepsOfSlot[s];
+                }
             }
         }
     }
@@ -399,8 +445,7 @@ void ResolveComputedFields(TransactWalkState& state, const TransactWalkIndex& in
         const FieldId id = FieldIdOf(index.fields[field]);
         const std::int32_t value = ComputedFieldValue(context, id);
         // The reads of the value the steps see now: those kept with it.
-        std::copy_n(state.keptReads.data() + c * kFieldReadWords, kFieldReadWords,
-                    state.slotReads.data() + c * kFieldReadWords);
+        SetSlotReads(state, c, state.keptReads.data() + c * kFieldReadWords);
         if (state.computedKnown[c] && state.computedSeen[c] == value) {
             continue;
         }
@@ -479,6 +524,10 @@ void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index
 }
 
 void RunStep(SettingsContext* context, const FieldNodeStep& step) {
+    if (step.record) {
+        RunTransactRecord(step.record, context);
+        return;
+    }
     if (!step.node) {
         // GetFieldNode writes a field to choose the entry.
         ForgetComputedValues(context);
@@ -606,8 +655,18 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
         if (context->work && context->work->transactWalk) {
             context->work->transactWalk->valid = false;
         }
-        for (const FieldNodeStep& step : steps) {
-            RunStep(context, step);
+        // Every step, with the list of an entry that the steps run one record at a time run whole
+        // by RunTransactList (the same, and the walk that the tests compare the tracked one with).
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const FieldNodeStep& step = steps[i];
+            if (step.record && i > 0 && steps[i - 1].record && steps[i - 1].node == step.node) {
+                continue;
+            }
+            if (step.record) {
+                RunNodeTransacts(step.node, context);
+            } else {
+                RunStep(context, step);
+            }
         }
         return;
     }

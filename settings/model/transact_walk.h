@@ -74,6 +74,7 @@ class ActionWriteRecord {
 // Frees the context's walk state (with the rule evaluator's stack, when the context goes).
 void FreeTransactWalkState(SettingsContext* context);
 // Tests: true makes every walk of the context run every step, as the walk without an index of
-// what the steps read and write; after false the next walk takes its state anew. 0 when the
+// what the steps read and write (an entry's list that the steps run one record at a time runs
+// whole); after false the next walk takes its state anew. 0 when the
 // context has no work area or memory is short.
 int SetFullTransactWalk(SettingsContext* context, bool full);

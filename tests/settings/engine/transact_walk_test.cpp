@@ -129,6 +129,7 @@ class TransactWalkTest : public ::testing::Test {
         opaque_ = 0;
         notice_ = 0;
         freeSizeAlways_ = 0;
+        recordSteps_ = 0;
         const std::vector<FieldNodeStep>* steps = GetFieldNodeSteps(SettingsOf(reached_));
         ASSERT_NE(steps, nullptr);
         for (std::size_t i = 0; i < index->always.size(); ++i) {
@@ -136,6 +137,7 @@ class TransactWalkTest : public ::testing::Test {
             opaque_ += index->opaque[i];
             notice_ += index->notice[i];
             freeSizeAlways_ += (*steps)[i].node ? 0 : index->always[i];
+            recordSteps_ += (*steps)[i].record ? 1 : 0;
         }
         // The contexts start from the same stored settings; a first walk on both.
         Both("the first walk", [](EngineContext* c) { RefreshAllFieldNodes(SettingsOf(c)); });
@@ -248,6 +250,7 @@ class TransactWalkTest : public ::testing::Test {
     int opaque_ = 0;         // of which those whose changes are looked for in the whole image
     int notice_ = 0;         // steps with an action on the built-in function field
     int freeSizeAlways_ = 0; // free-size steps (entry chosen at each run) that run at every walk
+    int recordSteps_ = 0;    // steps that run one record of an entry's transact list
 };
 
 TEST_F(TransactWalkTest, BundledModelEndsAsTheWalkOfEveryStep) {
@@ -520,8 +523,31 @@ TEST_F(TransactWalkTest, ComputedFieldsFollowOnlyTheFieldsTheirComputationRead) 
     EngineReleaseContext(context);
 }
 
+// A computed field reads only what its answer follows, so that the walk asks it again only then:
+// without the BF11 finisher its fields answer from the finisher's option alone, and its support
+// size from the output paper, none of them from the sheet's orientation (which a change of the
+// orientation or of the N-up or duplex layout moves).
+TEST_F(TransactWalkTest, FinisherFieldsWithoutTheirFinisherReadNoSheetOrientation) {
+    EngineContext* context =
+        EngineOpenContext(machine.Printer().name.c_str(), {EngineUse::UserInterface, false});
+    ASSERT_NE(context, nullptr);
+    SettingsContext* s = SettingsOf(context);
+    ASSERT_EQ(SetItemValue(s, ReaderFieldId(s, kReadOptFinBF), 0), 1);
+    const FieldDescriptor* orientation = FindField(s, FieldId::dmOrientation);
+    ASSERT_NE(orientation, nullptr);
+    const auto row = static_cast<std::size_t>(orientation - s->dictionary->rows);
+    for (std::uint16_t f = 787; f <= 792; ++f) {
+        const FieldReadRecord record(s);
+        CallBuiltInFunction(s, FieldIdOf(f));
+        EXPECT_EQ(record.Rows()[row >> 6] >> (row & 63) & 1, 0u)
+            << "computed field " << f << " read the orientation";
+    }
+    EngineReleaseContext(context);
+}
+
 // The largest generated model has steps with an action on the built-in function field, written
-// here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too).
+// here like any other (StepsOfEveryWalkEndAsTheWalkOfEveryStep walks one as a notice too). The
+// generated groups' lists run one record a step, against the walk that runs them whole.
 TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
     int number = 4;
     int notice = 0;
@@ -532,6 +558,7 @@ TEST_F(TransactWalkTest, GeneratedModelsEndAsTheWalkOfEveryStep) {
             InstallModel(gryn::modelgen::GenerateModelDescription(bytes), number++);
         WalkEveryOption(printer);
         notice += notice_;
+        EXPECT_GT(recordSteps_, 0) << "lists run one record a step";
     }
     EXPECT_GT(notice, 0) << "a step with an action on the built-in function field";
 }

@@ -495,8 +495,13 @@ TEST_F(ChangeUpdatesTest, IndexedTransactWalkEqualsTheWalkOverEveryRow) {
         {{FieldNumber(FieldId::dmPaperSize), 256, false}},
         {{1019, 1, false}, {340, 2000, false}},
         {{121, 1, false}}};
-    // Every option of every item with transact rules, and a few plain values of the others.
-    for (const FieldNodeStep& step : *steps) {
+    // Every option of every item with transact rules, and a few plain values of the others (an
+    // entry whose list runs one record a step once).
+    for (std::size_t i = 0; i < steps->size(); ++i) {
+        const FieldNodeStep& step = (*steps)[i];
+        if (step.record && i > 0 && (*steps)[i - 1].node == step.node) {
+            continue;
+        }
         const UiEntry* node = step.node ? step.node : GetFieldNode(FieldIdOf(step.field), context_);
         if (node && (node->typeWord & 3) && node->options) {
             for (const UiOption* o = static_cast<const UiOption*>(node->options); o; o = o->next) {
