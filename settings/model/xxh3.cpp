@@ -7,17 +7,30 @@
 #include <new>
 
 #if defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#else
 #include <cpuid.h>
+#endif
 #endif
 
 namespace {
 
 #if defined(__x86_64__)
-// The widest build the processor and the system run, asked of the processor at the first hash.
-// The compiler's own feature test (__builtin_cpu_supports) would link its processor-model table,
-// whose constructor asks the processor a few dozen questions at every start of every program
-// that links the engine, hashing or not; here the three that decide are asked once, when needed.
+// The widest build the processor and the system run, looked up at the first hash. The C library
+// answers from the features its loader found at the start of the process (<sys/platform/x86.h>,
+// "active": the processor has them and the system has turned their registers on). The compiler's
+// own feature test (__builtin_cpu_supports) would link its processor-model table, whose constructor
+// asks the processor a few dozen questions at every start of every program that links the engine,
+// hashing or not: in a virtual machine each question is a trip through the hypervisor.
 const Xxh3Variant& Widest() {
+#if __has_include(<sys/platform/x86.h>)
+    if (CPU_FEATURE_ACTIVE(AVX512F)) {
+        return kXxh3Avx512;
+    }
+    return CPU_FEATURE_ACTIVE(AVX2) ? kXxh3Avx2 : kXxh3Baseline;
+#else
+    // Without that header, the three questions that decide, asked once.
     unsigned eax = 0;
     unsigned ebx = 0;
     unsigned ecx = 0;
@@ -46,6 +59,7 @@ const Xxh3Variant& Widest() {
         return kXxh3Avx512;
     }
     return (ebx & kAvx2) ? kXxh3Avx2 : kXxh3Baseline;
+#endif
 }
 #endif
 
