@@ -119,6 +119,11 @@ std::shared_ptr<const MachineSettings> Machine() {
             settings->values = ParseSimpleIni(*text);
         }
     }
+    std::string dir = settings->Get("System", "WindowsDir", "C:\\Windows");
+    while (dir.size() > 3 && dir.back() == '\\') {
+        dir.pop_back();
+    }
+    settings->windowsDir = FromUtf8(dir);
     g_current = settings;
     return g_current;
 }
@@ -134,11 +139,7 @@ void DropMachineSettings() {
 }
 
 std::u16string WindowsDir() {
-    std::string dir = Machine()->Get("System", "WindowsDir", "C:\\Windows");
-    while (dir.size() > 3 && dir.back() == '\\') {
-        dir.pop_back();
-    }
-    return FromUtf8(dir);
+    return Machine()->windowsDir;
 }
 
 std::u16string SystemDir() {

@@ -15,6 +15,9 @@ namespace gryn::platform {
 struct MachineSettings {
     std::string root; // host path of the machine, empty when GRYN_MACHINE is unset
     std::map<std::string, std::map<std::string, std::string>> values;
+    // [System] WindowsDir without trailing backslashes, taken from the values when they are read:
+    // the paths of the system and driver folders start with it at nearly every file lookup.
+    std::u16string windowsDir;
 
     std::string Get(const std::string& section, const std::string& key,
                     const std::string& fallback = "") const;

@@ -6,10 +6,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace gryn::platform {
@@ -32,36 +37,115 @@ bool IsDir(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Finds the entry of dir whose name equals name without regard to case, by reading the folder.
-// Answers the entry's name, or empty. The folder is read with getdents64 into a buffer on the
-// stack (opendir would take a 32 KiB block for every search).
-std::string SearchEntry(const std::string& dir, const std::string& name) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return "";
-    }
-    std::string found;
+// The names of a folder as a search read them, kept for the searches after it while the folder
+// shows the same identity and modification time. A folder's time changes with every entry made,
+// removed or renamed in it, but only to the file system's clock tick (a few milliseconds; whole
+// seconds, or two, on the file systems without fractions), so two changes within one tick may
+// leave it as it was: a listing is kept only when it was read well after the folder's last
+// change, when a later change must give the folder a later time.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified {};
+    std::vector<std::string> names; // in the order the folder gave them, "." and ".." left out
+};
+constexpr std::int64_t kSettledNanoseconds = 50'000'000;          // a time with a fraction of a second
+constexpr std::int64_t kSettledCoarseNanoseconds = 3'000'000'000; // a time of whole seconds
+constexpr std::size_t kKeptListings = 64;
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Whether a folder last changed at modified was settled when it was read at readAt.
+bool Settled(const struct timespec& modified, const struct timespec& readAt) {
+    const std::int64_t margin = modified.tv_nsec != 0 ? kSettledNanoseconds : kSettledCoarseNanoseconds;
+    return Nanoseconds(modified) + margin < Nanoseconds(readAt);
+}
+std::mutex g_listingsLock;
+
+std::unordered_map<std::string, FolderListing>& KeptListings() {
+    static auto* listings = new std::unordered_map<std::string, FolderListing>();
+    return *listings;
+}
+
+bool SameFolder(const FolderListing& listing, const struct stat& st) {
+    return listing.device == st.st_dev && listing.inode == st.st_ino &&
+           listing.modified.tv_sec == st.st_mtim.tv_sec && listing.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The first name of the list equal to name without regard to case, or empty.
+std::string FirstMatch(const std::vector<std::string>& names, const std::string& name) {
     const std::u16string wanted = FromUtf8(name);
+    for (const std::string& entry : names) {
+        if (EqualNoCase(FromUtf8(entry), wanted)) {
+            return entry;
+        }
+    }
+    return "";
+}
+
+// Reads the names of the open folder with getdents64 into a buffer on the stack (opendir would
+// take a 32 KiB block for every read). False when the folder could not be read to its end.
+bool ReadNames(int fd, std::vector<std::string>& names) {
     alignas(8) char buffer[4096];
-    while (found.empty()) {
+    for (;;) {
         const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
+        if (n == 0) {
+            return true;
+        }
+        if (n < 0) {
+            return false;
         }
         for (long at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             const std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == "..") {
-                continue;
-            }
-            if (EqualNoCase(FromUtf8(entryName), wanted)) {
-                found = entryName;
-                break;
+            if (entryName != "." && entryName != "..") {
+                names.emplace_back(entryName);
             }
         }
     }
+}
+
+// Finds the entry of dir whose name equals name without regard to case, by reading the folder
+// (or the names kept from reading it, while it is unchanged). Answers the entry's name, or empty;
+// nothing when dir is not a folder that can be read.
+std::optional<std::string> SearchEntry(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_listingsLock);
+        auto kept = KeptListings().find(dir);
+        if (kept != KeptListings().end() && SameFolder(kept->second, st)) {
+            return FirstMatch(kept->second.names, name);
+        }
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    FolderListing listing;
+    const bool whole = ReadNames(fd, listing.names);
     ::close(fd);
+    std::string found = FirstMatch(listing.names, name);
+    // The folder's time is taken from the look before the read: a change during the read makes it
+    // differ at the next search.
+    if (whole && Settled(st.st_mtim, now)) {
+        listing.device = st.st_dev;
+        listing.inode = st.st_ino;
+        listing.modified = st.st_mtim;
+        std::lock_guard<std::mutex> guard(g_listingsLock);
+        std::unordered_map<std::string, FolderListing>& kept = KeptListings();
+        if (kept.size() >= kKeptListings && kept.find(dir) == kept.end()) {
+            kept.clear();
+        }
+        kept.insert_or_assign(dir, std::move(listing));
+    }
     return found;
 }
 
@@ -71,7 +155,7 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
     if (Exists(dir + "/" + name)) {
         return name;
     }
-    return SearchEntry(dir, name);
+    return SearchEntry(dir, name).value_or("");
 }
 
 // The parts of a path after its drive or "\\": every run between slashes, "." dropped, ".."
@@ -108,9 +192,9 @@ std::vector<std::u16string_view> CleanParts(std::u16string_view rest, std::size_
 // The common case in one or two lookups: the path exists as spelled, or its folder does and only
 // the last part is missing or spelled in another case. The part-by-part search below would find
 // the same host path (the exact spelling of a part wins; a folder reached through the host's own
-// lookup is one the search would enter), so nothing is remembered between calls and a file or
-// folder that changes between two calls is seen as it is. False when the part-by-part search
-// must decide.
+// lookup is one the search would enter). Only settled folder listings are remembered between
+// calls (SearchEntry), so a file or folder that changes between two calls is seen as it is.
+// False when the part-by-part search must decide.
 bool MapAsSpelled(const std::string& base, const std::vector<std::u16string_view>& parts, MappedPath& out) {
     if (parts.empty()) {
         return false;
@@ -129,14 +213,16 @@ bool MapAsSpelled(const std::string& base, const std::vector<std::u16string_view
         out.exists = true;
         return true;
     }
+    // The folder is opened as one (a missing folder or a file in its place refuses that), so it
+    // is not looked at first.
     std::string folder = host.substr(0, folderEnd);
-    if (!IsDir(folder)) {
+    const std::string name = host.substr(folderEnd + 1);
+    const std::optional<std::string> entry = SearchEntry(folder, name);
+    if (!entry) {
         return false;
     }
-    const std::string name = host.substr(folderEnd + 1);
-    const std::string entry = SearchEntry(folder, name);
-    out.host = folder + '/' + (entry.empty() ? name : entry);
-    out.exists = !entry.empty();
+    out.host = folder + '/' + (entry->empty() ? name : *entry);
+    out.exists = !entry->empty();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "machine_state.h"
 #include "spooler_internal.h"
+#include "store_unit.h"
 #include "wide.h"
 
 #include <atomic>
@@ -71,6 +72,38 @@ auto FindDataKey(HiveT& hive, const std::u16string& printerKey, const std::u16st
     return key;
 }
 
+// The data key a read of the calling thread found last, in the hive it found it in. A hive read
+// from its file is never changed (a change makes a new one), so the key stands for the path as
+// long as the same hive answers: a run of reads of one key (a context reads dozens of values of
+// "PrinterDriverData" in a row) looks the path up once. The hive of an open store batch is edited
+// in place while the batch alone holds it, so reads inside a batch keep nothing (a kept hive
+// would make each of its edits copy it).
+struct LastDataKey {
+    std::shared_ptr<const Hive> hive;
+    std::u16string path;
+    const RegKey* key = nullptr;
+};
+thread_local LastDataKey t_lastDataKey;
+
+const RegKey* FindReadKey(const std::shared_ptr<const Hive>& hive, const std::u16string& printerKey,
+                          const std::u16string& path, bool* printerGone) {
+    if (CurrentStoreBatch()) {
+        return FindDataKey(*hive, printerKey, path, printerGone);
+    }
+    LastDataKey& last = t_lastDataKey;
+    if (last.hive == hive && last.path == path) {
+        *printerGone = false;
+        return last.key;
+    }
+    const RegKey* key = FindDataKey(*hive, printerKey, path, printerGone);
+    if (key) {
+        last.hive = hive;
+        last.path = path;
+        last.key = key;
+    }
+    return key;
+}
+
 } // namespace
 
 PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
@@ -92,7 +125,7 @@ PLATFORM_API DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR 
         return rc;
     }
     bool printerGone = false;
-    const RegKey* key = FindDataKey(*hive, printer->keyPath, path, &printerGone);
+    const RegKey* key = FindReadKey(hive, printer->keyPath, path, &printerGone);
     if (printerGone) {
         return ERROR_INVALID_PRINTER_NAME;
     }

@@ -174,64 +174,58 @@ const MessageTable* GetMessageTable() {
 
 namespace {
 
-// An index of a static table by a number: a table of slots with open addressing, each key in the
-// slot its hash names or the next free one, keeping the first row of each key, as a search in
-// table order would find it. Built in one pass over the rows, at most half of the slots taken:
-// cheap for a process that starts, looks up a few rows and ends.
-template <class Key, class Row> class KeyIndex {
-  public:
-    template <class KeyOf> KeyIndex(const Row* rows, int count, KeyOf keyOf) : rows_(rows) {
-        const std::size_t n = static_cast<std::size_t>(count > 0 ? count : 0);
-        std::size_t size = 16;
-        while (size < 2 * n) {
-            size *= 2;
-        }
-        mask_ = size - 1;
-        slots_.assign(size, Slot{Key{}, kFree});
-        for (std::size_t i = 0; i < n; ++i) {
-            const Key key = keyOf(rows[i]);
-            std::size_t at = Home(key);
-            while (slots_[at].row != kFree && slots_[at].key != key) {
-                at = (at + 1) & mask_;
-            }
-            if (slots_[at].row == kFree) {
-                slots_[at] = Slot{key, static_cast<std::int32_t>(i)};
-            }
-        }
-    }
-    // The first row of the key; null when no row has it.
-    const Row* Find(Key key) const {
-        for (std::size_t at = Home(key);; at = (at + 1) & mask_) {
-            if (slots_[at].row == kFree) {
-                return nullptr;
-            }
-            if (slots_[at].key == key) {
-                return rows_ + slots_[at].row;
-            }
-        }
-    }
-
-  private:
-    static constexpr std::int32_t kFree = -1;
-    struct Slot {
-        Key key;
-        std::int32_t row; // kFree for a free slot
-    };
-    // The first slot of the key: the high bits of a multiplicative hash, masked to the table.
-    std::size_t Home(Key key) const {
-        const std::uint32_t bits = static_cast<std::uint32_t>(key) * 0x9E3779B1u;
-        return static_cast<std::size_t>((bits >> 16) ^ bits) & mask_;
-    }
-    const Row* rows_;
-    std::size_t mask_ = 0;
-    std::vector<Slot> slots_;
+// The static model entries by id: a table of slots with open addressing, each id in the slot its
+// hash names or the next free one, keeping the first row of each id, as a search in table order
+// would find it. At most half of the slots are taken. Built while compiling, so that a process
+// that looks up a few entries neither builds nor allocates it.
+struct EntryIdSlot {
+    std::int16_t entryId;
+    std::int32_t row; // kNoEntryRow for a free slot
 };
+constexpr std::int32_t kNoEntryRow = -1;
+constexpr std::size_t kEntryIdSlotCount = [] {
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(kModelEntryCount)) {
+        size *= 2;
+    }
+    return size;
+}();
 
-// The static model entries by id, built once.
-const KeyIndex<std::int16_t, ModelEntry>& EntryIdIndex() {
-    static const KeyIndex<std::int16_t, ModelEntry> index(kModelEntryTable.rows, RowCount(kModelEntryTable),
-                                                          [](const ModelEntry& row) { return row.entryId; });
-    return index;
+// The first slot of an id: the high bits of a multiplicative hash, masked to the table.
+constexpr std::size_t EntryIdHome(std::int16_t entryId) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(entryId) * 0x9E3779B1u;
+    return static_cast<std::size_t>((bits >> 16) ^ bits) & (kEntryIdSlotCount - 1);
+}
+
+constexpr auto kEntryIdSlots = [] {
+    std::array<EntryIdSlot, kEntryIdSlotCount> slots{};
+    for (EntryIdSlot& slot : slots) {
+        slot = EntryIdSlot{0, kNoEntryRow};
+    }
+    for (std::size_t i = 0; i < kModelEntries.size(); ++i) {
+        const std::int16_t entryId = kModelEntries[i].entryId;
+        std::size_t at = EntryIdHome(entryId);
+        while (slots[at].row != kNoEntryRow && slots[at].entryId != entryId) {
+            at = (at + 1) & (kEntryIdSlotCount - 1);
+        }
+        if (slots[at].row == kNoEntryRow) {
+            slots[at] = EntryIdSlot{entryId, static_cast<std::int32_t>(i)};
+        }
+    }
+    return slots;
+}();
+
+// The first static row of the id; null when no row has it.
+const ModelEntry* StaticEntryById(std::int16_t entryId) {
+    for (std::size_t at = EntryIdHome(entryId);; at = (at + 1) & (kEntryIdSlotCount - 1)) {
+        const EntryIdSlot& slot = kEntryIdSlots[at];
+        if (slot.row == kNoEntryRow) {
+            return nullptr;
+        }
+        if (slot.entryId == entryId) {
+            return &kModelEntries[static_cast<std::size_t>(slot.row)];
+        }
+    }
 }
 
 } // namespace
@@ -239,7 +233,7 @@ const KeyIndex<std::int16_t, ModelEntry>& EntryIdIndex() {
 const ModelEntry* ModelEntryById(const SettingsContext* context, std::int16_t entryId) {
     const ModelEntryTable& table = EntriesOf(context);
     if (&table == &kModelEntryTable) {
-        return EntryIdIndex().Find(entryId);
+        return StaticEntryById(entryId);
     }
     for (int i = 0, n = RowCount(table); i < n; ++i) {
         if (table.rows[i].entryId == entryId) {

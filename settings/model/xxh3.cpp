@@ -6,13 +6,66 @@
 
 #include <new>
 
+#if defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#else
+#include <cpuid.h>
+#endif
+#endif
+
 namespace {
+
+#if defined(__x86_64__)
+// The widest build the processor and the system run, looked up at the first hash. The C library
+// answers from the features its loader found at the start of the process (<sys/platform/x86.h>,
+// "active": the processor has them and the system has turned their registers on). The compiler's
+// own feature test (__builtin_cpu_supports) would link its processor-model table, whose constructor
+// asks the processor a few dozen questions at every start of every program that links the engine,
+// hashing or not: in a virtual machine each question is a trip through the hypervisor.
+const Xxh3Variant& Widest() {
+#if __has_include(<sys/platform/x86.h>)
+    if (CPU_FEATURE_ACTIVE(AVX512F)) {
+        return kXxh3Avx512;
+    }
+    return CPU_FEATURE_ACTIVE(AVX2) ? kXxh3Avx2 : kXxh3Baseline;
+#else
+    // Without that header, the three questions that decide, asked once.
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        return kXxh3Baseline;
+    }
+    // AVX needs the system to save the vector registers (OSXSAVE) and to have turned them on in
+    // XCR0: the SSE and AVX halves for AVX2, and the mask and upper-register states for AVX-512.
+    constexpr unsigned kOsxsave = 1u << 27;
+    constexpr unsigned kAvx = 1u << 28;
+    if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) {
+        return kXxh3Baseline;
+    }
+    unsigned xcrLow = 0;
+    unsigned xcrHigh = 0;
+    __asm__("xgetbv" : "=a"(xcrLow), "=d"(xcrHigh) : "c"(0));
+    constexpr unsigned kAvxState = 0x6;     // SSE and AVX registers
+    constexpr unsigned kAvx512State = 0xE0; // opmask, upper halves of ZMM0-15, ZMM16-31
+    if ((xcrLow & kAvxState) != kAvxState || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
+        return kXxh3Baseline;
+    }
+    constexpr unsigned kAvx2 = 1u << 5;
+    constexpr unsigned kAvx512f = 1u << 16;
+    if ((ebx & kAvx512f) && (xcrLow & kAvx512State) == kAvx512State) {
+        return kXxh3Avx512;
+    }
+    return (ebx & kAvx2) ? kXxh3Avx2 : kXxh3Baseline;
+#endif
+}
+#endif
 
 const Xxh3Variant& Chosen() {
 #if defined(__x86_64__)
-    static const Xxh3Variant& chosen = __builtin_cpu_supports("avx512f") ? kXxh3Avx512
-                                       : __builtin_cpu_supports("avx2")  ? kXxh3Avx2
-                                                                         : kXxh3Baseline;
+    static const Xxh3Variant& chosen = Widest();
     return chosen;
 #else
     return kXxh3Baseline;

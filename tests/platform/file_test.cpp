@@ -141,13 +141,25 @@ TEST_F(FileTest, PathsInAnyCaseAndWithForwardSlashes) {
     EXPECT_EQ(GetFileAttributesW(u"C:/DATA/subfolder"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Each call maps its path anew: folders and files renamed, replaced or removed behind the
-// platform's back between two calls are seen as they are now, whether the path is spelled as on
-// disk or in another case.
-TEST_F(FileTest, PathsFollowFilesAndFoldersChangedBetweenCalls) {
+namespace {
+
+// Folders and files renamed, replaced or removed behind the platform's back between two calls
+// are seen as they are now, whether the path is spelled as on disk or in another case. With
+// settled, the folders on the way look long unchanged before the first call, so that the lookups
+// keep their listings, and each change must still be seen.
+void CheckPathsFollowChanges(TempMachine& machine, bool settled) {
     const std::string data = machine.Host(u"C:\\Data");
     ASSERT_EQ(::mkdir((data + "/Sub").c_str(), 0755), 0);
     std::ofstream(data + "/Sub/a.txt") << "one";
+    if (settled) {
+        const struct timespec hourAgo { ::time(nullptr) - 3600, 0 };
+        const struct timespec times[2] = {hourAgo, hourAgo};
+        for (const std::string& folder : {machine.Host(u"C:\\"), data, data + "/Sub"}) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
+        }
+        EXPECT_EQ(ReadAll(u"c:\\DATA\\sub\\A.TXT"), "one");
+        EXPECT_EQ(ReadAll(u"C:\\Data\\SUB\\b.txt"), "<error 2>");
+    }
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -183,6 +195,16 @@ TEST_F(FileTest, PathsFollowFilesAndFoldersChangedBetweenCalls) {
         EXPECT_EQ(ReadAll(u"c:\\DATA\\sub\\A.TXT"), step.otherCase);
         EXPECT_EQ(ReadAll(u"C:\\Data\\SUB\\a.txt"), step.inOtherPart);
     }
+}
+
+} // namespace
+
+TEST_F(FileTest, PathsFollowFilesAndFoldersChangedBetweenCalls) {
+    CheckPathsFollowChanges(machine, false);
+}
+
+TEST_F(FileTest, PathsFollowChangesInFoldersLongUnchanged) {
+    CheckPathsFollowChanges(machine, true);
 }
 
 TEST_F(FileTest, CreateFileRefusesFoldersMissingPathsAndBadArguments) {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,7 +158,7 @@ int RunEngineCaps(const std::string& printer, const CapsRow& caps) {
     }
     std::ostringstream out;
     caps.print(answer, out);
-    std::cout << out.str();
+    host::Print(out.str());
     return 0;
 }
 
@@ -234,7 +234,7 @@ int RunCaps(const std::string& printer, const CapsRow& caps) {
     }
     std::ostringstream out;
     caps.print(answer, out);
-    std::cout << out.str();
+    host::Print(out.str());
     return 0;
 }
 

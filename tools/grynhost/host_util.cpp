@@ -4,9 +4,9 @@
 #include "platform/machine.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 
 #include <unistd.h>
 
@@ -14,8 +14,16 @@ namespace fs = std::filesystem;
 
 namespace host {
 
+void Print(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PrintError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 int Fail(const std::string& message) {
-    std::cerr << "grynhost: " << message << "\n";
+    PrintError("grynhost: " + message + "\n");
     return 1;
 }
 

@@ -8,10 +8,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
 
+// Writes the text as it stands to standard output (Print) or standard error (PrintError). The
+// program writes through the C streams: one that includes no C++ standard stream (<iostream>)
+// does not set those streams and their locale up at every start.
+void Print(std::string_view text);
+void PrintError(std::string_view text);
 // Prints "grynhost: message" on stderr; answers 1 (the exit status of a failure).
 int Fail(const std::string& message);
 // Writes the bytes as the whole file (a temporary file beside it, then renamed over it, so the

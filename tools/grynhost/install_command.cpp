@@ -12,7 +12,6 @@
 #include "settings/engine/engine.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,8 +151,8 @@ int InstallCommand(std::vector<std::string> args) {
     if (!SetJobFile(setup.name, jobFile)) {
         return Fail("install: cannot set the job file of the printer");
     }
-    std::cout << "installed printer \"" << printer << "\" on " << Narrow(gryn::demo::kDriverName) << " in "
-              << dir << "\n";
-    std::cout << "job file: " << Narrow(jobFile.c_str()) << "\n";
+    host::Print("installed printer \"" + printer + "\" on " + Narrow(gryn::demo::kDriverName) + " in " + dir +
+                "\n");
+    host::Print("job file: " + Narrow(jobFile.c_str()) + "\n");
     return 0;
 }

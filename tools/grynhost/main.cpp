@@ -9,7 +9,6 @@
 
 #include "settings/engine/engine.h"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -82,7 +81,7 @@ int ModelDump(const std::vector<std::string>& args) {
     if (!EngineDumpModel(bytes.data(), bytes.size(), warnings, &text)) {
         return Fail("model dump: " + file + " is not a readable model description");
     }
-    std::cout << text;
+    host::Print(text);
     return 0;
 }
 
@@ -91,11 +90,11 @@ int ModelDump(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << Usage();
+        host::PrintError(Usage());
         return 1;
     }
     if (args[0] == "--help" || args[0] == "help") {
-        std::cout << Usage();
+        host::Print(Usage());
         return 0;
     }
     if (args[0] == "install") {
@@ -119,6 +118,6 @@ int main(int argc, char** argv) {
     // The command named first, then the usage, so that the name is not lost above the usage.
     const bool model = args[0] == "model" && args.size() >= 2;
     Fail("unknown command \"" + args[0] + (model ? " " + args[1] : "") + "\"");
-    std::cerr << Usage();
+    host::PrintError(Usage());
     return 1;
 }

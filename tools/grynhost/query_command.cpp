@@ -6,7 +6,6 @@
 #include "settings/engine/engine.h"
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -56,7 +55,7 @@ int RunQuery(const std::string& printer) {
             out << item.number << "\n";
         }
     }
-    std::cout << out.str();
+    host::Print(out.str());
     return 0;
 }
 

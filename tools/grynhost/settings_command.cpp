@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -73,7 +72,7 @@ void ListItems(EngineContext* context) {
         out += state.disabled ? "\tdisabled" : "\tenabled";
         out += state.hidden ? " hidden\n" : "\n";
     }
-    std::cout << out;
+    host::Print(out);
 }
 
 const char* RefusalText(EngineSetResult answer) {
@@ -175,8 +174,9 @@ bool RestoreFile(EngineContext* context, const std::string& file) {
         return false;
     }
     for (const EngineDroppedSetting& setting : dropped) {
-        std::cerr << "settings: not kept from " << file << ": " << setting.item
-                  << (setting.isText ? " (a text)" : "=" + setting.fromFile + ", now " + setting.now) << "\n";
+        host::PrintError("settings: not kept from " + file + ": " + setting.item +
+                         (setting.isText ? " (a text)" : "=" + setting.fromFile + ", now " + setting.now) +
+                         "\n");
     }
     return true;
 }
