@@ -130,6 +130,9 @@ TEST_F(PageAttachTest, EveryPageOfBothSheetsOpensWithItsControlsBound) {
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
 
     AsAdministrator(true);
+    // A change of the machine's settings reloads them and starts its clock again, so the timer is
+    // set anew on that clock (else its next tick may lie after the device sheet's first waits).
+    ASSERT_EQ(SetTimer(nullptr, timer, 10, CheckShownPage), timer);
     // The first device sheet of a printer tells that its default settings are set up now.
     QueueMessageBoxAnswer(IDOK);
     const std::vector<std::uint16_t> devicePages = SheetPages(kPageOfDeviceSheets);
