@@ -29,7 +29,6 @@ COLORREF TextColour(const PaintedWindow& w) {
     return GetSysColor(w.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
 }
 
-
 // The lines of a text: broken at its line ends and, with a width, between words so that each
 // line fits (a word wider than the width stands on a line of its own).
 std::vector<std::u16string> TextLines(std::u16string_view text, LONG width) {
@@ -164,10 +163,38 @@ void PaintButton(HDC hdc, const PaintedWindow& w) {
     }
 }
 
+// The information mark: a white "i" on a blue disc inside the window's border, drawn with
+// rectangles so that it shows without the font. Grey when disabled.
+void PaintInformationMark(HDC hdc, const PaintedWindow& w) {
+    FillColor(hdc, w.client, GetSysColor(COLOR_BTNFACE));
+    FrameColor(hdc, w.client, GetSysColor(COLOR_WINDOWFRAME));
+    const LONG width = w.client.right - w.client.left;
+    const LONG height = w.client.bottom - w.client.top;
+    const LONG disc = std::min(width, height) - 4;
+    if (disc < 6) {
+        return;
+    }
+    const LONG left = w.client.left + (width - disc) / 2;
+    const LONG top = w.client.top + (height - disc) / 2;
+    const COLORREF blue = GetSysColor(w.enabled ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
+    DrawEllipse(hdc, RECT{left, top, left + disc, top + disc}, blue, blue);
+    const COLORREF white = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const LONG stroke = std::max<LONG>(2, disc / 7);
+    const LONG x = left + (disc - stroke) / 2;
+    FillColor(hdc, RECT{x, top + disc * 3 / 16, x + stroke, top + disc * 3 / 16 + stroke}, white);
+    FillColor(hdc, RECT{x, top + disc * 6 / 16, x + stroke, top + disc * 13 / 16}, white);
+}
+
 // A static control: text (left, centred, right), a filled rectangle or a frame; a picture gets
-// the placeholder until pictures are drawn.
+// the placeholder until pictures are drawn. A framed bitmap static that has no picture yet is the
+// information icon that the pages put beside a disabled or locked control: it shows the
+// information mark.
 void PaintStatic(HDC hdc, const PaintedWindow& w) {
     const DWORD kind = w.style & SS_TYPEMASK;
+    if (kind == SS_BITMAP && (w.style & WS_BORDER) && !w.picture) {
+        PaintInformationMark(hdc, w);
+        return;
+    }
     switch (kind) {
     case SS_BLACKRECT:
     case SS_GRAYRECT:
@@ -319,6 +346,12 @@ void PaintSystemControl(HWND hwnd, HDC hdc) {
     // A button's check is the button's own: asked of it as its parent would.
     if (SameClass(className, u"Button")) {
         painted.check = static_cast<UINT>(SendMessageW(hwnd, BM_GETCHECK, 0, 0));
+    }
+    // So is a picture static's picture.
+    const DWORD staticKind = painted.style & SS_TYPEMASK;
+    if (SameClass(className, u"Static") && (staticKind == SS_BITMAP || staticKind == SS_ICON)) {
+        painted.picture =
+            SendMessageW(hwnd, STM_GETIMAGE, staticKind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP, 0) != 0;
     }
     for (const Painter& painter : kPainters) {
         if (SameClass(className, painter.className)) {

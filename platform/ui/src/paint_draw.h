@@ -68,6 +68,7 @@ struct PaintedWindow {
     DWORD style = 0;
     std::u16string text;
     UINT check = 0;
+    bool picture = false; // a picture static holds its picture
     bool enabled = true;
     RECT client{};
 };

@@ -368,4 +368,102 @@ TEST_F(ControlLooksTest, UpDownsTabsAndTreesShowTheirStates) {
     ASSERT_TRUE(gryn::ui::DrawWindowToPng(dialog_, out.string()));
 }
 
+// Disabled, every class is greyed: its texts, arrows, marks and tics lose their black and a
+// selection its highlight; hidden, a control leaves nothing of itself in the picture.
+TEST_F(ControlLooksTest, DisabledControlsAreGreyedAndHiddenOnesAreNotDrawn) {
+    FillLists();
+    SetPositions();
+    for (const char16_t* label : {u"General", u"Paper"}) {
+        TCITEMW tab{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(label), 0, 0, 0};
+        Send(55, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&tab));
+    }
+    HTREEITEM printer = AddItem(nullptr, u"Printer");
+    AddItem(printer, u"Paper");
+    Send(56, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(printer));
+    Send(56, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(printer));
+    Send(42, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
+    Send(42, CB_SETCURSEL, 0, 0);
+    CheckDlgButton(dialog_, 20, BST_CHECKED);
+    CheckDlgButton(dialog_, 63, BST_CHECKED);
+
+    // The combo's window holds the room of its list: its closed box is what it shows.
+    const auto shown = [this](int id) {
+        RECT r = Place(id);
+        if (id == 42) {
+            r.bottom = r.top + 23;
+        }
+        return r;
+    };
+    const struct {
+        int id;
+        bool selects; // shows a highlighted selection while enabled
+    } cases[] = {{20, false}, {30, false}, {40, true},  {42, false}, {50, false},
+                 {51, false}, {52, false}, {53, false}, {54, false}, {55, false},
+                 {56, true},  {60, false}, {61, false}, {62, false}, {63, false}};
+    for (const auto& c : cases) {
+        Draw();
+        const auto enabled = Colours(shown(c.id));
+        EXPECT_TRUE(enabled.count(black_)) << c.id;
+        EXPECT_EQ(enabled.count(highlight_) != 0, c.selects) << c.id;
+        EnableWindow(GetDlgItem(dialog_, c.id), FALSE);
+        Draw();
+        const auto disabled = Colours(shown(c.id));
+        EXPECT_FALSE(disabled.count(black_)) << c.id;
+        EXPECT_FALSE(disabled.count(highlight_)) << c.id;
+        EnableWindow(GetDlgItem(dialog_, c.id), TRUE);
+    }
+
+    // The whole dialog disabled, to look at.
+    for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        EnableWindow(child, FALSE);
+    }
+    const std::filesystem::path out =
+        std::filesystem::path(GRYN_TEST_OUTPUT_DIR) / "control_looks_120_disabled.png";
+    std::filesystem::create_directories(out.parent_path());
+    ASSERT_TRUE(gryn::ui::DrawWindowToPng(dialog_, out.string()));
+
+    // Every control hidden: the dialog is its face alone.
+    for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ShowWindow(child, SW_HIDE);
+    }
+    Draw();
+    EXPECT_EQ(Colours({0, 0, picture_.width, picture_.height}), std::set<std::uint32_t>{face_});
+}
+
+// The information icon that the pages put beside a locked or explained control (a framed bitmap
+// static of 20 by 20 pixels with no picture yet) shows a white "i" on a blue disc in its frame;
+// a static that holds its picture, or has no frame, keeps the placeholder.
+TEST_F(ControlLooksTest, AFramedPictureStaticWithoutItsPictureShowsTheInformationMark) {
+    // Right of the push button (the dialog's picture and its client area share their origin).
+    const RECT push = Place(61);
+    const LONG left = push.right + 10;
+    const LONG top = push.top;
+    const auto make = [&](DWORD style, LONG at) {
+        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_BITMAP | style, at, top, 20, 20,
+                               dialog_, nullptr, nullptr, nullptr);
+    };
+    HWND icon = make(WS_BORDER, left);
+    HWND plain = make(0, left + 30);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(plain, nullptr);
+    Draw();
+    const std::uint32_t white = Pixel(GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_EQ(At(left, top), Pixel(GetSysColor(COLOR_WINDOWFRAME))) << "the frame";
+    EXPECT_EQ(At(left + 19, top + 19), Pixel(GetSysColor(COLOR_WINDOWFRAME)));
+    EXPECT_EQ(At(left + 1, top + 1), face_) << "outside the disc";
+    EXPECT_EQ(At(left + 5, top + 10), highlight_) << "the disc";
+    EXPECT_EQ(At(left + 14, top + 10), highlight_);
+    EXPECT_EQ(At(left + 10, top + 6), white) << "the dot";
+    EXPECT_EQ(At(left + 10, top + 7), highlight_) << "between dot and stem";
+    EXPECT_EQ(At(left + 9, top + 12), white) << "the stem";
+    EXPECT_EQ(At(left + 12, top + 12), highlight_);
+    EXPECT_FALSE(Colours({left + 30 + 1, top + 1, left + 30 + 19, top + 19}).count(highlight_))
+        << "a picture static without a frame";
+
+    // (The static keeps the handle it is given without reading it.)
+    SendMessageW(icon, STM_SETIMAGE, IMAGE_BITMAP, 0x1234);
+    Draw();
+    EXPECT_FALSE(Colours({left, top, left + 20, top + 20}).count(highlight_)) << "it holds its picture";
+}
+
 } // namespace

@@ -26,6 +26,7 @@ std::vector<std::string> heard;
 bool refuseChanges = false; // answers TCN_SELCHANGING, TVN_SELCHANGINGW and UDN_DELTAPOS with 1
 std::string endState;       // the controls' states when OK was pressed
 UINT maybeAtEnd = 0;        // the three-state box's then
+bool valueLines = false;    // the owner-drawn combo gets two lines at WM_INITDIALOG
 
 std::string Text(HWND dialog, int id) {
     WCHAR text[64] = {};
@@ -65,8 +66,16 @@ INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             SendDlgItemMessageW(dialog, 41, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
             SendDlgItemMessageW(dialog, 71, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
         }
+        // A line whose text needs its quotes, backslash and tab escaped when shown.
+        SendDlgItemMessageW(dialog, 71, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Size \"A\"\tC:\\"));
         for (const char16_t* line : {u"A4", u"Letter", u"Legal"}) {
             SendDlgItemMessageW(dialog, 42, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        }
+        if (valueLines) {
+            // The owner-drawn combo keeps values in place of texts.
+            SendDlgItemMessageW(dialog, 43, CB_ADDSTRING, 0, 7);
+            SendDlgItemMessageW(dialog, 43, CB_ADDSTRING, 0, 9);
+            SendDlgItemMessageW(dialog, 43, CB_SETCURSEL, 1, 0);
         }
         SendDlgItemMessageW(dialog, 42, CB_SETCURSEL, 0, 0);
         SendDlgItemMessageW(dialog, 50, SBM_SETRANGE, 0, 10);
@@ -145,6 +154,7 @@ class ControlsTest : public ::testing::Test {
         gryn::ui::ResetUi();
         heard.clear();
         refuseChanges = false;
+        valueLines = false;
         endState.clear();
         const std::u16string folder = gryn::machine::DriverFolder();
         ASSERT_TRUE(machine_.CopyLibrary("GrynTestDialogs.so", folder));
@@ -623,9 +633,54 @@ TEST_F(ControlsTest, ScriptActsOnControlsAsTheUserDoes) {
                                                "notify 53 " + kTreeDeleted,
                                                "notify 53 " + kTreeDeleted};
     EXPECT_EQ(HeardFrom("command 20"), expected);
-    EXPECT_EQ(gryn::ui::UiScriptShown(),
-              (std::vector<std::string>{"20: Button \"Duplex\" checked", "42: ComboBox selected \"Letter\"",
-                                        "70: Edit \"hidden\" hidden", "71: ListBox selected none disabled"}));
+    EXPECT_EQ(
+        gryn::ui::UiScriptShown(),
+        (std::vector<std::string>{
+            R"(20: Button "Duplex" checked)",
+            R"(42: ComboBox selected "Letter" lines ["A4", "Letter", "Legal"])",
+            R"(70: Edit "hidden" hidden)",
+            R"(71: ListBox selected none lines ["One", "Two", "Three", "Size \"A\"\tC:\\"] disabled)"}));
+}
+
+// `show` prints each control's value, state and lines in one stable form a class: as the user
+// sees them, a password as its stars.
+TEST_F(ControlsTest, ShowPrintsTheValueStateAndLinesOfEveryClass) {
+    std::string script;
+    for (int id :
+         {1, 19, 20, 21, 24, 25, 26, 30, 31, 32, 40, 41, 42, 43, 50, 51, 52, 53, 60, 61, 70, 71, 72}) {
+        script += "show " + std::to_string(id) + "\n";
+    }
+    script += "select 40 Two\nselect 53 Child\nshow 40\nshow 53\nok\n";
+    valueLines = true;
+    EXPECT_EQ(Run(script), IDOK);
+    EXPECT_EQ(gryn::ui::UiScriptFailure().line, 0) << gryn::ui::UiScriptFailure().message;
+    const std::vector<std::string> expected = {
+        R"(1: Button "OK")",
+        R"(19: Button "Orientation")",
+        R"(20: Button "Duplex" unchecked)",
+        R"(21: Button "Portrait" checked)",
+        R"(24: Button "Other group" unchecked)",
+        R"(25: Button "Drawn")",
+        R"(26: Button "Maybe" indeterminate)",
+        R"(30: Edit "1")",
+        R"(31: msctls_updown32 position 1 of 0..5000)",
+        R"(32: Edit "name")",
+        R"(40: ListBox selected none lines ["One", "Two", "Three"])",
+        R"(41: ListBox selected none lines ["One" data 0, "Two" data 0, "Three" data 0])",
+        R"(42: ComboBox selected "A4" lines ["A4", "Letter", "Legal"])",
+        R"(43: ComboBox selected data 9 lines [data 7, data 9])",
+        R"(50: ScrollBar position 0 of 0..10)",
+        R"(51: msctls_trackbar32 position 0 of 0..100)",
+        R"(52: SysTabControl32 selected "First" tabs ["First", "Second"])",
+        R"(53: SysTreeView32 selected none)",
+        R"(60: Static "")",
+        R"(61: Static "Label")",
+        R"(70: Edit "hidden" hidden)",
+        R"(71: ListBox selected none lines ["One", "Two", "Three", "Size \"A\"\tC:\\"] disabled)",
+        R"(72: Edit "******" read-only)",
+        R"(40: ListBox selected "Two" lines ["One", "Two", "Three"])",
+        R"(53: SysTreeView32 selected "Child")"};
+    EXPECT_EQ(gryn::ui::UiScriptShown(), expected);
 }
 
 // The user clicks a three-state box until it shows what they want.

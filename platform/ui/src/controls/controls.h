@@ -109,7 +109,12 @@ COLORREF BoxTextColour(HWND hwnd);
 std::string UserCheck(HWND control, bool on);
 std::string UserSelect(HWND control, std::u16string_view option);
 std::string UserType(HWND control, std::u16string_view text);
-// What the user sees of the control, on one line: its class, text and state.
+// What the user sees of the control, on one line: its class; its value (a text in double quotes
+// with quotes, backslashes and control characters escaped; a password as its password
+// characters; a position with its range; the selected line, tab or tree item); a list or combo's
+// lines and a tab control's tabs in order, in brackets (an owner-drawn list's lines with their
+// item data); a check box's or radio button's check; then "read-only", "hidden", "disabled" as
+// they apply. For example `ListBox selected "B" lines ["A", "B"] disabled`.
 std::string Describe(HWND control);
 
 // Each control's part of the user's acts (the control's class checked by the caller).

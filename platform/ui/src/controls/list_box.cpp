@@ -19,8 +19,10 @@ class ListBoxState final : public ControlState {
     LineList lines;
     UINT itemHeight = kLineHeight;
     // A sunken white box with the lines from its top, the selected one highlighted; the lines
-    // past the box are cut. An owner-drawn list asks its parent to draw each line it shows.
+    // past the box are cut. Disabled, the texts are grey and the selected line is marked with the
+    // face colour, as a tree's. An owner-drawn list asks its parent to draw each line it shows.
     void Paint(HWND hwnd, HDC hdc) override {
+        const bool enabled = IsWindowEnabled(hwnd) != FALSE;
         const RECT inside = detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(COLOR_WINDOW));
         const bool ownerDrawn = (StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
         const LONG height = static_cast<LONG>(std::max(1u, itemHeight));
@@ -37,10 +39,10 @@ class ListBoxState final : public ControlState {
                 continue;
             }
             if (selected) {
-                detail::FillColor(hdc, line, GetSysColor(COLOR_HIGHLIGHT));
+                detail::FillColor(hdc, line, GetSysColor(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
             }
             const COLORREF colour =
-                selected && IsWindowEnabled(hwnd) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : BoxTextColour(hwnd);
+                selected && enabled ? GetSysColor(COLOR_HIGHLIGHTTEXT) : BoxTextColour(hwnd);
             detail::DrawTextLine(hdc, lines.At(i)->text,
                                  RECT{line.left + 2, line.top, line.right, line.bottom}, colour,
                                  detail::TextAlign::Left, true);

@@ -23,7 +23,7 @@ class TrackBarState final : public ControlState {
     void Clamp() { position = std::clamp(position, minimum, std::max(minimum, maximum)); }
     // A sunken channel along the middle of the bar, a raised thumb across it at the position,
     // and tics below it (right of it for TBS_VERT) at every tic frequency from the minimum and at
-    // the maximum, unless TBS_NOTICKS.
+    // the maximum, unless TBS_NOTICKS. Disabled, the tics are grey and the thumb has a grey groove.
     void Paint(HWND hwnd, HDC hdc) override {
         constexpr LONG kThumbWidth = 11;
         const RECT client = ClientOf(hwnd);
@@ -52,7 +52,7 @@ class TrackBarState final : public ControlState {
             return range == 0 ? start : start + static_cast<LONG>(room * (value - minimum) / range);
         };
         if (!(style & TBS_NOTICKS)) {
-            const COLORREF tic = GetSysColor(COLOR_BTNTEXT);
+            const COLORREF tic = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
             const LONG below = 3 + thumbLength + 1;
             // Tics closer than two pixels would run together: then only the ends.
             const long long step = range / ticFrequency > room / 2 ? std::max(range, 1LL) : ticFrequency;

@@ -4,6 +4,9 @@
 
 #include "platform/utf.h"
 
+#include <algorithm>
+#include <string>
+
 namespace gryn::ui::controls {
 
 const ControlClass kControlClasses[10] = {
@@ -21,21 +24,112 @@ std::u16string ClassOf(HWND hwnd) {
     return name;
 }
 
+// A text between double quotes, with its quotes, backslashes and control characters escaped so
+// that the line reads one way.
 std::string Quoted(const std::u16string& text) {
-    return "\"" + platform::ToUtf8(text) + "\"";
+    std::string out = "\"";
+    for (char c : platform::ToUtf8(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            const char* digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
-// The text of the selected line of a list or combo box, "none" without one.
-std::string SelectedLine(HWND hwnd, UINT getSelection, UINT getLength, UINT getText) {
-    const LRESULT index = SendMessageW(hwnd, getSelection, 0, 0);
-    const LRESULT length = index < 0 ? -1 : SendMessageW(hwnd, getLength, static_cast<WPARAM>(index), 0);
-    if (length < 0) {
-        return "selected none";
+// The messages that read a list or combo box's lines.
+struct LineMessages {
+    UINT count, selection, length, text, data;
+    DWORD ownerDrawn, hasStrings;
+};
+constexpr LineMessages kListLines{LB_GETCOUNT,   LB_GETCURSEL,   LB_GETTEXTLEN,
+                                  LB_GETTEXT,    LB_GETITEMDATA, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE,
+                                  LBS_HASSTRINGS};
+constexpr LineMessages kComboLines{CB_GETCOUNT,   CB_GETCURSEL,   CB_GETLBTEXTLEN,
+                                   CB_GETLBTEXT,  CB_GETITEMDATA, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE,
+                                   CBS_HASSTRINGS};
+
+// A line as the user tells it apart: its text; for an owner-drawn list, which draws the line from
+// its item datum, the datum too (and the datum alone when the list keeps no texts).
+std::string LineText(HWND hwnd, const LineMessages& m, WPARAM index) {
+    const DWORD style = StyleOf(hwnd);
+    const bool ownerDrawn = (style & m.ownerDrawn) != 0;
+    const std::string data = "data " + std::to_string(SendMessageW(hwnd, m.data, index, 0));
+    if (ownerDrawn && !(style & m.hasStrings)) {
+        return data;
     }
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(hwnd, getText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return "selected " + Quoted(text);
+    const LRESULT length = SendMessageW(hwnd, m.length, index, 0);
+    std::u16string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+    SendMessageW(hwnd, m.text, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return ownerDrawn ? Quoted(text) + " " + data : Quoted(text);
+}
+
+// The selected line, then every line in order: `selected "B" lines ["A", "B"]`.
+std::string Lines(HWND hwnd, const LineMessages& m) {
+    const LRESULT count = SendMessageW(hwnd, m.count, 0, 0);
+    const LRESULT selected = SendMessageW(hwnd, m.selection, 0, 0);
+    std::string line = selected < 0 || selected >= count
+                           ? "selected none"
+                           : "selected " + LineText(hwnd, m, static_cast<WPARAM>(selected));
+    line += " lines [";
+    for (LRESULT i = 0; i < count; ++i) {
+        line += (i ? ", " : "") + LineText(hwnd, m, static_cast<WPARAM>(i));
+    }
+    return line + "]";
+}
+
+// The position and the range of a bar or an up-down: `position 5 of 0..10`.
+std::string Position(LRESULT position, int low, int high) {
+    return "position " + std::to_string(position) + " of " + std::to_string(std::min(low, high)) + ".." +
+           std::to_string(std::max(low, high));
+}
+
+std::string TabText(HWND hwnd, WPARAM index) {
+    WCHAR text[256] = {};
+    TCITEMW item{TCIF_TEXT, 0, 0, text, 256, 0, 0};
+    return SendMessageW(hwnd, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)) ? Quoted(text)
+                                                                                    : Quoted(u"");
+}
+
+// A button's check as its kind shows it; nothing for the kinds without one.
+std::string CheckOf(HWND hwnd) {
+    switch (StyleOf(hwnd) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        break;
+    default:
+        return {};
+    }
+    const LRESULT check = SendMessageW(hwnd, BM_GETCHECK, 0, 0);
+    return check == BST_CHECKED ? " checked" : check == BST_INDETERMINATE ? " indeterminate" : " unchecked";
+}
+
+// An edit's text as the user sees it: a password's characters each as the password character.
+std::string EditText(HWND hwnd) {
+    std::u16string text = TextOf(hwnd);
+    if (const auto shown = static_cast<char16_t>(SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0)); shown != 0) {
+        text.assign(text.size(), shown);
+    }
+    return Quoted(text) + ((StyleOf(hwnd) & ES_READONLY) ? " read-only" : "");
 }
 
 } // namespace
@@ -85,23 +179,34 @@ std::string Describe(HWND control) {
     const std::u16string name = ClassOf(control);
     std::string line = platform::ToUtf8(name);
     if (SameText(name, u"ListBox")) {
-        line += " " + SelectedLine(control, LB_GETCURSEL, LB_GETTEXTLEN, LB_GETTEXT);
+        line += " " + Lines(control, kListLines);
     } else if (SameText(name, u"ComboBox")) {
-        line += " " + SelectedLine(control, CB_GETCURSEL, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+        line += " " + Lines(control, kComboLines);
     } else if (SameText(name, u"ScrollBar")) {
-        line += " position " + std::to_string(SendMessageW(control, SBM_GETPOS, 0, 0));
+        int low = 0;
+        int high = 0;
+        SendMessageW(control, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+        line += " " + Position(SendMessageW(control, SBM_GETPOS, 0, 0), low, high);
     } else if (SameText(name, TRACKBAR_CLASSW)) {
-        line += " position " + std::to_string(SendMessageW(control, TBM_GETPOS, 0, 0));
+        line += " " + Position(SendMessageW(control, TBM_GETPOS, 0, 0),
+                               static_cast<int>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0)),
+                               static_cast<int>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0)));
     } else if (SameText(name, UPDOWN_CLASSW)) {
-        line += " position " + std::to_string(SendMessageW(control, UDM_GETPOS32, 0, 0));
+        int low = 0;
+        int high = 0;
+        SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                     reinterpret_cast<LPARAM>(&high));
+        line += " " + Position(SendMessageW(control, UDM_GETPOS32, 0, 0), low, high);
     } else if (SameText(name, WC_TABCONTROLW)) {
-        WCHAR text[256] = {};
-        TCITEMW item{TCIF_TEXT, 0, 0, text, 256, 0, 0};
+        const LRESULT count = SendMessageW(control, TCM_GETITEMCOUNT, 0, 0);
         const LRESULT index = SendMessageW(control, TCM_GETCURSEL, 0, 0);
-        line += index < 0 || !SendMessageW(control, TCM_GETITEMW, static_cast<WPARAM>(index),
-                                           reinterpret_cast<LPARAM>(&item))
-                    ? " selected none"
-                    : " selected " + Quoted(text);
+        line += index < 0 || index >= count ? " selected none"
+                                            : " selected " + TabText(control, static_cast<WPARAM>(index));
+        line += " tabs [";
+        for (LRESULT i = 0; i < count; ++i) {
+            line += (i ? ", " : "") + TabText(control, static_cast<WPARAM>(i));
+        }
+        line += "]";
     } else if (SameText(name, WC_TREEVIEWW)) {
         WCHAR text[256] = {};
         TVITEMW item{};
@@ -112,12 +217,12 @@ std::string Describe(HWND control) {
         line += item.hItem && SendMessageW(control, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))
                     ? " selected " + Quoted(text)
                     : " selected none";
+    } else if (SameText(name, u"Edit")) {
+        line += " " + EditText(control);
     } else {
         line += " " + Quoted(TextOf(control));
         if (SameText(name, u"Button")) {
-            const char* checks[] = {"", " checked", " indeterminate"};
-            const auto check = static_cast<std::size_t>(SendMessageW(control, BM_GETCHECK, 0, 0));
-            line += check < 3 ? checks[check] : "";
+            line += CheckOf(control);
         }
     }
     if (!IsWindowVisible(control)) {
