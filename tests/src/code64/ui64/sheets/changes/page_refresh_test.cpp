@@ -155,6 +155,14 @@ TEST_F(PageRefreshTest, DisabledControlGetsOneIconAndLosesTheFocus) {
     EXPECT_EQ(rect.right - rect.left, 20);
     EXPECT_EQ(GetWindow(control.window, GW_HWNDNEXT), icons[0]) << "the icon follows the control";
     EXPECT_EQ(GetFocus(), icons[0]) << "the next enabled window takes the focus";
+    // The page's picture shows the icon as the information mark: a white "i" on a blue disc.
+    gryn::ui::WindowPicture picture;
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(pageWindow, &picture));
+    const auto at = [&picture](LONG x, LONG y) { return picture.pixels[y * picture.width + x]; };
+    const COLORREF blue = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(at(rect.left + 5, rect.top + 10),
+              ((blue & 0xFF) << 16) | (blue & 0xFF00) | ((blue >> 16) & 0xFF));
+    EXPECT_EQ(at(rect.left + 10, rect.top + 11), 0xFFFFFFu);
 
     RefreshPageControls(context, &page, 1);
     EXPECT_EQ(IconsOf(pageWindow, control).size(), 1u);
