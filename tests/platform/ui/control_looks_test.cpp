@@ -1,7 +1,7 @@
 // The plain look of the standard controls: the test library's dialog 120 holds one control of
 // each kind in a known state, drawn to a picture; each control is checked where its state shows
 // (the selected line, the thumb at its position, the owner-drawn items in their rectangles, the
-// text inside the box, the disabled and hidden ones).
+// text inside the box, the disabled and hidden ones, the information mark).
 #include "machine_fixture.h"
 
 #include "platform/machine.h"
