@@ -6,12 +6,14 @@
 
 #include <new>
 
-#if defined(__x86_64__)
-#if __has_include(<sys/platform/x86.h>)
+// The C library's feature answers (<sys/platform/x86.h>) where its header is there and the
+// compiler reads it: the header spells its flags with C's _Bool, which clang's C++ does not know.
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define GRYN_LIBC_CPU_FEATURES 1
 #include <sys/platform/x86.h>
-#else
+#elif defined(__x86_64__)
+#define GRYN_LIBC_CPU_FEATURES 0
 #include <cpuid.h>
-#endif
 #endif
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 // asks the processor a few dozen questions at every start of every program that links the engine,
 // hashing or not: in a virtual machine each question is a trip through the hypervisor.
 const Xxh3Variant& Widest() {
-#if __has_include(<sys/platform/x86.h>)
+#if GRYN_LIBC_CPU_FEATURES
     if (CPU_FEATURE_ACTIVE(AVX512F)) {
         return kXxh3Avx512;
     }
