@@ -133,6 +133,9 @@ LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
 // directory alone. In the driver directory slot (empty when the path does not fit); "" for a
 // null context or one without a work area.
 LPCWSTR LanguageFileName(SettingsContext* context);
+// The same with the driver folder given (as DriverDirOf answers it), for a caller that has it
+// already: the name is composed and kept in the same place.
+LPCWSTR LanguageFileNameIn(SettingsContext* context, std::u16string_view driverFolder);
 // 1 when the sixth and fifth characters from the end of LanguageFileName are "jp" in either case
 // (the Japanese library, with a three-letter extension); else 0.
 int IsJapaneseFile(SettingsContext* context);
