@@ -123,6 +123,9 @@ LPCWSTR DriverDirOf(SettingsContext* context);
 // driver information names it (kept while the spooler is unchanged), into *dir; empty when it
 // names no folder. False (*dir empty) when the information cannot be read.
 bool DriverFileFolder(HANDLE printer, std::u16string* dir);
+// Keeps the folder of the driver file path (as DriverFileFolder takes it) for the printer, from a
+// driver block fetched after the spooler's change count was read as `count`, and answers it.
+std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath);
 // DriverDirOf followed by the name; empty when it does not fit.
 LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
 // DriverDirOf followed by the model's UI resource library name ("UIResDLLName") whose two
