@@ -58,12 +58,17 @@ bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
     if (!info) {
         return false;
     }
-    std::u16string_view path = WView(info->pDriverPath);
-    std::size_t cut = path.rfind(u'\\');
-    *dir = cut == std::u16string_view::npos ? u"" : std::u16string(path.substr(0, cut + 1));
+    *dir = KeepDriverFileFolder(printer, count, info->pDriverPath);
     FreeGlobal(info);
-    KeepPrinterText(printer, PrinterText::DriverFolder, count, *dir);
     return true;
+}
+
+std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath) {
+    const std::u16string_view path = WView(driverPath);
+    const std::size_t cut = path.rfind(u'\\');
+    std::u16string dir = cut == std::u16string_view::npos ? u"" : std::u16string(path.substr(0, cut + 1));
+    KeepPrinterText(printer, PrinterText::DriverFolder, count, dir);
+    return dir;
 }
 
 LPCWSTR PrinterNameOf(SettingsContext* context) {

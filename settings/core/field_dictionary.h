@@ -211,6 +211,8 @@ int SetItemValueSaved(SettingsContext* context, FieldId id, std::uint64_t value)
 // For text and byte codes 7, 8, 10, 11, 13-15 the option is a string id whose decorated text is
 // stored with SetFieldText; otherwise SetFieldOption. 0 when the field does not exist.
 int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t option);
+// The same on the field's descriptor (0 for null).
+int SetFieldOptionOrText(SettingsContext* context, FieldDescriptor* d, std::uint64_t option);
 
 // --- Change flags of the context.
 

@@ -125,7 +125,10 @@ BYTE* SetFieldText(SettingsContext* context, FieldId id, LPCWSTR text) {
 }
 
 int SetItemOptionOrText(SettingsContext* context, FieldId id, std::uint64_t option) {
-    FieldDescriptor* d = FindField(context, id);
+    return SetFieldOptionOrText(context, FindField(context, id), option);
+}
+
+int SetFieldOptionOrText(SettingsContext* context, FieldDescriptor* d, std::uint64_t option) {
     if (!d) {
         return 0;
     }

@@ -42,9 +42,15 @@ LPCWSTR LanguageFileName(SettingsContext* context) {
     if (!context || !context->work) {
         return u"";
     }
+    return LanguageFileNameIn(context, WView(DriverDirOf(context)));
+}
+
+LPCWSTR LanguageFileNameIn(SettingsContext* context, std::u16string_view folder) {
+    if (!context || !context->work) {
+        return u"";
+    }
     // The driver folder, then the library's name with the language code before its extension,
     // composed on the stack; a path too long for the buffer leaves it empty.
-    const std::u16string_view folder = WView(DriverDirOf(context));
     const std::u16string_view name = UiResourceLibraryName(context);
     WCHAR composed[kPathChars];
     if (folder.size() + name.size() + 1 > kPathChars) {

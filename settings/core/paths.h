@@ -123,6 +123,9 @@ LPCWSTR DriverDirOf(SettingsContext* context);
 // driver information names it (kept while the spooler is unchanged), into *dir; empty when it
 // names no folder. False (*dir empty) when the information cannot be read.
 bool DriverFileFolder(HANDLE printer, std::u16string* dir);
+// Keeps the folder of the driver file path (as DriverFileFolder takes it) for the printer, from a
+// driver block fetched after the spooler's change count was read as `count`, and answers it.
+std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath);
 // DriverDirOf followed by the name; empty when it does not fit.
 LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
 // DriverDirOf followed by the model's UI resource library name ("UIResDLLName") whose two
@@ -133,6 +136,9 @@ LPCWSTR DriverFilePath(SettingsContext* context, LPCWSTR name);
 // directory alone. In the driver directory slot (empty when the path does not fit); "" for a
 // null context or one without a work area.
 LPCWSTR LanguageFileName(SettingsContext* context);
+// The same with the driver folder given (as DriverDirOf answers it), for a caller that has it
+// already: the name is composed and kept in the same place.
+LPCWSTR LanguageFileNameIn(SettingsContext* context, std::u16string_view driverFolder);
 // 1 when the sixth and fifth characters from the end of LanguageFileName are "jp" in either case
 // (the Japanese library, with a three-letter extension); else 0.
 int IsJapaneseFile(SettingsContext* context);

@@ -60,8 +60,8 @@ const DecorationRow* FindDecorationRow(std::uint32_t stringId);
 // --- The UI resource library.
 
 // While one lives on the calling thread, a UI resource library that ResDllLoad found missing for
-// a context is not looked for again under the same file name: building a context's defaults asks
-// for some eighty strings, and each look for a missing library costs a check of the driver
+// a context is not looked for again under the same file name (the same language): building a context's
+// defaults asks for some eighty strings, and each look for a missing library costs a check of the driver
 // folder. Once the scope ends, the next string looks again (a library copied into the folder
 // later is found). Scopes nest; each starts with nothing remembered.
 class ResourceLibraryBuildScope {
@@ -76,7 +76,8 @@ class ResourceLibraryBuildScope {
     friend void ResDllFree(SettingsContext* context);
     ResourceLibraryBuildScope* outer_;
     const SettingsContext* missingFor_ = nullptr; // the context whose library was missing
-    std::u16string missingName_;                  // under this file name
+    std::u16string missingFolder_;                // in this driver folder
+    std::u16string missingCode_;                  // for this language code
 };
 
 // Completes the terminated text in the buffer by the decoration table; ids without a row, and a

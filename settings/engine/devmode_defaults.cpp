@@ -227,7 +227,7 @@ void DevmodeApplyItemDefaults(SettingsContext* context) {
             (build.lockedFieldsKeepValue && IsLockedField(context, FieldIdOf(id)))) {
             continue;
         }
-        SetItemOptionOrText(context, FieldIdOf(id), ModelDefaultOption(context, id));
+        SetFieldOptionOrText(context, d, ModelDefaultOption(context, id));
     }
     if (build.languageIdsOfDriverHelpFile) {
         const std::uint16_t language = LanguageIdOfHelpFile(context);
@@ -249,8 +249,8 @@ void ApplyWorkAreaDefaults(SettingsContext* context) {
     for (int i = 0; i < context->dictionary->count; ++i) {
         const FieldDescriptor* d = &context->dictionary->rows[i];
         if (FieldAreaOf(d) == kArea3) {
-            const auto id = static_cast<std::uint16_t>(d->id);
-            SetItemOptionOrText(context, FieldIdOf(id), ModelDefaultOption(context, id));
+            SetFieldOptionOrText(context, &context->dictionary->rows[i],
+                                 ModelDefaultOption(context, static_cast<std::uint16_t>(d->id)));
         }
     }
     SetDriverVersionText(context);

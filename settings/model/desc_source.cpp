@@ -7,15 +7,20 @@
 #include "platform/winfile.h"
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
+#include "settings/core/paths.h"
 #include "settings/model/xxh3.h"
 
 #include <cstring>
 
 LPWSTR GetDriverDataFile(HANDLE printer) {
+    const ULONGLONG count = GrynSpoolerChangeCount();
     auto* info = static_cast<DRIVER_INFO_2W*>(AllocPrinterDriverInfo(printer, 2));
     if (!info) {
         return nullptr;
     }
+    // The same block names the driver file, whose folder the context asks for next (the UI
+    // resource library and the probes are looked for there): it is kept, not fetched again.
+    KeepDriverFileFolder(printer, count, info->pDriverPath);
     LPWSTR copy = nullptr;
     if (info->pDataFile) {
         std::size_t units = std::char_traits<char16_t>::length(info->pDataFile) + 1;

@@ -6,6 +6,7 @@
 #include "settings/model/item_name_index.h"
 #include "settings/model/image_internal.h"
 
+#include "platform/folder_security.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/environment.h"
@@ -181,6 +182,9 @@ ModelDescription* LoadModel(SettingsContext* context) {
     EnterGlobalMutex(context);
     ModelDescription* model = nullptr;
     {
+        // The model file and its cache file lie in the driver folder: the security stored with
+        // the folders above them is read once for both opens.
+        const gryn::FolderSecurityOnce folders;
         std::lock_guard<std::mutex> guard(g_listLock);
         model = LoadListedModel(context);
     }

@@ -77,6 +77,10 @@ int ReadFieldFromIniWith(SettingsContext* context, FieldDescriptor* row, LPCWSTR
                          std::uint32_t* cursor, const IniSectionSnapshot* snapshot);
 int WriteFieldToIniWith(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                         IniTextBuffer* output, const IniSectionSnapshot* snapshot);
+// LoadFieldRange whose INI reads take the rows of the snapshot's section from it.
+int LoadFieldRangeWith(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
+                       std::uint32_t typeCode, LPCWSTR groupName, std::uint16_t firstId, std::uint16_t lastId,
+                       const IniSectionSnapshot* snapshot);
 // LoadField whose INI writes use the snapshot.
 int StoreField(HANDLE printer, SettingsContext* context, FieldDescriptor* row, LPCWSTR iniPath,
                const IniSectionSnapshot* snapshot);

@@ -202,8 +202,9 @@ void LoadRow(LoadWalk& w, FieldDescriptor* row) {
 // user information file.
 void FinishLoad(LoadWalk& w) {
     if (w.actionRow) {
-        LoadFieldRange(w.printer, w.context, w.actionRow, kGroupInIni, kActionGroupType, kActionGroupName,
-                       kFieldActionFirst, kFieldActionLast);
+        // The group and its members are keys of the section the walk read once.
+        LoadFieldRangeWith(w.printer, w.context, w.actionRow, kGroupInIni, kActionGroupType, kActionGroupName,
+                           kFieldActionFirst, kFieldActionLast, w.snapshot);
     }
     StoredAreaEvent done{w.area, w.mode};
     SendFeatureEvent(w.context, FeatureEvent::kStoredSettingsLoaded, &done);
@@ -380,13 +381,20 @@ int SavePersistentSettingsAll(HANDLE printer, SettingsContext* context) {
 
 int LoadFieldRange(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
                    std::uint32_t typeCode, LPCWSTR groupName, std::uint16_t firstId, std::uint16_t lastId) {
+    return LoadFieldRangeWith(printer, context, row, storeClass, typeCode, groupName, firstId, lastId,
+                              nullptr);
+}
+
+int LoadFieldRangeWith(HANDLE printer, SettingsContext* context, FieldDescriptor* row, int storeClass,
+                       std::uint32_t typeCode, LPCWSTR groupName, std::uint16_t firstId, std::uint16_t lastId,
+                       const IniSectionSnapshot* snapshot) {
     if (!context || !row) {
         return 0;
     }
     const std::u16string iniPath = IniPathCopy(context);
     const bool inIni = storeClass == 1 || storeClass == 3;
     auto read = [&](FieldDescriptor* r) {
-        return inIni ? ReadFieldFromIni(context, r, iniPath.c_str(), nullptr, nullptr)
+        return inIni ? ReadFieldFromIniWith(context, r, iniPath.c_str(), nullptr, nullptr, snapshot)
                      : ReadFieldFromPrinterData(printer, context, r, PersistFlags::kNone, nullptr);
     };
     int found = 0;
