@@ -1,0 +1,118 @@
+// The driver's pages bound and worked by a user: the page table bound once per context to the
+// fields and the model, and UI scripts that play the user on the demo printer's document sheet,
+// read what the controls showed and the devmode that OK wrote.
+#include "ui_services_fixture.h"
+
+#include "sheets/changes/value_changes.h"
+#include "sheets/entry_points.h"
+#include "sheets/pages/page_dialog.h"
+#include "settings/core/public/fields.h"
+#include "settings/model/public/rules.h"
+#include "ui/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gryn::test {
+namespace {
+
+ControlRecord* Control(SettingsContext* context, std::int16_t pageId, std::int16_t controlId) {
+    PageRecord* page = FindPageById(context, pageId);
+    return page ? FindControlById(context, page, controlId) : nullptr;
+}
+
+class PageScriptTest : public UiServicesTest {
+  protected:
+    void SetUp() override {
+        UiServicesTest::SetUp();
+        ResetUi();
+    }
+    void TearDown() override {
+        ResetUi();
+        UiServicesTest::TearDown();
+    }
+    // Plays the script on the document sheet: the sheet's answer; the output devmode in *out.
+    LONG Play(const std::string& script, DEVMODEW* out) {
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
+        buffer.assign(8192, 0);
+        LPWSTR name = const_cast<LPWSTR>(machine.Printer().name.c_str());
+        const LONG answer = DocumentProperties(nullptr, printer, name, reinterpret_cast<DEVMODEW*>(buffer.data()),
+                                               nullptr, kDmPrompt | kDmCopy);
+        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        std::memcpy(out, buffer.data(), sizeof *out);
+        return answer;
+    }
+    static std::vector<std::string> Shown() { return UiScriptShown(); }
+
+    std::vector<BYTE> buffer;
+};
+
+TEST_F(PageScriptTest, TheTableIsBoundOnceToTheFieldsAndTheModel) {
+    ControlRecord* paper = Control(context, 1001, 2017);
+    ControlRecord* copies = Control(context, 1001, 2029);
+    ControlRecord* spin = Control(context, 1001, 2030);
+    ControlRecord* button = Control(context, 1001, 2003);
+    ControlRecord* nameOnPage = Control(context, 1001, 2408);
+    ControlRecord* nameEntry = Control(context, 1007, 2145);
+    ASSERT_TRUE(paper && copies && spin && button && nameOnPage && nameEntry);
+    ASSERT_EQ(paper->field, nullptr);
+
+    InitPageControls(context, FindPageById(context, 1001));
+
+    EXPECT_EQ(DescriptorFieldId(paper->field), FieldId::dmPaperSize);
+    EXPECT_EQ(paper->node, NodeOfItemDirect(context, FieldId::dmPaperSize));
+    EXPECT_NE(paper->node, nullptr);
+    // The spin steps the copies its linked edit shows: the edit's UI entry.
+    EXPECT_NE(copies->node, nullptr);
+    EXPECT_EQ(spin->node, copies->node);
+    // A button has no setting.
+    EXPECT_EQ(button->field, nullptr);
+    EXPECT_EQ(button->node, nullptr);
+    // The preset name of the page shows the setting of the maintenance page's name entry.
+    EXPECT_NE(nameEntry->field, nullptr);
+    EXPECT_EQ(nameOnPage->field, nameEntry->field);
+    // The sheet's change tracking starts from here.
+    EXPECT_EQ(AnyFieldChanged(context), 0);
+
+    // A later page finds the table bound: a change made meanwhile stays a change, and the
+    // bindings stay.
+    ASSERT_EQ(SetItemValue(context, FieldId::dmCopies, 3), 1);
+    ASSERT_EQ(AnyFieldChanged(context), 1);
+    FieldDescriptor* const boundPaper = paper->field;
+    InitPageControls(context, FindPageById(context, 1003));
+    InitPageControls(context, nullptr);
+    EXPECT_EQ(AnyFieldChanged(context), 1);
+    EXPECT_EQ(paper->field, boundPaper);
+    EXPECT_EQ(nameOnPage->field, nameEntry->field);
+}
+
+TEST_F(PageScriptTest, NothingIsBoundWithoutAContext) {
+    InitPageControls(nullptr, nullptr);
+    EXPECT_EQ(PageDialogProc(nullptr, WM_COMMAND, 2017, 0), FALSE);
+}
+
+// The paper tray 2 refuses (A5) moves the source tray to tray 1: both combo boxes show the change
+// after the page's refresh, and OK writes both into the devmode.
+TEST_F(PageScriptTest, APaperThatTheTrayRefusesMovesTheTray) {
+    DEVMODEW direct{};
+    ASSERT_EQ(Play("page 1001\nselect 2007 Tray 1\nok\n", &direct), IDOK);
+    ResetUi();
+
+    DEVMODEW out{};
+    ASSERT_EQ(Play("page 1001\nselect 2007 Tray 2\nshow 2007\nselect 2017 A5\nshow 2017\nshow 2007\nok\n", &out),
+              IDOK);
+    const std::vector<std::string> expected = {"2007: ComboBox selected \"Tray 2\"",
+                                               "2017: ComboBox selected \"A5\"",
+                                               "2007: ComboBox selected \"Tray 1\""};
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(out.u1.s1.dmPaperSize, 11); // A5
+    EXPECT_EQ(out.u1.s1.dmDefaultSource, direct.u1.s1.dmDefaultSource);
+    EXPECT_NE(out.u1.s1.dmDefaultSource, 0);
+}
+
+} // namespace
+} // namespace gryn::test
