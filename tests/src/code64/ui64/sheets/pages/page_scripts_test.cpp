@@ -7,6 +7,7 @@
 #include "sheets/entry_points.h"
 #include "sheets/pages/page_dialog.h"
 #include "settings/core/public/fields.h"
+#include "settings/engine/engine.h"
 #include "settings/model/public/rules.h"
 #include "ui/host.h"
 
@@ -35,18 +36,32 @@ class PageScriptTest : public UiServicesTest {
         UiServicesTest::TearDown();
     }
     // Plays the script on the document sheet: the sheet's answer; the output devmode in *out.
-    LONG Play(const std::string& script, DEVMODEW* out) {
+    LONG Play(const std::string& script, DEVMODEW* out, std::vector<BYTE>* input = nullptr) {
         ScriptFailure failure;
         EXPECT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
         buffer.assign(8192, 0);
         LPWSTR name = const_cast<LPWSTR>(machine.Printer().name.c_str());
-        const LONG answer = DocumentProperties(nullptr, printer, name, reinterpret_cast<DEVMODEW*>(buffer.data()),
-                                               nullptr, kDmPrompt | kDmCopy);
+        const LONG answer =
+            DocumentProperties(nullptr, printer, name, reinterpret_cast<DEVMODEW*>(buffer.data()),
+                               input ? reinterpret_cast<DEVMODEW*>(input->data()) : nullptr,
+                               kDmPrompt | kDmCopy | (input ? kDmModify : 0));
         EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
         std::memcpy(out, buffer.data(), sizeof *out);
         return answer;
     }
     static std::vector<std::string> Shown() { return UiScriptShown(); }
+    // The number of a devmode field in the output devmode of the last play.
+    std::int64_t OutputField(FieldId id) const {
+        DevmodeFieldPlace place{};
+        if (!GetDevmodeFieldPlace(id, &place) || place.size > 8 ||
+            place.offset + place.size > buffer.size()) {
+            ADD_FAILURE() << "no devmode place";
+            return -1;
+        }
+        std::int64_t value = 0;
+        std::memcpy(&value, buffer.data() + place.offset, place.size);
+        return value;
+    }
 
     std::vector<BYTE> buffer;
 };
@@ -103,8 +118,9 @@ TEST_F(PageScriptTest, APaperThatTheTrayRefusesMovesTheTray) {
     ResetUi();
 
     DEVMODEW out{};
-    ASSERT_EQ(Play("page 1001\nselect 2007 Tray 2\nshow 2007\nselect 2017 A5\nshow 2017\nshow 2007\nok\n", &out),
-              IDOK);
+    ASSERT_EQ(
+        Play("page 1001\nselect 2007 Tray 2\nshow 2007\nselect 2017 A5\nshow 2017\nshow 2007\nok\n", &out),
+        IDOK);
     const std::vector<std::string> expected = {"2007: ComboBox selected \"Tray 2\"",
                                                "2017: ComboBox selected \"A5\"",
                                                "2007: ComboBox selected \"Tray 1\""};
@@ -112,6 +128,27 @@ TEST_F(PageScriptTest, APaperThatTheTrayRefusesMovesTheTray) {
     EXPECT_EQ(out.u1.s1.dmPaperSize, 11); // A5
     EXPECT_EQ(out.u1.s1.dmDefaultSource, direct.u1.s1.dmDefaultSource);
     EXPECT_NE(out.u1.s1.dmDefaultSource, 0);
+}
+
+// The shift margin typed in millimetres and in inches is one length: the edit shows it in the
+// display unit of the settings, and OK writes it as 1200-dpi dots.
+TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
+    DEVMODEW out{};
+    ASSERT_EQ(Play("page 1003\nshow 2470\ntype 2470 12.7\nshow 2470\nok\n", &out), IDOK);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"2470: Edit \"0.0\"", "2470: Edit \"12.7\""}));
+    EXPECT_EQ(OutputField(FieldId::vdmDspUnit), 0);
+    EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 600);
+
+    // The same settings in inches: the margin reads 0.50; a whole inch is typed.
+    std::vector<BYTE> input = buffer;
+    DevmodeFieldPlace unit{};
+    ASSERT_EQ(GetDevmodeFieldPlace(FieldId::vdmDspUnit, &unit), 1);
+    input[unit.offset] = 1;
+    ResetUi();
+    ASSERT_EQ(Play("page 1003\nshow 2470\ntype 2470 1.00\nshow 2470\nok\n", &out, &input), IDOK);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"2470: Edit \"0.50\"", "2470: Edit \"1.00\""}));
+    EXPECT_EQ(OutputField(FieldId::vdmDspUnit), 1);
+    EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 1200);
 }
 
 } // namespace
