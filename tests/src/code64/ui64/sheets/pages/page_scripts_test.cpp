@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ ControlRecord* Control(SettingsContext* context, std::int16_t pageId, std::int16
 }
 
 class PageScriptTest : public UiServicesTest {
+  protected:
+    PageScriptTest() = default;
+    explicit PageScriptTest(TestPrinter printerOfMachine) : UiServicesTest(std::move(printerOfMachine)) {}
+
   protected:
     void SetUp() override {
         UiServicesTest::SetUp();
@@ -149,6 +155,36 @@ TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"2470: Edit \"0.50\"", "2470: Edit \"1.00\""}));
     EXPECT_EQ(OutputField(FieldId::vdmDspUnit), 1);
     EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 1200);
+}
+
+// The demo model's paper rules refuse nothing with an alert (their alerts are notices); a model
+// whose rules refuse A5 as the output paper (an alert with the warning icon) shows that the choice
+// is put back.
+class RefusedPaperTest : public PageScriptTest {
+  protected:
+    // A data file of its own name: the process keeps each compiled model under its data file's path.
+    RefusedPaperTest()
+        : PageScriptTest(
+              TestPrinter{.dataFile = u"VREFUSE1.GRD", .modelAppendix = ReadFixture("paper_refusal.grd")}) {}
+    static std::string ReadFixture(const std::string& name) {
+        std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(RefusedPaperTest, APaperTheRulesRefuseIsPutBackWithTheAlertShown) {
+    DEVMODEW out{};
+    ASSERT_EQ(Play("page 1001\nselect 2023 A4\nok\n", &out), IDOK);
+    const std::int64_t a4 = OutputField(FieldId::vdmOutPaperSize);
+    ResetUi();
+
+    ASSERT_EQ(Play("page 1001\nselect 2023 A4\nselect 2023 A5\nanswer ok\nshow 2023\nok\n", &out), IDOK);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"2023: ComboBox selected \"A4\""}));
+    const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].caption, machine.Printer().name);
+    EXPECT_EQ(OutputField(FieldId::vdmOutPaperSize), a4);
 }
 
 } // namespace
