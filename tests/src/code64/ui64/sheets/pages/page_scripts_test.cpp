@@ -7,6 +7,8 @@
 #include "sheets/entry_points.h"
 #include "sheets/pages/page_dialog.h"
 #include "settings/core/public/fields.h"
+#include "settings/engine/ui.h"
+#include "platform/winresource.h"
 #include "settings/engine/engine.h"
 #include "settings/model/public/rules.h"
 #include "ui/host.h"
@@ -109,6 +111,37 @@ TEST_F(PageScriptTest, TheTableIsBoundOnceToTheFieldsAndTheModel) {
     EXPECT_EQ(AnyFieldChanged(context), 1);
     EXPECT_EQ(paper->field, boundPaper);
     EXPECT_EQ(nameOnPage->field, nameEntry->field);
+}
+
+// A page made from its template with the page procedure: bound and refreshed at once, a deferred
+// alert shown for a control of the page only, and the windows forgotten when the page goes.
+TEST_F(PageScriptTest, APageDialogBindsShowsAlertsAndForgets) {
+    const HMODULE resources = ResDllLoad(context);
+    ASSERT_NE(resources, nullptr);
+    SetContextCurrentPageId(context, 1001);
+    HWND window = CreateDialogParamW(resources, MAKEINTRESOURCEW(1001), nullptr, PageDialogProc,
+                                     reinterpret_cast<LPARAM>(context));
+    ASSERT_NE(window, nullptr);
+    PageRecord* page = FindPageById(context, 1001);
+    ControlRecord* paper = Control(context, 1001, 2017);
+    ASSERT_EQ(page->window, window);
+    ASSERT_NE(paper->window, nullptr);
+    EXPECT_NE(paper->node, nullptr);
+    // The refresh showed the paper size.
+    EXPECT_GE(SendMessageW(paper->window, CB_GETCURSEL, 0, 0), 0);
+
+    const AlertRecord* alert = NodeAlertList(paper->node);
+    ASSERT_NE(alert, nullptr);
+    // (A dialog answers a message with its result slot: what the box showed is what counts.)
+    SendMessageW(window, kDeferredAlertMessage, 4242, reinterpret_cast<LPARAM>(alert));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    SendMessageW(window, kDeferredAlertMessage, 2017, reinterpret_cast<LPARAM>(alert));
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(GetFocus(), paper->window);
+
+    DestroyWindow(window);
+    EXPECT_EQ(page->window, nullptr);
+    EXPECT_EQ(paper->window, nullptr);
 }
 
 TEST_F(PageScriptTest, NothingIsBoundWithoutAContext) {
