@@ -58,6 +58,14 @@ class PageScriptTest : public UiServicesTest {
         return answer;
     }
     static std::vector<std::string> Shown() { return UiScriptShown(); }
+    // What the show steps saw of the choice of each list: the shown lines without the list's lines.
+    static std::vector<std::string> ShownChoices() {
+        std::vector<std::string> choices;
+        for (const std::string& line : UiScriptShown()) {
+            choices.push_back(line.substr(0, line.find(" lines [")));
+        }
+        return choices;
+    }
     // The number of a devmode field in the output devmode of the last play.
     std::int64_t OutputField(FieldId id) const {
         DevmodeFieldPlace place{};
@@ -160,10 +168,14 @@ TEST_F(PageScriptTest, APaperThatTheTrayRefusesMovesTheTray) {
     ASSERT_EQ(
         Play("page 1001\nselect 2007 Tray 2\nshow 2007\nselect 2017 A5\nshow 2017\nshow 2007\nok\n", &out),
         IDOK);
-    const std::vector<std::string> expected = {"2007: ComboBox selected \"Tray 2\"",
-                                               "2017: ComboBox selected \"A5\"",
-                                               "2007: ComboBox selected \"Tray 1\""};
-    EXPECT_EQ(Shown(), expected);
+    const std::vector<std::string> expected = {"2007: ComboBox selected \"Tray 2\" data 3",
+                                               "2017: ComboBox selected \"A5\" data 42",
+                                               "2007: ComboBox selected \"Tray 1\" data 2"};
+    EXPECT_EQ(ShownChoices(), expected);
+    // Tray 2, which refuses A5, is no longer offered.
+    ASSERT_EQ(Shown().size(), 3u);
+    EXPECT_NE(Shown()[0].find("\"Tray 2\" data 3,"), std::string::npos);
+    EXPECT_EQ(Shown()[2].find("\"Tray 2\""), std::string::npos);
     EXPECT_EQ(out.u1.s1.dmPaperSize, 11); // A5
     EXPECT_EQ(out.u1.s1.dmDefaultSource, direct.u1.s1.dmDefaultSource);
     EXPECT_NE(out.u1.s1.dmDefaultSource, 0);
@@ -212,7 +224,7 @@ TEST_F(RefusedPaperTest, APaperTheRulesRefuseIsPutBackWithTheAlertShown) {
     ResetUi();
 
     ASSERT_EQ(Play("page 1001\nselect 2023 A4\nselect 2023 A5\nanswer ok\nshow 2023\nok\n", &out), IDOK);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"2023: ComboBox selected \"A4\""}));
+    EXPECT_EQ(ShownChoices(), (std::vector<std::string>{"2023: ComboBox selected \"A4\" data 41"}));
     const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style & MB_ICONMASK, MB_ICONWARNING);
