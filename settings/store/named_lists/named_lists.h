@@ -149,7 +149,3 @@ int SaveUserSize(SettingsContext* context, int n);
 // fields 915-919 (it is written from them), so it is read in kListModeUserSize through those
 // fields, which keep their values. 1 when read; 0 for n outside 0-9.
 int LoadSrcUserSize(SettingsContext* context, int n);
-// Loads the ten user sizes into their records once per context (change flag
-// kChangeUserSizesLoaded), leaving the settings as they were apart from the ten sizes' fields.
-// Answers 1 (also when they were loaded before); 0 for a null context.
-int LoadAllUserSizes(SettingsContext* context);

@@ -23,6 +23,11 @@ LPWSTR UserSizeKey(LPWSTR buffer, int n, const SettingsContext* context);
 // Saves the current settings as quality set n of the list (its file and its name); 1 when written.
 int SaveQualityByIndex(SettingsContext* context, int n);
 
+// Loads the ten user sizes into their records once per context (change flag
+// kChangeUserSizesLoaded), leaving the settings as they were apart from the ten sizes' fields.
+// Answers 1 (also when they were loaded before); 0 for a null context.
+int LoadAllUserSizes(SettingsContext* context);
+
 // "Count" of the printer section; 0 when absent, negative or not a number.
 int PresetCount(SettingsContext* context);
 

@@ -3,7 +3,8 @@
 
 #include "contexts/apply_sheets.h"
 #include "contexts/environment_ui.h"
-#include "sheets/pages/page_binding.h"
+#include "sheets/pages/page_dialog.h"
+#include "settings/engine/ui.h"
 
 #include "platform/winmodule.h"
 #include "platform/winresource.h"
@@ -78,50 +79,34 @@ int AddDriverPages(SettingsContext* context, std::uint16_t kind) {
     return added;
 }
 
-INT_PTR AddedPageDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR AddedPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, page ? page->lParam : 0);
-        // The driver's pages name their templates by number: the page's id in the page table.
+        auto* context = page ? reinterpret_cast<SettingsContext*>(page->lParam) : nullptr;
+        // The driver's pages name their templates by number: the page's id in the page table. A
+        // template named otherwise is no page of the table.
         const auto templateId = page ? reinterpret_cast<ULONG_PTR>(page->pszTemplate) : 0;
-        if (templateId != 0 && templateId < 0x10000) {
-            BindPageControls(reinterpret_cast<SettingsContext*>(page->lParam),
-                             static_cast<std::int16_t>(templateId), window);
-        }
-        return TRUE;
+        SetContextCurrentPageId(context, templateId < 0x10000 ? static_cast<std::uint16_t>(templateId) : 0);
+        return PageDialogProc(window, message, wParam, reinterpret_cast<LPARAM>(context));
     }
-    if (message == WM_DESTROY) {
+    if (message == WM_NOTIFY && lParam != 0) {
         auto* context = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        for (int i = 0; context && i < ContextPageCount(context); ++i) {
-            PageRecord* page = ContextPageAt(context, i);
-            if (PageWindowOf(page) == window) {
-                UnbindPageControls(page);
+        EngineSheetState* state = ContextSheetState(context);
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (state && code == PSN_APPLY) {
+            state->pageApplied = 1;
+            // From Windows 5.0 on every apply saves at once and reports OK to the common UI.
+            if (IsOsVersion5OrLater()) {
+                ApplyDeviceSheet(context);
             }
+            return TRUE;
         }
-        return FALSE;
-    }
-    if (message != WM_NOTIFY || lParam == 0) {
-        return FALSE;
-    }
-    auto* context = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    EngineSheetState* state = ContextSheetState(context);
-    if (!state) {
-        return FALSE;
-    }
-    const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
-    if (code == PSN_APPLY) {
-        state->pageApplied = 1;
-        // From Windows 5.0 on every apply saves at once and reports OK to the common UI.
-        if (IsOsVersion5OrLater()) {
-            ApplyDeviceSheet(context);
+        if (state && code == PSN_RESET) {
+            state->pageApplied = 0;
+            return TRUE;
         }
-        return TRUE;
     }
-    if (code == PSN_RESET) {
-        state->pageApplied = 0;
-        return TRUE;
-    }
-    return FALSE;
+    return PageDialogProc(window, message, wParam, lParam);
 }
 
 namespace {

@@ -41,9 +41,9 @@ std::vector<std::uint16_t> ChooseSheetPages(std::span<const SheetPage> table, st
 // is not counted: never a failure.
 int AddDriverPages(SettingsContext* context, std::uint16_t kind);
 
-// The least page procedure: answers TRUE to WM_INITDIALOG (keeping the context of the page),
-// and at PSN_APPLY sets the pages' apply flag (and applies the sheet at once), at PSN_RESET
-// clears it.
+// The page procedure the sheet gets: WM_INITDIALOG makes the page of the template id the
+// context's current page and hands the context on; at PSN_APPLY it sets the pages' apply flag (and
+// applies the sheet at once), at PSN_RESET clears it; everything else goes to PageDialogProc.
 INT_PTR AddedPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Loads "compstui.dll" by name and calls its CommonPropertySheetUIW with the arguments; its answer,

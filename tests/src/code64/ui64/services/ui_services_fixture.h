@@ -32,6 +32,10 @@ namespace gryn::test {
 
 class UiServicesTest : public ::testing::Test {
   protected:
+    UiServicesTest() = default;
+    // A machine whose printer is the one given (its model, say, with rules of the test's own).
+    explicit UiServicesTest(TestPrinter printerOfMachine) : machine(std::move(printerOfMachine)) {}
+
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
