@@ -4,6 +4,7 @@
 // are made by the pages' once-per-context set-up and are not here.
 #pragma once
 
+#include "settings/core/public/fields.h"
 #include "settings/core/public/kind_descriptors.h"
 
 #include <cstdint>
@@ -54,8 +55,23 @@ inline constexpr AutoRepeatDescriptor kBalanceUp{kind_descriptor::kAutoRepeat, 3
 // The hidden-function check list: one line for each of the 32 hidden-function switches
 // (vdmHiddenFunc0 to vdmHiddenFunc31), in order; a plain list of field ids without a type word.
 inline constexpr std::uint16_t kHiddenFunctionFields[] = {
-    349, 350, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364,
-    365, 366, 367, 368, 369, 370, 371, 372, 373, 374, 375, 376, 377, 378, 379, 380};
+    FieldNumber(FieldId::vdmHiddenFunc0),  FieldNumber(FieldId::vdmHiddenFunc1),
+    FieldNumber(FieldId::vdmHiddenFunc2),  FieldNumber(FieldId::vdmHiddenFunc3),
+    FieldNumber(FieldId::vdmHiddenFunc4),  FieldNumber(FieldId::vdmHiddenFunc5),
+    FieldNumber(FieldId::vdmHiddenFunc6),  FieldNumber(FieldId::vdmHiddenFunc7),
+    FieldNumber(FieldId::vdmHiddenFunc8),  FieldNumber(FieldId::vdmHiddenFunc9),
+    FieldNumber(FieldId::vdmHiddenFunc10), FieldNumber(FieldId::vdmHiddenFunc11),
+    FieldNumber(FieldId::vdmHiddenFunc12), FieldNumber(FieldId::vdmHiddenFunc13),
+    FieldNumber(FieldId::vdmHiddenFunc14), FieldNumber(FieldId::vdmHiddenFunc15),
+    FieldNumber(FieldId::vdmHiddenFunc16), FieldNumber(FieldId::vdmHiddenFunc17),
+    FieldNumber(FieldId::vdmHiddenFunc18), FieldNumber(FieldId::vdmHiddenFunc19),
+    FieldNumber(FieldId::vdmHiddenFunc20), FieldNumber(FieldId::vdmHiddenFunc21),
+    FieldNumber(FieldId::vdmHiddenFunc22), FieldNumber(FieldId::vdmHiddenFunc23),
+    FieldNumber(FieldId::vdmHiddenFunc24), FieldNumber(FieldId::vdmHiddenFunc25),
+    FieldNumber(FieldId::vdmHiddenFunc26), FieldNumber(FieldId::vdmHiddenFunc27),
+    FieldNumber(FieldId::vdmHiddenFunc28), FieldNumber(FieldId::vdmHiddenFunc29),
+    FieldNumber(FieldId::vdmHiddenFunc30), FieldNumber(FieldId::vdmHiddenFunc31),
+};
 
 struct ControlDescriptor {
     std::uint16_t pageId;

@@ -396,6 +396,7 @@ constexpr UINT SIF_RANGE = 0x1;
 constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
 constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
 constexpr WPARAM ESB_ENABLE_BOTH = 0;
+constexpr WPARAM ESB_DISABLE_BOTH = 3;
 
 // A rectangle in pixels and the drawing surface a painted window draws on.
 struct RECT {

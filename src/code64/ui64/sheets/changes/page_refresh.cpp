@@ -1,5 +1,7 @@
 #include "sheets/changes/page_refresh.h"
 
+#include "sheets/changes/value_changes.h"
+
 #include "contexts/control_states.h"
 #include "contexts/field_access.h"
 #include "lists/named_lists_ui.h"
@@ -46,17 +48,8 @@ constexpr std::uint32_t kNoListRebuild = 0x04000000;
 constexpr std::uint32_t kLockedBySettingLock = 0x1;
 constexpr std::uint32_t kSkipListRebuild = 0x2;
 
-// The preset options of vdmPresetNo.
-constexpr std::uint64_t kFirstPresetOption = 119;
-constexpr std::uint64_t kNoPresetOption = 118;
-
 // The information icon beside a control.
 constexpr int kIconSize = 20;
-
-// A spin is a scroll bar: both its arrows follow the control's access.
-constexpr UINT kScrollEnableArrows = 0x00E4;
-constexpr WPARAM kArrowsEnableBoth = 0;
-constexpr WPARAM kArrowsDisableBoth = 3;
 
 std::uint16_t Visibility(const ControlRecord* control) {
     return control->state & kVisibilityBits;
@@ -265,8 +258,7 @@ void ApplyAccess(SettingsContext* context, const PageRecord* page, ControlRecord
         if (!(control->controlId == kKeptEnabledControl && access != 0)) {
             EnableWindow(window, access == 0 ? TRUE : FALSE);
             if (control->kind == kKindSpin) {
-                SendMessageW(window, kScrollEnableArrows,
-                             access == 0 ? kArrowsEnableBoth : kArrowsDisableBoth, 0);
+                SendMessageW(window, SBM_ENABLE_ARROWS, access == 0 ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH, 0);
             }
             if (control->kind == kKindIconList || control->kind == kKindImageList) {
                 InvalidateRect(window, nullptr, TRUE);

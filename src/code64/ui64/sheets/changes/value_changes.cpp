@@ -28,8 +28,6 @@ constexpr std::uint16_t kButtonsOkCancel = 1;
 constexpr std::uint16_t kIconInformation = 0x40;
 constexpr int kAnswerOk = 1;
 // The preset option of vdmPresetNo: 119 + n selects stored preset n, 118 none.
-constexpr std::uint64_t kFirstPresetOption = 119;
-constexpr std::uint64_t kNoPresetOption = 118;
 constexpr int kPresetCount = 16;
 // Options of the print method and the texts of the alerts that never refuse under them.
 constexpr std::uint64_t kPrintMethodStored = 56;

@@ -14,6 +14,10 @@ struct AlertRecord;
 
 namespace gryn::ui {
 
+// The preset options of vdmPresetNo: stored preset n is option 119 + n (n 0-15); 118 is no preset.
+inline constexpr std::uint64_t kFirstPresetOption = 119;
+inline constexpr std::uint64_t kNoPresetOption = 118;
+
 // Private page message: show an alert later (wParam the control id, lParam the AlertRecord). A
 // numeric entry's alert is posted so that it does not interrupt typing.
 inline constexpr UINT kDeferredAlertMessage = 0x8001;
