@@ -17,6 +17,8 @@ void UpdatePopupTip(SettingsContext* context, const ControlRecord* control, HWND
     }
 }
 
+void PageTipTimer(SettingsContext*, HWND) {}
+
 LRESULT InfoIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDCLASSEXW staticClass{};
     staticClass.cbSize = sizeof staticClass;

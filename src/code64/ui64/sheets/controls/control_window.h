@@ -13,6 +13,10 @@ namespace gryn::ui {
 // removed (a pending one stays pending).
 void UpdatePopupTip(SettingsContext* context, const ControlRecord* control, HWND pageWindow, int x, int y);
 
+// The page window's timer (any id): a pending tip is shown when the pointer is still over its
+// control and the focus is on the same page.
+void PageTipTimer(SettingsContext* context, HWND pageWindow);
+
 // The window procedure of an information icon (a bitmap static beside a control, the control
 // record its user data): a static window's own handling.
 LRESULT InfoIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
