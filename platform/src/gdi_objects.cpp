@@ -1,4 +1,5 @@
-// The window system's graphics objects of the process: solid brushes by handle.
+// The window system's graphics objects of the process: solid brushes by handle, and the stock
+// null brush.
 #include "platform/wingdi.h"
 
 #include "platform/winbase.h"
@@ -13,14 +14,22 @@ namespace {
 struct GdiObject {
     DWORD type;
     COLORREF color;
+    UINT style = BS_SOLID;
 };
 
-// Live objects by handle value. Handle values are never reused within a process, so a handle
-// kept after its deletion never finds a later object.
+// The stock null brush's handle lies below the first one made; it lives as long as the process.
+constexpr std::uintptr_t kNullBrushHandle = 0x1000;
+
+// Live objects by handle value, the stock objects among them. Handle values are never reused
+// within a process, so a handle kept after its deletion never finds a later object.
 std::mutex g_lock;
-std::unordered_map<std::uintptr_t, GdiObject> g_objects;
-std::uintptr_t g_lastHandle = 0x1000;
+std::unordered_map<std::uintptr_t, GdiObject> g_objects{{kNullBrushHandle, GdiObject{OBJ_BRUSH, 0, BS_NULL}}};
+std::uintptr_t g_lastHandle = kNullBrushHandle;
 constexpr std::size_t kMaxObjects = 10000;
+
+bool IsStockObject(std::uintptr_t handle) {
+    return handle == kNullBrushHandle;
+}
 
 } // namespace
 
@@ -34,9 +43,18 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     return reinterpret_cast<HBRUSH>(g_lastHandle);
 }
 
+HGDIOBJ GetStockObject(int i) {
+    return i == NULL_BRUSH ? reinterpret_cast<HGDIOBJ>(kNullBrushHandle) : nullptr;
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!object || g_objects.erase(reinterpret_cast<std::uintptr_t>(object)) == 0) {
+    const auto handle = reinterpret_cast<std::uintptr_t>(object);
+    // Deleting a stock object does no harm: it stays.
+    if (IsStockObject(handle)) {
+        return TRUE;
+    }
+    if (!object || g_objects.erase(handle) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -64,7 +82,7 @@ int GetObjectW(HGDIOBJ object, int c, LPVOID buffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const LOGBRUSH brush{BS_SOLID, found->second.color, 0};
+    const LOGBRUSH brush{found->second.style, found->second.color, 0};
     std::memcpy(buffer, &brush, sizeof brush);
     return size;
 }

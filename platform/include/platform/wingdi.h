@@ -13,16 +13,23 @@ using HBRUSH = HGDIOBJ;
 // Object types of GetObjectType.
 constexpr DWORD OBJ_BRUSH = 2;
 
+// The stock objects of GetStockObject: the null (hollow) brush, which paints nothing.
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+
 // A new solid brush of the colour (0x00BBGGRR); null when the process's object table is full.
 // The caller deletes it with DeleteObject.
 PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
+// The process's stock object of the index (NULL_BRUSH), never to be deleted: DeleteObject
+// answers TRUE for it and it stays. Null for an index that is none.
+PLATFORM_API HGDIOBJ GetStockObject(int i);
 // Deletes the object; FALSE (last error ERROR_INVALID_HANDLE) for null or a handle that is no
 // live object, e.g. one already deleted.
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 // The type of a live object (OBJ_BRUSH); 0 for null or a handle that is no live object.
 PLATFORM_API DWORD GetObjectType(HGDIOBJ object);
 
-// What a brush is made of: a solid brush's style and colour.
+// What a brush is made of: its style (solid, or null for the stock null brush) and colour.
 struct LOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor;
@@ -30,6 +37,7 @@ struct LOGBRUSH {
 };
 static_assert(sizeof(LOGBRUSH) == 16);
 constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
 // Copies what the object is made of (a brush: its LOGBRUSH) into the buffer of c bytes and
 // answers the bytes copied; with a null buffer, the bytes it needs. 0 for a handle that is no
 // live object or a buffer too small.

@@ -342,6 +342,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
+        // The null brush paints nothing.
+        if (brush.lbStyle == BS_NULL) {
+            return 1;
+        }
         color = brush.lbColor;
     }
     FillColor(hDC, *lprc, color);

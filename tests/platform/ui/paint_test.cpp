@@ -259,6 +259,34 @@ TEST_F(PaintTest, ChildrenPaintOverTheirParentAndGetDcDrawsAtOnce) {
     EXPECT_EQ(FillRect(reinterpret_cast<HDC>(0x55), &all, GetSysColorBrush(COLOR_WINDOW)), 0);
 }
 
+// The stock null brush is a brush that paints nothing and outlives its deletion.
+TEST_F(PaintTest, TheStockNullBrushPaintsNothingAndStays) {
+    HBRUSH hollow = GetStockObject(NULL_BRUSH);
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), hollow);
+    EXPECT_EQ(GetStockObject(-1), nullptr);
+    EXPECT_EQ(GetObjectType(hollow), OBJ_BRUSH);
+    LOGBRUSH brush{};
+    ASSERT_EQ(GetObjectW(hollow, sizeof brush, &brush), static_cast<int>(sizeof brush));
+    EXPECT_EQ(brush.lbStyle, BS_NULL);
+
+    // A window painted red keeps its red under a fill with the null brush.
+    HWND window = Make(WS_POPUP | WS_VISIBLE, {0, 0, 20, 20});
+    fills[window] = 0x0000FF;
+    gryn::ui::WindowPicture picture;
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(window, &picture));
+    HDC hdc = GetDC(window);
+    const RECT all{0, 0, 20, 20};
+    EXPECT_EQ(FillRect(hdc, &all, hollow), 1);
+    ReleaseDC(window, hdc);
+    fills[window] = -1;
+    ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(window, &picture));
+    EXPECT_EQ(picture.pixels[0], 0xFF0000u) << "the red stays under the null brush";
+
+    EXPECT_EQ(DeleteObject(hollow), TRUE);
+    EXPECT_EQ(GetObjectType(hollow), OBJ_BRUSH);
+}
+
 TEST_F(PaintTest, DrawTextDrawsOneLineInTheTextColourWithoutKeyMarksAndCutWithAnEllipsis) {
     HWND window = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 60});
     fills[window] = -1;

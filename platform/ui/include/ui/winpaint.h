@@ -90,8 +90,8 @@ UI_API HBRUSH GetSysColorBrush(int nIndex);
 constexpr int SM_CXHSCROLL = 21;
 UI_API int GetSystemMetrics(int nIndex);
 // Fills the rectangle (client coordinates) within the context's clip with the brush: a solid
-// brush, or a system colour index plus one in place of a brush. 0 for an unknown context, a null
-// rectangle or a brush that is neither.
+// brush (the null brush paints nothing), or a system colour index plus one in place of a brush.
+// 0 for an unknown context, a null rectangle or a brush that is neither.
 UI_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 
 // ---- Drawing on a device context ----

@@ -1,5 +1,6 @@
 // The re-initialisation of fixed lists of controls after another page changed their data, and
 // the masking of secret controls.
+#include "sheets/changes/value_changes.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/item_support.h"
 #include "sheets/items/page_items.h"
@@ -27,8 +28,6 @@ constexpr PageControlPair kPresetControls[] = {
     {1005, 2109}, {1005, 2391}, {1042, 2713}, {1042, 2733},
 };
 constexpr int kPresetLists = 2;
-// The option of the first preset.
-constexpr std::uint64_t kFirstPresetOption = 119;
 
 constexpr std::int16_t kStampPage = 1003;
 constexpr std::int16_t kWatermarkList = 2089;

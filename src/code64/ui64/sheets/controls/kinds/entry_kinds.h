@@ -71,7 +71,9 @@ std::int64_t SpinMessage(SettingsContext* context, PageRecord* page, ControlReco
 // for kind 84 takes the bar's visual style away; 1. Show puts the field's value at the bar (kind
 // 84 mirrored when a feature module asks, and painted). The message handler steps the value at
 // the bar's WM_HSCROLL within its range and writes it through the rules, then refreshes the page;
-// 1, else 0.
+// 1, else 0. A kind-84 bar with a track bitmap answers WM_CTLCOLORSCROLLBAR for its own window
+// (lParam) with the stock null brush in the page's message result, so that nothing is painted
+// under its track; 1, else 0.
 std::int64_t InitScrollBar(SettingsContext* context, PageRecord* page, ControlRecord* control);
 std::int64_t ShowScrollBarValue(SettingsContext* context, PageRecord* page, ControlRecord* control);
 std::int64_t ShowPaintedScrollBar(SettingsContext* context, PageRecord* page, ControlRecord* control);

@@ -42,6 +42,18 @@ const ScrollStepsDescriptor* ScrollSteps(const ControlRecord* control) {
     return steps && steps->trackBitmapId != 0 ? steps : nullptr;
 }
 
+// The colour request of a painted bar with a track bitmap (lParam its window): the bar paints its
+// own track, so the dialog's result is the stock null brush. 1, else 0.
+std::int64_t AnswerTrackColour(const PageRecord* page, const ControlRecord* control, LPARAM lParam) {
+    if (!control || control->kind != kKindPaintedBar || !control->window ||
+        reinterpret_cast<HWND>(lParam) != control->window || !ScrollSteps(control) || !page ||
+        !page->window) {
+        return 0;
+    }
+    SetWindowLongPtrW(page->window, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(GetStockObject(NULL_BRUSH)));
+    return 1;
+}
+
 struct BarRange {
     int low;
     int high;
@@ -226,6 +238,9 @@ std::int64_t ShowPaintedScrollBar(SettingsContext* context, PageRecord* page, Co
 
 std::int64_t ScrollBarMessage(SettingsContext* context, PageRecord* page, ControlRecord* control,
                               UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSCROLLBAR) {
+        return AnswerTrackColour(page, control, lParam);
+    }
     if (!control || message != WM_HSCROLL || !control->window ||
         reinterpret_cast<HWND>(lParam) != control->window || IsDisabled(control) || !control->field) {
         return 0;

@@ -424,6 +424,33 @@ TEST_F(EntryKindsTest, MirroredPaintedBarRunsTheOtherWay) {
     EXPECT_EQ(PressScrollBarArrow(context, Add(2280, 82, kNoField, u"ScrollBar"), MAKELPARAM(3, 5)), nullptr);
 }
 
+// A painted bar with a track bitmap paints its track itself: its colour request leaves the stock
+// null brush in the page's result. A bar without a bitmap, a plain bar and another window's
+// request are not its to answer.
+TEST_F(EntryKindsTest, APaintedBarWithATrackBitmapAnswersTheNullBrush) {
+    ControlRecord* painted = Add(2264, 84, FieldId::vdmBrightness, u"ScrollBar");
+    ControlRecord* bare = Add(2273, 84, FieldId::vdmScaleH, u"ScrollBar");
+    ControlRecord* plain = Add(2270, 82, FieldId::vdmScaleV, u"ScrollBar");
+    const ScrollStepsDescriptor withBitmap{3, 1, 10, 9};
+    const ScrollStepsDescriptor withoutBitmap{3, 1, 10, 0};
+    painted->descriptor = &withBitmap.type;
+    bare->descriptor = &withoutBitmap.type;
+    plain->descriptor = &withBitmap.type;
+    const auto ask = [&](ControlRecord* control, HWND bar) {
+        SetWindowLongPtrW(pageWindow, DWLP_MSGRESULT, 0);
+        return ControlMessage(context, &page, control, WM_CTLCOLORSCROLLBAR, 0,
+                              reinterpret_cast<LPARAM>(bar));
+    };
+
+    EXPECT_EQ(ask(painted, painted->window), 1);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetWindowLongPtrW(pageWindow, DWLP_MSGRESULT)),
+              GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(ask(painted, bare->window), 0);
+    EXPECT_EQ(ask(bare, bare->window), 0);
+    EXPECT_EQ(ask(plain, plain->window), 0);
+    EXPECT_EQ(GetWindowLongPtrW(pageWindow, DWLP_MSGRESULT), 0);
+}
+
 // The context and bar a painted bar's window paints with, as the pages' window procedure does.
 SettingsContext* g_paintContext = nullptr;
 ControlRecord* g_paintBar = nullptr;
