@@ -1,5 +1,5 @@
 // The page procedure's sub-dialogs, apply and extra buttons on a model with rules of the tests'
-// own (fixtures/models/page_dialog_rules.grd): monochrome on the preset page opens the sort
+// own (fixtures/models/page_dialog_rules.grd): Letter as the output paper opens the sort
 // sub-dialog, and the preset page's own rules refuse an apply while the output paper is A5.
 #include "machine_fixture.h"
 #include "ui_library_policy.h"
@@ -9,6 +9,7 @@
 #include "sheets/pages/page_dialog.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/context.h"
+#include "settings/core/field_dictionary.h"
 #include "settings/core/feature_module.h"
 #include "settings/core/image.h"
 #include "settings/core/public/fields.h"
@@ -20,6 +21,8 @@
 #include "settings/store/public/named_lists.h"
 #include "settings/store/modules/feature_modules.h"
 #include "names/feature_event_codes.h"
+#include "platform/winbase.h"
+#include "platform/winfile.h"
 #include "platform/winresource.h"
 #include "ui/host.h"
 #include "ui/prsht.h"
@@ -144,9 +147,9 @@ class PageDialogTest : public ::testing::Test {
         return value;
     }
 
-    // The preset page made as a page of a stand-in sheet (a window that records PSM_CHANGED), its
-    // relayout run.
-    HWND MakePresetPage() {
+    // The page (the preset page unless another is named) made as a page of a stand-in sheet (a window that
+    // records PSM_CHANGED), its relayout run.
+    HWND MakePresetPage(std::int16_t pageId = 1001) {
         WNDCLASSEXW sheetClass{};
         sheetClass.cbSize = sizeof sheetClass;
         sheetClass.lpfnWndProc = SheetStandIn;
@@ -155,8 +158,8 @@ class PageDialogTest : public ::testing::Test {
         sheet = CreateWindowExW(0, u"PageDialogTestSheet", u"Sheet", WS_POPUP | WS_VISIBLE, 0, 0, 700, 600,
                                 nullptr, nullptr, nullptr, nullptr);
         EXPECT_NE(sheet, nullptr);
-        SetContextCurrentPageId(context, 1001);
-        HWND page = CreateDialogParamW(ResDllLoad(context), MAKEINTRESOURCEW(1001), sheet, PageDialogProc,
+        SetContextCurrentPageId(context, static_cast<std::uint16_t>(pageId));
+        HWND page = CreateDialogParamW(ResDllLoad(context), MAKEINTRESOURCEW(pageId), sheet, PageDialogProc,
                                        reinterpret_cast<LPARAM>(context));
         RunQueue();
         return page;
@@ -167,9 +170,17 @@ class PageDialogTest : public ::testing::Test {
             DispatchMessageW(&msg);
         }
     }
+    // The settings image; the places of the font tables, which hold handles of the context's font
+    // blocks (a copy of a table gets a handle of its own), are left out.
     std::vector<BYTE> Image() const {
         const SettingsImage* image = GetSettingsImage(context);
-        return std::vector<BYTE>(image->bytes, image->bytes + sizeof image->bytes);
+        std::vector<BYTE> bytes(image->bytes, image->bytes + sizeof image->bytes);
+        for (FieldId handle : {FieldId::vdmFontTable, FieldId::vdmDeviceFont, FieldId::vdmOptionFont,
+                               FieldId::vdmInstOptionFont}) {
+            const FieldDescriptor* d = FindField(context, handle);
+            std::fill_n(bytes.begin() + kDevmodeSize + d->offset, 4, BYTE{0});
+        }
+        return bytes;
     }
 
     PrinterMachine machine;
@@ -193,8 +204,9 @@ TEST_F(PageDialogTest, ASubDialogsCancelPutsTheSettingsBackAndItsOkKeepsThem) {
     ASSERT_TRUE(SetUiScript("dialog 1014\ncheck 2186 on\nshow 2186\ncancel\n", &failure));
     EXPECT_EQ(OpenPageSubDialog(context, 4, 1014, page), IDCANCEL);
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
-    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2186: Button \"Rotate\" checked"}));
+    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2186: Button \"Option 2\" checked"}));
     EXPECT_TRUE(Image() == before) << "every byte of the settings as before";
+
     EXPECT_EQ(CountOf(FeatureEvent::kSubDialogCancelled), 1);
     EXPECT_EQ(CountOf(FeatureEvent::kSubDialogAccepted), 0);
     EXPECT_TRUE(g_changed.empty());
@@ -217,10 +229,11 @@ TEST_F(PageDialogTest, ASubDialogsCancelPutsTheSettingsBackAndItsOkKeepsThem) {
     DestroyWindow(sheet);
 }
 
-// On the sheet, the user's choice of monochrome opens the sort sub-dialog: cancelling it writes
-// the same devmode as leaving it alone; its OK writes the sort chosen in it.
+// On the sheet, the user's choice of Letter as the output paper opens the sort sub-dialog: cancelling it
+// writes the same devmode as leaving it alone; its OK writes the sort chosen in it.
 TEST_F(PageDialogTest, TheSubDialogARuleOpensOnTheSheet) {
-    const std::string open = "page 1001\nshow 2013\nselect 2013 Black & White\ndialog 1014\n";
+    // (A4 first: the sheet's OK keeps Letter for the next sheet.)
+    const std::string open = "page 1001\nselect 2023 A4\nselect 2023 Letter\ndialog 1014\n";
     ASSERT_EQ(Play(open + "cancel\nok\n"), IDOK);
     const std::vector<BYTE> untouched = output;
     const std::int64_t standard = OutputField(FieldId::vdmSortType);
@@ -280,7 +293,9 @@ TEST_F(PageDialogTest, TheRelayoutFitsTheControlsIntoThePage) {
     GetWindowRect(far, &moved);
     EXPECT_LE(moved.right - frame.left, client.right - 3);
     EXPECT_TRUE(IsWindowEnabled(page));
-    EXPECT_TRUE(DrawWindowToPng(page, ::testing::TempDir() + "relayout-1001.png"));
+    ShowWindow(page, SW_SHOW);
+    std::string why;
+    EXPECT_TRUE(DrawWindowToPng(page, ::testing::TempDir() + "relayout-1001.png", &why)) << why;
     DestroyWindow(sheet);
 }
 
@@ -288,7 +303,7 @@ TEST_F(PageDialogTest, TheRelayoutFitsTheControlsIntoThePage) {
 // and another preset's name the user does not want overwritten stop it with nothing saved; a new
 // name with no preset selected is saved as a new preset, and the sheet's OK is pressed.
 TEST_F(PageDialogTest, TheOverwriteButtonChecksTheNameBeforeItSaves) {
-    HWND page = MakePresetPage();
+    HWND page = MakePresetPage(1003);
     ASSERT_NE(page, nullptr);
     const std::u16string section = PrinterNameOf(context);
     const std::u16string ini = ContextIniPath(context);
@@ -310,10 +325,12 @@ TEST_F(PageDialogTest, TheOverwriteButtonChecksTheNameBeforeItSaves) {
         {u"Mine", 118, 10032, MB_YESNO, 2, false},
         {u"Brand new", 118, 0, 0, 3, true},
     };
+    // The settings INI's folder is made by the first use of the sheets.
+    CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.name));
-        ResetUi();
         g_pressed.clear();
+        const std::size_t shown = RecordedMessageBoxes().size();
         ASSERT_TRUE(IniWriteString(section.c_str(), u"Count", u"2", ini.c_str()));
         IniWriteString(section.c_str(), u"PresetList0Name", u"Factory", ini.c_str());
         IniWriteString(section.c_str(), u"PresetList1Name", u"Mine", ini.c_str());
@@ -324,7 +341,8 @@ TEST_F(PageDialogTest, TheOverwriteButtonChecksTheNameBeforeItSaves) {
         }
         SendMessageW(page, WM_COMMAND, 22222, 0);
         RunQueue();
-        const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+        std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+        boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(shown));
         ASSERT_EQ(boxes.size(), c.message == 0 ? 0u : 1u);
         if (c.message != 0) {
             EXPECT_EQ(boxes[0].text, text(c.message));
