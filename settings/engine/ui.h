@@ -30,6 +30,7 @@ struct SettingsImage;
 struct FieldDescriptor;
 struct UiEntry;
 struct UiOption;
+struct RECT; // the window system's rectangle (ui/winuser.h)
 
 // --- Defaults of the user-interface library's contexts.
 
@@ -558,6 +559,7 @@ struct EnginePageState {
     std::int32_t pictureAdjust[6];   // colour adjustments of the preview being drawn (50 neutral)
     std::uint32_t pictureBackground; // background colour of the preview pictures
     std::int32_t packInstallRunning; // 1 while a pack install runs: the option dialog hides Cancel
+    std::int32_t pictureOverride;    // 1 once a module gave a preview picture its own adjustment
 };
 // The page-engine state of the context; null for a null context.
 EnginePageState* ContextPageState(SettingsContext* context);
@@ -795,3 +797,56 @@ int AskControlRange(SettingsContext* context, const ControlRecord* control, std:
 int AskTwoDecimalCompare(SettingsContext* context, const ControlRecord* control);
 // Event 58: 1 when a module runs the control's scroll bar mirrored, else 0.
 int AskMirroredScrollBar(SettingsContext* context, const ControlRecord* control);
+
+// --- The page engine's notices to the feature modules, and its lookups.
+
+// The UI entry of a model entry (a page's own entry, whose rules are checked on apply); null for
+// an entry without one or a context without a compiled model.
+UiEntry* NodeOfModelEntry(SettingsContext* context, std::int16_t entryId);
+// Events 34 and 35: the sub-dialog opened from the page was cancelled (accepted 0) or accepted.
+void SendSubDialogClosed(SettingsContext* context, const PageRecord* page, int accepted);
+// Event 56: the offset a module gives the control's picture of the option value; 0xFFFF when none
+// answers.
+std::int64_t AskPreviewPictureOffset(SettingsContext* context, const ControlRecord* control,
+                                     std::uint16_t value);
+// Event 7: a preview picture whose option bitmap lies on a sheet of paper (the sheet's size in
+// picture pixels) is being drawn; the modules draw their overlay over it.
+struct PictureOverlayEvent {
+    ControlRecord* control;
+    std::int32_t sheetWidth;
+    std::int32_t sheetHeight;
+    HDC dc;                    // the surface drawn on, or null for the control's window
+    const RECT* rect;          // the picture's rectangle on it
+    std::int32_t placementRow; // the bitmap's row of the placement table, 0 when it has none
+};
+// Event 14: the hidden gesture on a control (Ctrl+Shift+right double click); event 25: a
+// sub-dialog's closing command on a page without a check of its own; event 29: a picture without
+// a control id is painted.
+struct PageControlEvent {
+    PageRecord* page;
+    ControlRecord* control;
+};
+struct PageCommandEvent {
+    PageRecord* page;
+    ControlRecord* control;
+    std::uint32_t command;
+};
+struct PicturePaintEvent {
+    ControlRecord* control;
+    const RECT* rect;
+    std::int64_t answer;
+};
+// 1 when the tray lock bit is set; 0 otherwise and without settings.
+int IsContextTrayLocked(const SettingsContext* context);
+// Makes the whole current image the locked defaults (SaveCurrentAsLockDefault) and saves it as
+// the default section as well; 1 when both were written.
+int SaveCurrentAsLockedDefaults(SettingsContext* context);
+// 1 when the file at the path opens and reads as a bitmap file the pages can show (it is closed
+// again); 0 otherwise and for null.
+int IsUsableBitmapFile(LPCWSTR path);
+// The chapter limits asked of the feature modules (event 12) while the context has no chapter
+// table yet (the chapter module makes the table itself when it is first used).
+void EnsureChapterLimits(SettingsContext* context);
+// The node's alternative number (0 for none or null): a picture of an entry with alternative 1
+// shows its current option alone.
+std::int16_t NodeAlternative(const UiEntry* node);

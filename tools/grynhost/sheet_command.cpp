@@ -42,6 +42,8 @@ const char kSheetUsage[] =
     "                                 start with '#' are skipped; IDs are decimal or 0x hexadecimal.\n"
     "                                 Available now:\n"
     "                                   page ID        show the page of dialog template ID\n"
+    "                                   dialog ID      the sub-dialog of template ID is up (the\n"
+    "                                                  steps after it act on it)\n"
     "                                   click ID       click the button ID (the page's, else the\n"
     "                                                  sheet's: 1 OK, 2 Cancel, 0x3021 Apply)\n"
     "                                   ok | cancel | apply   press the sheet's button\n"

@@ -268,13 +268,18 @@ namespace {
 // The script's view of a modal dialog: its controls, OK and Cancel as its keys press them.
 class DialogTarget final : public gryn::ui::detail::ModalTarget {
   public:
-    explicit DialogTarget(HWND dialog) : dialog_(dialog) {}
+    DialogTarget(HWND dialog, int templateId) : dialog_(dialog), templateId_(templateId) {}
     HWND Root() const override { return dialog_; }
     HWND FindControl(int id) override { return GetDlgItem(dialog_, id); }
     std::string Ok() override { return Press(IDOK); }
     std::string Cancel() override { return Press(IDCANCEL); }
     std::string Apply() override { return "a dialog has no Apply button"; }
     std::string Page(int) override { return "a dialog has no pages"; }
+    std::string Dialog(int id) override {
+        return id == templateId_
+                   ? std::string()
+                   : "dialog " + std::to_string(templateId_) + " is open, not " + std::to_string(id);
+    }
     std::string Answer(int) override { return "no message box is up"; }
     bool Done() const override { return IsEnded(dialog_); }
     void ForceCancel() override {
@@ -297,6 +302,7 @@ class DialogTarget final : public gryn::ui::detail::ModalTarget {
         return {};
     }
     HWND dialog_;
+    int templateId_; // 0 for a template named by text
 };
 
 } // namespace
@@ -315,7 +321,8 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
     if (!IsEnded(dialog)) {
         ShowWindow(dialog, SW_SHOWNORMAL);
     }
-    DialogTarget target(dialog);
+    const auto name = reinterpret_cast<ULONG_PTR>(lpTemplateName);
+    DialogTarget target(dialog, name < 0x10000 ? static_cast<int>(name) : 0);
     gryn::ui::detail::RunModalLoop(target);
     INT_PTR result = IDCANCEL;
     {

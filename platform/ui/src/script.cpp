@@ -34,7 +34,8 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},       {"click", Operands:
                            {"type", Operands::NumberOption}, {"show", Operands::Number},
                            {"answer", Operands::Number},     {"wait", Operands::Number},
                            {"ok", Operands::None},           {"png", Operands::Text},
-                           {"cancel", Operands::None},       {"apply", Operands::None}};
+                           {"cancel", Operands::None},       {"apply", Operands::None},
+                           {"dialog", Operands::Number}};
 
 struct AnswerName {
     const char* name;
@@ -221,6 +222,8 @@ void TakeStep(ModalTarget& target) {
         error = target.Apply();
     } else if (step.verb == "page") {
         error = target.Page(id);
+    } else if (step.verb == "dialog") {
+        error = target.Dialog(id);
     } else if (step.verb == "answer") {
         error = target.Answer(id);
     } else if (step.verb == "wait") {

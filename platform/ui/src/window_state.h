@@ -164,6 +164,8 @@ class ModalTarget {
     virtual std::string Cancel() = 0;
     virtual std::string Apply() = 0;
     virtual std::string Page(int id) = 0;
+    // The dialog of the template id is the one whose loop this is (the steps after it act on it).
+    virtual std::string Dialog(int id) { return "no dialog " + std::to_string(id) + " is open"; }
     // An answer to the message box, for a box's loop.
     virtual std::string Answer(int answer) = 0;
     virtual bool Done() const = 0;

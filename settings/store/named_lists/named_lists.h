@@ -69,11 +69,6 @@ int IsFileInFolder(LPCWSTR path, LPCWSTR folder);
 
 // The printer section of the settings INI (PrinterNameOf).
 LPCWSTR IniSectionOf(SettingsContext* context);
-// Appends a preset as entry "Count" (path, name and comment keys), then "Count" := n + 1, and
-// frees the preset snapshots. Line breaks of the name and comment become blanks. Answers 1; 0
-// (nothing written) for a null context or file, a file path with a line break, or when a write
-// fails. Null name or comment are stored empty.
-int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPCWSTR comment);
 // "Count" := "0" and frees the preset snapshots; the entries' keys stay. 1, or 0 when the write
 // fails or for a null context.
 int ResetIniListCount(SettingsContext* context);

@@ -30,6 +30,11 @@ int LoadAllUserSizes(SettingsContext* context);
 
 // "Count" of the printer section; 0 when absent, negative or not a number.
 int PresetCount(SettingsContext* context);
+// Appends a preset as entry "Count" (path, name and comment keys), then "Count" := n + 1, and
+// frees the preset snapshots. Line breaks of the name and comment become blanks. Answers 1; 0
+// (nothing written) for a null context or file, a file path with a line break, or when a write
+// fails. Null name or comment are stored empty.
+int AppendIniListEntry(SettingsContext* context, LPCWSTR file, LPCWSTR name, LPCWSTR comment);
 
 // "QualityCount" of the printer section; 0 when absent, negative or not a number.
 int QualityCount(SettingsContext* context);

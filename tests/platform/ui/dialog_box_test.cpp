@@ -94,6 +94,7 @@ class DialogBoxTest : public ::testing::Test {
 
 TEST_F(DialogBoxTest, ModalLoopRunsMessagesThenTheScriptUntilEndDialog) {
     const INT_PTR result = Run("# the user\n"
+                               "dialog 100\n"
                                "wait 500\n"
                                "click 10\n"
                                "answer no\n"
@@ -120,9 +121,13 @@ TEST_F(DialogBoxTest, StepsTheUserCouldNotTakeFailTheScriptAtTheirLine) {
         const char* step;
         const char* message;
     } cases[] = {
-        {"click 14", "click: control 14 is hidden"},    {"click 15", "click: control 15 is disabled"},
-        {"click 99", "click: control 99 is not there"}, {"apply", "apply: a dialog has no Apply button"},
-        {"page 200", "page: a dialog has no pages"},    {"answer yes", "answer: no message box is up"},
+        {"click 14", "click: control 14 is hidden"},
+        {"click 15", "click: control 15 is disabled"},
+        {"click 99", "click: control 99 is not there"},
+        {"apply", "apply: a dialog has no Apply button"},
+        {"page 200", "page: a dialog has no pages"},
+        {"answer yes", "answer: no message box is up"},
+        {"dialog 101", "dialog: dialog 100 is open, not 101"},
     };
     for (bool ends : {true, false}) {
         for (const auto& c : cases) {

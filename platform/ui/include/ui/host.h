@@ -51,6 +51,8 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 // (a dialog box, a property sheet, a message box) whenever it has nothing left to do (no message
 // queued, no timer due). Blank lines and lines starting with '#' are skipped. Statements:
 //   page ID     shows the sheet's page of that dialog template id
+//   dialog ID   the modal dialog of that template id (a sub-dialog a step opened) is the one up;
+//               the steps after it act on it. Fails when another window takes the steps
 //   click ID    clicks the button of that control id (on a sheet: on the page shown, else the
 //               sheet's own buttons: 1 OK, 2 Cancel, 0x3021 Apply); the button takes the focus
 //   check ID on|off   clicks the check box or radio button until it shows that (a radio button

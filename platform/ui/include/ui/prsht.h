@@ -47,6 +47,10 @@ constexpr UINT PSPCB_CREATE = 2;
 constexpr DWORD PSH_DEFAULT = 0x0;
 constexpr DWORD PSH_PROPTITLE = 0x1;
 constexpr DWORD PSH_NOAPPLYNOW = 0x80;
+// The sheet has a Help button, and no question-mark button in its title bar (neither is drawn by
+// this window system; the flags are kept).
+constexpr DWORD PSH_HASHELP = 0x200;
+constexpr DWORD PSH_NOCONTEXTHELP = 0x02000000;
 struct PROPSHEETHEADERW {
     DWORD dwSize;
     DWORD dwFlags;
@@ -72,6 +76,7 @@ constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
 constexpr UINT PSN_KILLACTIVE = PSN_FIRST - 1;
 constexpr UINT PSN_APPLY = PSN_FIRST - 2;
 constexpr UINT PSN_RESET = PSN_FIRST - 3;
+constexpr UINT PSN_HELP = PSN_FIRST - 5;
 constexpr LONG_PTR PSNRET_NOERROR = 0;
 constexpr LONG_PTR PSNRET_INVALID = 1;
 constexpr LONG_PTR PSNRET_INVALID_NOCHANGEPAGE = 2;

@@ -583,8 +583,23 @@ UI_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // What WinHelpW is asked: the help of a control whose WM_HELP arrived, or of the control under a
 // context menu; the data is then an array of {control id, help context id} pairs ended by a zero
 // pair.
+// HELP_CONTEXT: the topic of the help context id in the data.
+constexpr UINT HELP_CONTEXT = 0x0001;
 constexpr UINT HELP_CONTEXTMENU = 0x000A;
 constexpr UINT HELP_WM_HELP = 0x000C;
+// What WM_HELP carries in lParam: the window (or menu) the help is asked for and where.
+constexpr int HELPINFO_WINDOW = 1;
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    ULONG_PTR dwContextId;
+    POINT MousePos;
+};
+static_assert(sizeof(HELPINFO) == 40);
+// The extended style of a dialog with the title bar's question-mark button.
+constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 // Opens the help file for the window. There is no help viewer: the call is recorded with the
 // pairs of HELP_WM_HELP and HELP_CONTEXTMENU (ui/host.h) and answers TRUE; FALSE with
 // ERROR_INVALID_PARAMETER for a null file.

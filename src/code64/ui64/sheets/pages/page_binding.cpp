@@ -15,6 +15,8 @@ PageRecord* BindPageControls(SettingsContext* context, std::int16_t pageId, HWND
     for (int i = 0; i < page->controlCount; ++i) {
         ControlRecord* control = GetPageControl(page, i);
         control->window = GetDlgItem(window, control->controlId);
+        // A new window has none of the kinds' procedures yet.
+        control->previousProc = nullptr;
         if (control->window) {
             AttachPageControl(context, page, control);
         }

@@ -122,7 +122,7 @@ TEST_F(PageScriptTest, TheTableIsBoundOnceToTheFieldsAndTheModel) {
     EXPECT_EQ(nameOnPage->field, nameEntry->field);
 }
 
-// A page made from its template with the page procedure: bound and refreshed at once, a deferred
+// A page made from its template with the page procedure: bound, and refreshed by its relayout, a deferred
 // alert shown for a control of the page only, and the windows forgotten when the page goes.
 TEST_F(PageScriptTest, APageDialogBindsShowsAlertsAndForgets) {
     const HMODULE resources = ResDllLoad(context);
@@ -131,6 +131,11 @@ TEST_F(PageScriptTest, APageDialogBindsShowsAlertsAndForgets) {
     HWND window = CreateDialogParamW(resources, MAKEINTRESOURCEW(1001), nullptr, PageDialogProc,
                                      reinterpret_cast<LPARAM>(context));
     ASSERT_NE(window, nullptr);
+    // The page lays itself out (and refreshes) once its queue runs.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+    }
     PageRecord* page = FindPageById(context, 1001);
     ControlRecord* paper = Control(context, 1001, 2017);
     ASSERT_EQ(page->window, window);
