@@ -795,3 +795,10 @@ int AskControlRange(SettingsContext* context, const ControlRecord* control, std:
 int AskTwoDecimalCompare(SettingsContext* context, const ControlRecord* control);
 // Event 58: 1 when a module runs the control's scroll bar mirrored, else 0.
 int AskMirroredScrollBar(SettingsContext* context, const ControlRecord* control);
+// Event 55: the value an arrow key steps the control's numeric entry to, before it is written.
+// Nothing without a context.
+void SendControlStepEvent(SettingsContext* context, const ControlRecord* control, std::int32_t value);
+// The 1200-dpi limits of a length or width control of the custom-size page shown
+// (GetPageCustomSizeLimits): 1 with both written; 0 (nothing written) otherwise.
+int GetControlSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,
+                         std::int32_t* minimum);

@@ -101,8 +101,8 @@ bool HoldWindow(HWND window, UINT releaseMessage, WPARAM wParam, LPARAM lParam, 
     if (!FindWindowLocked(state, window)) {
         return false;
     }
-    state.hold = detail::Hold{window, std::this_thread::get_id(), GetTickCount64() + ms, releaseMessage,
-                              wParam, lParam};
+    state.hold = detail::Hold{
+        window, std::this_thread::get_id(), GetTickCount64() + ms, releaseMessage, wParam, lParam};
     return true;
 }
 

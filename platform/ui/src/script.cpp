@@ -30,13 +30,20 @@ struct Verb {
     const char* name;
     Operands operands;
 };
-constexpr Verb kVerbs[] = {{"page", Operands::Number},       {"click", Operands::Number},
-                           {"check", Operands::NumberOnOff}, {"select", Operands::NumberOption},
-                           {"type", Operands::NumberOption}, {"show", Operands::Number},
-                           {"answer", Operands::Number},     {"wait", Operands::Number},
-                           {"ok", Operands::None},           {"png", Operands::Text},
-                           {"cancel", Operands::None},       {"apply", Operands::None},
-                           {"paste", Operands::NumberOption}, {"hold", Operands::NumberOption}};
+constexpr Verb kVerbs[] = {{"page", Operands::Number},
+                           {"click", Operands::Number},
+                           {"check", Operands::NumberOnOff},
+                           {"select", Operands::NumberOption},
+                           {"type", Operands::NumberOption},
+                           {"show", Operands::Number},
+                           {"answer", Operands::Number},
+                           {"wait", Operands::Number},
+                           {"ok", Operands::None},
+                           {"png", Operands::Text},
+                           {"cancel", Operands::None},
+                           {"apply", Operands::None},
+                           {"paste", Operands::NumberOption},
+                           {"hold", Operands::NumberOption}};
 
 struct AnswerName {
     const char* name;

@@ -133,7 +133,8 @@ void Paste(HWND hwnd, EditState& edit) {
     std::u16string text = TextOf(hwnd);
     const int start = std::min<int>(edit.selStart, static_cast<int>(text.size()));
     const int end = std::min<int>(edit.selEnd, static_cast<int>(text.size()));
-    const long long room = static_cast<long long>(edit.limit) - (static_cast<long long>(text.size()) - (end - start));
+    const long long room =
+        static_cast<long long>(edit.limit) - (static_cast<long long>(text.size()) - (end - start));
     if (room <= 0) {
         Command(hwnd, EN_MAXTEXT);
         return;
