@@ -217,10 +217,12 @@ TEST_F(DialogBoxTest, HoldRunsTheClockAndPastePastesAtTheCaret) {
                   "ok\n"),
               1001);
     EXPECT_EQ(GetTickCount64() - start, 1200u);
-    EXPECT_EQ(events, (std::vector<std::string>{"setfont", "init 42 hidden first 1", "posted", "timer 5",
-                                                "command 11 code 0", "command 16 code 768", "command 1 code 0",
-                                                "owner disabled"}));
-    EXPECT_EQ(gryn::ui::UiScriptShown(), std::vector<std::string>{"16: Edit \"x\xC3\xA9" "42\""});
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"setfont", "init 42 hidden first 1", "posted", "timer 5",
+                                        "command 11 code 0", "command 16 code 256", "command 16 code 768",
+                                        "command 1 code 0", "owner disabled"}));
+    EXPECT_EQ(gryn::ui::UiScriptShown(), std::vector<std::string>{"16: Edit \"x\xC3\xA9"
+                                                                  "42\""});
 
     gryn::ui::ScriptFailure error;
     EXPECT_FALSE(gryn::ui::SetUiScript("hold 11 long\n", &error));

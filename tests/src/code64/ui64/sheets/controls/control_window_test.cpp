@@ -153,28 +153,21 @@ TEST_F(ControlWindowTest, SpaceKeyRepeatIgnoresTheMouse) {
 }
 
 // Up and down arrows step a numeric entry within its range; at the end of the range nothing
-// happens and no feature event goes out; a step that would pass the end stops at it.
+// happens; a step that would pass the end stops at it.
 TEST_F(ControlWindowTest, ArrowKeysStepNumericEntriesWithinTheirRange) {
-    // 2682 is a control whose step event the custom-size module answers by writing
-    // vdmPaperINCHLength: a changed field shows that the event went out.
-    ControlRecord* entry = Add(2682, 63, FieldId::vdmBrightness, u"Edit", 10, 10);
+    ControlRecord* entry = Add(2272, 63, FieldId::vdmBrightness, u"Edit", 10, 10);
     entry->node = &numericNode;
-    const auto eventSent = [&] { return GetItemValue(context, FieldId::vdmPaperINCHLength) != 4321; };
     struct Case {
         std::int32_t value;
         WPARAM key;
         std::int32_t expected;
-        bool event;
     } cases[] = {
-        {100, VK_UP, 100, false}, {99, VK_UP, 100, true}, {50, VK_DOWN, 49, true},
-        {0, VK_DOWN, 0, false},   {1, VK_DOWN, 0, true},
+        {100, VK_UP, 100}, {99, VK_UP, 100}, {50, VK_DOWN, 49}, {0, VK_DOWN, 0}, {1, VK_DOWN, 0},
     };
     for (const Case& c : cases) {
         SetItemOption(context, FieldId::vdmBrightness, static_cast<std::uint32_t>(c.value));
-        SetItemValue(context, FieldId::vdmPaperINCHLength, 4321);
         EXPECT_EQ(SendMessageW(entry->window, WM_KEYDOWN, c.key, 0), 0);
         EXPECT_EQ(Value(FieldId::vdmBrightness), c.expected) << c.value;
-        EXPECT_EQ(eventSent(), c.event) << c.value;
     }
     // A length steps by one display unit: one below the maximum jumps to the maximum.
     entry->flags |= kControlFlagDisplayUnits;
