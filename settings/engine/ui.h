@@ -850,3 +850,10 @@ void EnsureChapterLimits(SettingsContext* context);
 // The node's alternative number (0 for none or null): a picture of an entry with alternative 1
 // shows its current option alone.
 std::int16_t NodeAlternative(const UiEntry* node);
+// Event 55: the value an arrow key steps the control's numeric entry to, before it is written.
+// Nothing without a context.
+void SendControlStepEvent(SettingsContext* context, const ControlRecord* control, std::int32_t value);
+// The 1200-dpi limits of a length or width control of the custom-size page shown
+// (GetPageCustomSizeLimits): 1 with both written; 0 (nothing written) otherwise.
+int GetControlSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,
+                         std::int32_t* minimum);

@@ -100,6 +100,18 @@ int AskTwoDecimalCompare(SettingsContext* context, const ControlRecord* control)
     return query.answer != 0 ? 1 : 0;
 }
 
+void SendControlStepEvent(SettingsContext* context, const ControlRecord* control, std::int32_t value) {
+    if (context) {
+        CustomSizeDotsEvent record{control, value};
+        SendFeatureEvent(context, FeatureEvent::kCustomSizeSpinDots, &record);
+    }
+}
+
+int GetControlSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,
+                         std::int32_t* minimum) {
+    return GetPageCustomSizeLimits(context, control, maximum, minimum);
+}
+
 int AskMirroredScrollBar(SettingsContext* context, const ControlRecord* control) {
     if (!context || !control) {
         return 0;

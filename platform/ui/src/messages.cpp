@@ -37,7 +37,7 @@ bool Matches(UiState& state, const MSG& msg, HWND filter, UINT low, UINT high) {
 
 // With the lock held: the next message for the calling thread that passes the filter; a due timer
 // when no queued message does (its next due time set when it is taken).
-bool NextMessageLocked(UiState& state, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+bool NextMessageOnceLocked(UiState& state, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     const auto self = std::this_thread::get_id();
     auto& queue = state.queues[self];
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -80,6 +80,16 @@ bool NextMessageLocked(UiState& state, MSG* out, HWND filter, UINT low, UINT hig
         due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure), static_cast<DWORD>(now), {}};
     if (remove) {
         due->due = now + due->interval;
+    }
+    return true;
+}
+
+// With the lock held: the next message, while a held press lets the clock run to it.
+bool NextMessageLocked(UiState& state, MSG* out, HWND filter, UINT low, UINT high, bool remove) {
+    while (!NextMessageOnceLocked(state, out, filter, low, high, remove)) {
+        if (!gryn::ui::detail::AdvanceHoldLocked(state)) {
+            return false;
+        }
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // paths, text as engine strings of the dialogs' font; FillRect and the system colours.
 #include "paint_draw.h"
 
+#include "ui/wininput.h"
+
 #include "gdi/host.h"
 #include "gdi/objects.h"
 #include "platform/winbase.h"
@@ -296,7 +298,18 @@ LONG TextLineHeight() {
 
 int GetSystemMetrics(int nIndex) {
     constexpr int kScrollArrowWidth = 16;
-    return nIndex == SM_CXHSCROLL ? kScrollArrowWidth : 0;
+    constexpr int kScreenWidth = 1024;
+    constexpr int kScreenHeight = 768;
+    switch (nIndex) {
+    case SM_CXHSCROLL:
+        return kScrollArrowWidth;
+    case SM_CXSCREEN:
+        return kScreenWidth;
+    case SM_CYSCREEN:
+        return kScreenHeight;
+    default:
+        return 0;
+    }
 }
 
 DWORD GetSysColor(int nIndex) {

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/utf.h"
 #include "platform/winbase.h"
+#include "ui/wininput.h"
 
 #include <chrono>
 #include <sstream>
@@ -29,12 +30,20 @@ struct Verb {
     const char* name;
     Operands operands;
 };
-constexpr Verb kVerbs[] = {{"page", Operands::Number},       {"click", Operands::Number},
-                           {"check", Operands::NumberOnOff}, {"select", Operands::NumberOption},
-                           {"type", Operands::NumberOption}, {"show", Operands::Number},
-                           {"answer", Operands::Number},     {"wait", Operands::Number},
-                           {"ok", Operands::None},           {"png", Operands::Text},
-                           {"cancel", Operands::None},       {"apply", Operands::None},
+constexpr Verb kVerbs[] = {{"page", Operands::Number},
+                           {"click", Operands::Number},
+                           {"check", Operands::NumberOnOff},
+                           {"select", Operands::NumberOption},
+                           {"type", Operands::NumberOption},
+                           {"show", Operands::Number},
+                           {"answer", Operands::Number},
+                           {"wait", Operands::Number},
+                           {"ok", Operands::None},
+                           {"png", Operands::Text},
+                           {"cancel", Operands::None},
+                           {"apply", Operands::None},
+                           {"paste", Operands::NumberOption},
+                           {"hold", Operands::NumberOption},
                            {"dialog", Operands::Number}};
 
 struct AnswerName {
@@ -149,12 +158,55 @@ std::string Type(HWND control, const ScriptStep& step) {
     return gryn::ui::controls::UserType(control, gryn::platform::FromUtf8(step.text));
 }
 
+// `paste`: the text goes on the clipboard, then the control pastes it where its selection is.
+std::string Paste(HWND control, const ScriptStep& step) {
+    SetFocus(control);
+    const std::u16string text = gryn::platform::FromUtf8(step.text);
+    auto* block = static_cast<char16_t*>(GlobalAlloc(0, (text.size() + 1) * sizeof(char16_t)));
+    if (!block) {
+        return "cannot hold the text";
+    }
+    std::copy(text.begin(), text.end(), block);
+    block[text.size()] = 0;
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(block);
+        return "cannot open the clipboard";
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_UNICODETEXT, block)) {
+        GlobalFree(block);
+    }
+    CloseClipboard();
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_PASTE, 0, 0);
+    }
+    return {};
+}
+
+// `hold`: the mouse goes down at the button's centre and stays down while the clock runs; the
+// release comes through the queue once the time has run.
+std::string Hold(HWND control, const ScriptStep& step) {
+    RECT client{};
+    GetClientRect(control, &client);
+    POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(centre.x), static_cast<WORD>(centre.y));
+    ClientToScreen(control, &centre);
+    SetCursorPos(centre.x, centre.y);
+    SetFocus(control);
+    if (!IsWindow(control)) {
+        return {};
+    }
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    gryn::ui::HoldWindow(control, WM_LBUTTONUP, 0, at, static_cast<DWORD>(std::stoul(step.text, nullptr, 0)));
+    return {};
+}
+
 struct ControlVerb {
     const char* name;
     ControlAct act;
 };
-constexpr ControlVerb kControlVerbs[] = {
-    {"click", &Click}, {"check", &Check}, {"select", &Select}, {"type", &Type}};
+constexpr ControlVerb kControlVerbs[] = {{"click", &Click}, {"check", &Check}, {"select", &Select},
+                                         {"type", &Type},   {"paste", &Paste}, {"hold", &Hold}};
 
 // A step on a control of the target: the control must be there for the user, shown and enabled.
 std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {
@@ -332,6 +384,10 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
                             : step.text.substr(first, step.text.find_last_not_of(" \t\r") - first + 1);
             if (verb == "select" && step.text.empty()) {
                 return refuse("select needs an option after the control");
+            }
+            long long ms = 0;
+            if (verb == "hold" && !ReadNumber(step.text, &ms)) {
+                return refuse("hold needs the milliseconds after the control");
             }
         }
         if (words >> argument) {

@@ -93,6 +93,18 @@ struct Timer {
     std::thread::id thread;
 };
 
+// A press the user keeps holding (the script's `hold`): while the thread finds no message, the
+// machine clock runs on to the next timer of the thread, and at the end the release is posted to
+// the window.
+struct Hold {
+    HWND window = nullptr; // null: nothing held
+    std::thread::id thread;
+    ULONGLONG end = 0; // machine tick count of the release
+    UINT message = 0;  // the release (WM_LBUTTONUP, WM_KEYUP)
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 // A statement of the UI script.
 struct ScriptStep {
     int line = 0;
@@ -122,6 +134,7 @@ struct UiState {
     std::vector<std::string> shown; // what the script's show steps saw
     std::vector<SheetRecord> sheets;
     std::string pictureFolder; // SetPagePictureFolder's, empty for none
+    Hold hold;
 };
 
 UiState& State();
@@ -183,6 +196,14 @@ void InvalidateLocked(UiState& state, HWND hwnd, const RECT* rect, bool erase);
 void DropPicturesLocked(UiState& state);
 // Converts a rectangle of dialog units to pixels.
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
+
+// With the lock held, when the calling thread found no message: a held press moves on (the
+// machine clock to the thread's next timer or the release, or the release posted when its time
+// has come). False when nothing moved (nothing held, another thread's, or a clock of the host
+// that moves by itself).
+bool AdvanceHoldLocked(UiState& state);
+// Forgets the cursor, its position, the capture and the clipboard (a reset).
+void ResetInput();
 
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.

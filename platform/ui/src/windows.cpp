@@ -405,7 +405,9 @@ void ResetUi() {
     state.shown.clear();
     state.sheets.clear();
     state.pictureFolder.clear();
+    state.hold = gryn::ui::detail::Hold{};
     focusWindow = nullptr;
+    gryn::ui::detail::ResetInput();
 }
 
 } // namespace gryn::ui

@@ -211,3 +211,25 @@ TEST_F(DialogBoxTest, ButtonsAndItemsOfAModelessDialog) {
 }
 
 } // namespace
+
+// `hold` keeps the mouse down on a button while the machine clock runs (the timers of the thread
+// fall due meanwhile) and clicks it on release; `paste` pastes the text at the edit's caret.
+TEST_F(DialogBoxTest, HoldRunsTheClockAndPastePastesAtTheCaret) {
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(Run("hold 11 1200\n"
+                  "paste 16 x\xC3\xA9\n"
+                  "show 16\n"
+                  "ok\n"),
+              1001);
+    EXPECT_EQ(GetTickCount64() - start, 1200u);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"setfont", "init 42 hidden first 1", "posted", "timer 5",
+                                        "command 11 code 0", "command 16 code 256", "command 16 code 768",
+                                        "command 1 code 0", "owner disabled"}));
+    EXPECT_EQ(gryn::ui::UiScriptShown(), std::vector<std::string>{"16: Edit \"x\xC3\xA9"
+                                                                  "42\""});
+
+    gryn::ui::ScriptFailure error;
+    EXPECT_FALSE(gryn::ui::SetUiScript("hold 11 long\n", &error));
+    EXPECT_EQ(error.message, "hold needs the milliseconds after the control");
+}

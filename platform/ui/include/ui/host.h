@@ -69,6 +69,10 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //   answer N    the next message box's answer: a button id (1 OK, 2 Cancel, 6 Yes, 7 No, ...) or
 //               its name (ok, cancel, abort, retry, ignore, yes, no, tryagain, continue)
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
+//   paste ID TEXT     puts TEXT (the rest of the line) on the clipboard and pastes it into the
+//               edit (WM_PASTE), as the user's paste key does
+//   hold ID MS  presses the button with the mouse at its centre, keeps it pressed while the
+//               machine clock runs MS milliseconds (timers fall due, each in turn), then lets go
 //   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
 //               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
 // A step the user could not do (a control that is not there, hidden or disabled, or of another
@@ -91,6 +95,12 @@ UI_EXPORT std::size_t UiScriptStepsLeft();
 // What the script's show steps saw since it was set, in order: "ID: CLASS STATE", e.g.
 // 12: Button "Duplex" checked / 30: ComboBox selected "A4" / 41: Edit "2" disabled.
 UI_EXPORT std::vector<std::string> UiScriptShown();
+
+// A press the user keeps holding: from now until MS milliseconds of the machine clock have run,
+// whenever the calling thread finds no message the clock runs on to its next timer (a timer due at
+// the release's time falls due first), then releaseMessage with its parameters is posted to the
+// window. One press at a time (a new one replaces it). False for a window that does not exist.
+UI_EXPORT bool HoldWindow(HWND window, UINT releaseMessage, WPARAM wParam, LPARAM lParam, DWORD ms);
 
 // ---- Property sheets ----
 // A property sheet as it ran (PropertySheetW), kept from its start to the next reset.

@@ -1,10 +1,13 @@
 // Buttons: push buttons, check boxes, radio buttons (an auto radio button's click unchecks the
-// others of its group), group boxes and owner-drawn buttons, and the user's check of a box.
+// others of its group), group boxes and owner-drawn buttons, the press and release of the mouse
+// or the space key that make a click, and the user's check of a box.
 #include "controls.h"
 
 #include "ui/winpaint.h"
+#include "ui/wininput.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace gryn::ui::controls {
 
@@ -13,6 +16,7 @@ namespace {
 class ButtonState final : public ControlState {
   public:
     UINT check = BST_UNCHECKED;
+    bool pressed = false; // the mouse button or the space key went down on it and is not up yet
     // An owner-drawn button asks its parent to draw it.
     void Paint(HWND hwnd, HDC hdc) override {
         if ((StyleOf(hwnd) & BS_TYPEMASK) == BS_OWNERDRAW) {
@@ -103,7 +107,41 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case BM_CLICK:
-        Click(hwnd, *button);
+        // A click is the press and the release of the mouse over the button's centre, each sent to
+        // its procedure (a subclass sees them); the release clicks.
+        if (IsWindowEnabled(hwnd)) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const LPARAM centre =
+                MAKELPARAM(static_cast<WORD>(client.right / 2), static_cast<WORD>(client.bottom / 2));
+            SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+            if (IsWindow(hwnd)) {
+                SendMessageW(hwnd, WM_LBUTTONUP, 0, centre);
+            }
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        button->pressed = true;
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            button->pressed = true;
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_KEYUP:
+        if (button->pressed && (message == WM_LBUTTONUP || wParam == VK_SPACE)) {
+            // A mouse let go outside the button does not click it.
+            button->pressed = false;
+            const RECT client = ClientOf(hwnd);
+            const auto x = static_cast<std::int16_t>(LOWORD(static_cast<ULONG_PTR>(lParam)));
+            const auto y = static_cast<std::int16_t>(HIWORD(static_cast<ULONG_PTR>(lParam)));
+            if (message == WM_KEYUP ||
+                (x >= client.left && x < client.right && y >= client.top && y < client.bottom)) {
+                Click(hwnd, *button);
+            }
+        }
         return 0;
     case WM_PAINT:
         return PaintControl(hwnd, *button);

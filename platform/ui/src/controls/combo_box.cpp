@@ -5,6 +5,7 @@
 #include "paint_draw.h"
 
 #include "platform/utf.h"
+#include "ui/wininput.h"
 
 #include <algorithm>
 
@@ -148,6 +149,9 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case CB_GETITEMHEIGHT:
         return index == -1 ? self->fieldHeight : self->itemHeight;
+    case CB_GETDROPPEDCONTROLRECT:
+        // The list drops down over the combo's own rectangle.
+        return lParam && GetWindowRect(hwnd, reinterpret_cast<RECT*>(lParam)) ? 1 : 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         Command(hwnd, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);

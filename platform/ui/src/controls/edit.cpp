@@ -4,6 +4,8 @@
 #include "controls.h"
 #include "paint_draw.h"
 
+#include "ui/wininput.h"
+
 #include <algorithm>
 
 namespace gryn::ui::controls {
@@ -110,6 +112,42 @@ void Type(HWND hwnd, EditState& edit, char16_t c) {
     Command(hwnd, EN_CHANGE);
 }
 
+// The clipboard's text pasted over the selection: a single-line edit takes the text up to its first
+// line break; what goes beyond the limit is cut (nothing left: EN_MAXTEXT). A change tells the
+// parent EN_CHANGE.
+void Paste(HWND hwnd, EditState& edit) {
+    if ((StyleOf(hwnd) & ES_READONLY) || !OpenClipboard(hwnd)) {
+        return;
+    }
+    std::u16string pasted;
+    if (const auto* data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT))) {
+        pasted = data;
+    }
+    CloseClipboard();
+    if (!(StyleOf(hwnd) & ES_MULTILINE)) {
+        pasted = pasted.substr(0, pasted.find_first_of(u"\r\n"));
+    }
+    if (pasted.empty()) {
+        return;
+    }
+    std::u16string text = TextOf(hwnd);
+    const int start = std::min<int>(edit.selStart, static_cast<int>(text.size()));
+    const int end = std::min<int>(edit.selEnd, static_cast<int>(text.size()));
+    const long long room =
+        static_cast<long long>(edit.limit) - (static_cast<long long>(text.size()) - (end - start));
+    if (room <= 0) {
+        Command(hwnd, EN_MAXTEXT);
+        return;
+    }
+    if (static_cast<long long>(pasted.size()) > room) {
+        pasted.resize(static_cast<std::size_t>(room));
+    }
+    text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), pasted);
+    edit.selStart = edit.selEnd = start + static_cast<int>(pasted.size());
+    KeepText(hwnd, std::move(text));
+    Command(hwnd, EN_CHANGE);
+}
+
 } // namespace
 
 LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -127,6 +165,9 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CHAR:
         Type(hwnd, *edit, static_cast<char16_t>(wParam));
+        return 0;
+    case WM_PASTE:
+        Paste(hwnd, *edit);
         return 0;
     case EM_SETSEL:
         SetSelection(hwnd, *edit, static_cast<LONG_PTR>(wParam), lParam);

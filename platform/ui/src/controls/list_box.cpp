@@ -5,6 +5,7 @@
 #include "paint_draw.h"
 
 #include "platform/utf.h"
+#include "ui/wininput.h"
 
 #include <algorithm>
 
@@ -130,6 +131,9 @@ LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case LB_GETITEMHEIGHT:
         return self->itemHeight;
+    case LB_GETTOPINDEX:
+        // The list shows all its lines from the first.
+        return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (style & LBS_NOTIFY) {

@@ -2,6 +2,7 @@
 // message dispatch, the combo selection by item data, stepping an option and the rule-dialog guard.
 #include "sheets/controls/kind_dispatch.h"
 
+#include "sheets/controls/control_window.h"
 #include "sheets/controls/kinds/button_kinds.h"
 #include "sheets/controls/kinds/choice_kinds.h"
 #include "sheets/controls/kinds/entry_kinds.h"
@@ -30,46 +31,45 @@ LRESULT KeepClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 namespace {
 
-// The kind table in its order. A row binds the control (its window procedure); the kinds' fill,
-// show, read and message handlers are added to their rows as the kinds are built, and a slot left
-// empty makes the dispatch answer 0.
+// The kind table in its order. A row binds the control (its window procedure: the common one,
+// ControlSubclassProc, or the buttons' own); a slot left empty makes the dispatch answer 0.
 constexpr ControlKindHandlers kKindTable[] = {
-    {1, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {2, AdvanceOption, nullptr, InvalidateControl, nullptr, nullptr, KeepClassProcedure},
-    {3, AdvanceOption, nullptr, ShowOptionIcon, nullptr, nullptr, KeepClassProcedure},
-    {4, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {5, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {6, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
+    {1, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {2, AdvanceOption, nullptr, InvalidateControl, nullptr, nullptr, ControlSubclassProc},
+    {3, AdvanceOption, nullptr, ShowOptionIcon, nullptr, nullptr, ControlSubclassProc},
+    {4, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {5, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {6, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
     {21, nullptr, InitButtonLabel, ShowValueText, ReadButton, DrawOwnerButton, ButtonWindowProc},
     {24, nullptr, InitTwoLineButton, ShowValueText, ReadButton, DrawOwnerButton, ButtonWindowProc},
-    {22, ToggleCheckBox, nullptr, ShowCheckBox, ReadCheckBox, nullptr, KeepClassProcedure},
-    {41, SelectRadio, nullptr, ShowRadio, ReadRadio, nullptr, KeepClassProcedure},
-    {42, nullptr, FillListBox, ListShowValue, ReadListSelection, nullptr, KeepClassProcedure},
-    {43, nullptr, FillComboBox, ComboShowValue, ReadComboSelection, nullptr, KeepClassProcedure},
-    {44, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {45, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {46, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {47, nullptr, FillOwnerList, nullptr, ReadListSelection, ImageListMessage, KeepClassProcedure},
+    {22, ToggleCheckBox, nullptr, ShowCheckBox, ReadCheckBox, nullptr, ControlSubclassProc},
+    {41, SelectRadio, nullptr, ShowRadio, ReadRadio, nullptr, ControlSubclassProc},
+    {42, nullptr, FillListBox, ListShowValue, ReadListSelection, nullptr, ControlSubclassProc},
+    {43, nullptr, FillComboBox, ComboShowValue, ReadComboSelection, nullptr, ControlSubclassProc},
+    {44, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {45, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {46, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {47, nullptr, FillOwnerList, nullptr, ReadListSelection, ImageListMessage, ControlSubclassProc},
     {48, nullptr, FillComboBox, ShowChangedComboValue, ReadComboSelection, DrawIconComboItem,
-     KeepClassProcedure},
-    {49, nullptr, FillOwnerList, nullptr, ReadListSelection, CheckListMessage, KeepClassProcedure},
-    {50, nullptr, FillPresetList, nullptr, ReadPresetList, PresetListMessage, KeepClassProcedure},
-    {61, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
-    {62, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, KeepClassProcedure},
+     ControlSubclassProc},
+    {49, nullptr, FillOwnerList, nullptr, ReadListSelection, CheckListMessage, ControlSubclassProc},
+    {50, nullptr, FillPresetList, nullptr, ReadPresetList, PresetListMessage, ControlSubclassProc},
+    {61, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, ControlSubclassProc},
+    {62, nullptr, InitTextEntry, ShowTextEntry, ReadTextEntry, nullptr, ControlSubclassProc},
     {63, nullptr, InitNumericEntry, ShowNumericEntry, ReadNumericEntry, NumericEntryMessage,
-     KeepClassProcedure},
-    {23, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
-    {64, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {65, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {81, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, KeepClassProcedure},
-    {82, nullptr, InitScrollBar, ShowScrollBarValue, nullptr, ScrollBarMessage, KeepClassProcedure},
-    {83, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {84, nullptr, InitScrollBar, ShowPaintedScrollBar, nullptr, ScrollBarMessage, KeepClassProcedure},
-    {85, nullptr, InitTrackBar, ShowTrackBarValue, nullptr, TrackBarMessage, KeepClassProcedure},
-    {101, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {102, nullptr, nullptr, ShowValueText, nullptr, nullptr, KeepClassProcedure},
-    {104, nullptr, InitTabControl, nullptr, nullptr, TabMessage, KeepClassProcedure},
-    {105, nullptr, FillControlTree, nullptr, nullptr, IgnoreTreeMessage, KeepClassProcedure},
+     ControlSubclassProc},
+    {23, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, ControlSubclassProc},
+    {64, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {65, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {81, nullptr, InitSpin, ShowSpinValue, nullptr, SpinMessage, ControlSubclassProc},
+    {82, nullptr, InitScrollBar, ShowScrollBarValue, nullptr, ScrollBarMessage, ControlSubclassProc},
+    {83, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {84, nullptr, InitScrollBar, ShowPaintedScrollBar, nullptr, ScrollBarMessage, ControlSubclassProc},
+    {85, nullptr, InitTrackBar, ShowTrackBarValue, nullptr, TrackBarMessage, ControlSubclassProc},
+    {101, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {102, nullptr, nullptr, ShowValueText, nullptr, nullptr, ControlSubclassProc},
+    {104, nullptr, InitTabControl, nullptr, nullptr, TabMessage, ControlSubclassProc},
+    {105, nullptr, FillControlTree, nullptr, nullptr, IgnoreTreeMessage, ControlSubclassProc},
 };
 static_assert(std::size(kKindTable) == 34, "the kind table has 34 rows");
 

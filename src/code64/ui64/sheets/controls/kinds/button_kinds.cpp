@@ -2,6 +2,8 @@
 // their window procedure.
 #include "sheets/controls/kinds/button_kinds.h"
 
+#include "sheets/controls/control_window.h"
+
 #include "sheets/changes/value_changes.h"
 #include "sheets/controls/control_drawing.h"
 #include "sheets/controls/kind_dispatch.h"
@@ -168,7 +170,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (GetWindowLongPtrW(window, GWLP_USERDATA) == 0) {
         return 0;
     }
-    return KeepClassProcedure(window, message, wParam, lParam);
+    return ControlSubclassProc(window, message, wParam, lParam);
 }
 
 } // namespace gryn::ui

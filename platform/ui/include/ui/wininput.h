@@ -1,0 +1,76 @@
+// The user's input devices of the window system: the mouse and keyboard messages the controls
+// answer, the cursor and its position, the mouse capture, point conversions between a window's
+// client area and the screen, and the clipboard of text.
+#pragma once
+
+#include "ui/winpaint.h"
+#include "ui/winuser.h"
+
+// ---- Mouse and keyboard messages ----
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_PASTE = 0x0302;
+// What WM_NCHITTEST answers: an error (the point is refused), nowhere, the client area.
+constexpr LRESULT HTERROR = -2;
+constexpr LRESULT HTNOWHERE = 0;
+constexpr LRESULT HTCLIENT = 1;
+// The buttons held during a mouse message (its wParam).
+constexpr WPARAM MK_LBUTTON = 0x0001;
+// Virtual keys of WM_KEYDOWN and WM_KEYUP.
+constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_DOWN = 0x28;
+
+// The rectangle (screen coordinates) of a combo box's list as it drops down: the combo's window
+// rectangle (lParam a RECT; answers 1, 0 for a null rectangle).
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
+// The first line a list box shows (the list does not scroll: 0).
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+
+// The size of the screen in pixels (GetSystemMetrics): 1024 by 768.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
+// ---- The cursor ----
+using HCURSOR = HANDLE;
+// The cursor shown (any handle a caller loaded; null shows none); answers the one before.
+UI_API HCURSOR SetCursor(HCURSOR hCursor);
+UI_API HCURSOR GetCursor();
+// The pointer's position on the screen; the user's scripts and the tests move it. FALSE with
+// ERROR_INVALID_PARAMETER for a null point.
+UI_API BOOL GetCursorPos(POINT* lpPoint);
+UI_API BOOL SetCursorPos(int X, int Y);
+// The window that takes every mouse message of the thread while set (null: none); SetCapture
+// answers the window that had it, null with ERROR_INVALID_WINDOW_HANDLE for a window that does not
+// exist. ReleaseCapture: TRUE.
+UI_API HWND SetCapture(HWND hWnd);
+UI_API HWND GetCapture();
+UI_API BOOL ReleaseCapture();
+
+// ---- Points ----
+// A point of the window's client area to the screen and back. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a window that does not exist, ERROR_INVALID_PARAMETER for a
+// null point.
+UI_API BOOL ClientToScreen(HWND hWnd, POINT* lpPoint);
+UI_API BOOL ScreenToClient(HWND hWnd, POINT* lpPoint);
+
+// ---- The clipboard ----
+// One clipboard for the process, of UTF-16 text (CF_UNICODETEXT). It is opened by one window (or
+// by none: null) at a time: OpenClipboard fails with ERROR_ACCESS_DENIED while another opener has
+// it. EmptyClipboard and SetClipboardData need it open (else FALSE or null with
+// ERROR_CLIPBOARD_NOT_OPEN). SetClipboardData takes over the GlobalAlloc block, which holds the
+// text with its terminator (a block without one is cut at its size), and answers it; the format
+// must be CF_UNICODETEXT (null with ERROR_INVALID_PARAMETER otherwise). GetClipboardData answers a
+// block the clipboard keeps (the text and its terminator) until the clipboard is emptied; null
+// when it holds no text.
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
+UI_API BOOL OpenClipboard(HWND hWndNewOwner);
+UI_API BOOL CloseClipboard();
+UI_API BOOL EmptyClipboard();
+UI_API HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+UI_API HANDLE GetClipboardData(UINT uFormat);

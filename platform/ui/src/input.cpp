@@ -1,0 +1,259 @@
+// The user's input devices: the cursor and the pointer's position, the mouse capture, points
+// between client areas and the screen, the clipboard of text, and a press held while the machine
+// clock runs.
+#include "window_state.h"
+
+#include "platform/machine.h"
+#include "platform/winbase.h"
+#include "ui/wininput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+using gryn::ui::detail::State;
+using gryn::ui::detail::UiState;
+
+namespace {
+
+// What the devices keep; a lock of its own, never held while the window state's is taken.
+struct InputState {
+    std::mutex lock;
+    HCURSOR cursor = nullptr;
+    POINT position{};
+    HWND capture = nullptr;
+    bool clipboardOpen = false;
+    HWND clipboardOwner = nullptr;
+    HGLOBAL clipboardText = nullptr; // a GlobalAlloc block the clipboard owns
+};
+
+InputState& Input() {
+    static InputState input;
+    return input;
+}
+
+void DropClipboardTextLocked(InputState& input) {
+    if (input.clipboardText) {
+        GlobalFree(input.clipboardText);
+        input.clipboardText = nullptr;
+    }
+}
+
+// The screen offset of the window's client area; false for a window that does not exist.
+bool ClientOrigin(HWND hwnd, POINT* origin) {
+    RECT rect{};
+    if (!GetWindowRect(hwnd, &rect)) {
+        return false;
+    }
+    *origin = POINT{rect.left, rect.top};
+    return true;
+}
+
+} // namespace
+
+namespace gryn::ui::detail {
+
+bool AdvanceHoldLocked(UiState& state) {
+    Hold& hold = state.hold;
+    if (!hold.window || hold.thread != std::this_thread::get_id()) {
+        return false;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= hold.end) {
+        // The user lets go: the release goes to the window (if it is still there).
+        if (FindWindowLocked(state, hold.window)) {
+            state.queues[hold.thread].push_back(
+                MSG{hold.window, hold.message, hold.wParam, hold.lParam, static_cast<DWORD>(now), {}});
+        }
+        hold = Hold{};
+        return true;
+    }
+    // Meanwhile the clock runs to the thread's next timer, or to the release.
+    ULONGLONG next = hold.end;
+    for (const Timer& timer : state.timers) {
+        if (timer.thread == hold.thread && timer.due > now) {
+            next = std::min(next, timer.due);
+        }
+    }
+    gryn::machine::AdvanceTickCount(static_cast<DWORD>(next - now));
+    return GetTickCount64() != now;
+}
+
+void ResetInput() {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    input.cursor = nullptr;
+    input.position = POINT{};
+    input.capture = nullptr;
+    input.clipboardOpen = false;
+    input.clipboardOwner = nullptr;
+    DropClipboardTextLocked(input);
+}
+
+} // namespace gryn::ui::detail
+
+namespace gryn::ui {
+
+bool HoldWindow(HWND window, UINT releaseMessage, WPARAM wParam, LPARAM lParam, DWORD ms) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    if (!FindWindowLocked(state, window)) {
+        return false;
+    }
+    state.hold = detail::Hold{
+        window, std::this_thread::get_id(), GetTickCount64() + ms, releaseMessage, wParam, lParam};
+    return true;
+}
+
+} // namespace gryn::ui
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    return std::exchange(input.cursor, hCursor);
+}
+
+HCURSOR GetCursor() {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    return input.cursor;
+}
+
+BOOL GetCursorPos(POINT* lpPoint) {
+    if (!lpPoint) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    *lpPoint = input.position;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y) {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    input.position = POINT{X, Y};
+    return TRUE;
+}
+
+HWND SetCapture(HWND hWnd) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    return std::exchange(input.capture, hWnd);
+}
+
+HWND GetCapture() {
+    HWND capture = nullptr;
+    {
+        InputState& input = Input();
+        std::lock_guard guard(input.lock);
+        capture = input.capture;
+    }
+    return capture && IsWindow(capture) ? capture : nullptr;
+}
+
+BOOL ReleaseCapture() {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    input.capture = nullptr;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
+    POINT origin{};
+    if (!lpPoint) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ClientOrigin(hWnd, &origin)) {
+        return FALSE;
+    }
+    lpPoint->x += origin.x;
+    lpPoint->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
+    POINT origin{};
+    if (!lpPoint) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ClientOrigin(hWnd, &origin)) {
+        return FALSE;
+    }
+    lpPoint->x -= origin.x;
+    lpPoint->y -= origin.y;
+    return TRUE;
+}
+
+BOOL OpenClipboard(HWND hWndNewOwner) {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    if (input.clipboardOpen) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    input.clipboardOpen = true;
+    input.clipboardOwner = hWndNewOwner;
+    return TRUE;
+}
+
+BOOL CloseClipboard() {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    if (!input.clipboardOpen) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    input.clipboardOpen = false;
+    return TRUE;
+}
+
+BOOL EmptyClipboard() {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    if (!input.clipboardOpen) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    DropClipboardTextLocked(input);
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
+    if (uFormat != CF_UNICODETEXT || !hMem || GlobalSize(hMem) < sizeof(WCHAR)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    if (!input.clipboardOpen) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    // A block whose text runs to its end is terminated in its last character.
+    auto* text = static_cast<WCHAR*>(hMem);
+    text[GlobalSize(hMem) / sizeof(WCHAR) - 1] = 0;
+    if (input.clipboardText != hMem) {
+        DropClipboardTextLocked(input);
+    }
+    input.clipboardText = hMem;
+    return hMem;
+}
+
+HANDLE GetClipboardData(UINT uFormat) {
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    if (uFormat != CF_UNICODETEXT || !input.clipboardOpen) {
+        SetLastError(uFormat != CF_UNICODETEXT ? ERROR_INVALID_PARAMETER : ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    return input.clipboardText;
+}
