@@ -34,7 +34,8 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},       {"click", Operands:
                            {"type", Operands::NumberOption}, {"show", Operands::Number},
                            {"answer", Operands::Number},     {"wait", Operands::Number},
                            {"ok", Operands::None},           {"png", Operands::Text},
-                           {"cancel", Operands::None},       {"apply", Operands::None}};
+                           {"cancel", Operands::None},       {"apply", Operands::None},
+                           {"file", Operands::Text}};
 
 struct AnswerName {
     const char* name;
@@ -227,6 +228,8 @@ void TakeStep(ModalTarget& target) {
         Wait(step.number);
     } else if (step.verb == "png") {
         error = DrawShown(target, step.text);
+    } else if (step.verb == "file") {
+        error = target.File(step.text);
     }
     if (!error.empty()) {
         Fail(step, step.verb + ": " + error);
