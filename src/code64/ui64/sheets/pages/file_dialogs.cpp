@@ -631,6 +631,47 @@ void SaveChosenFile(SettingsContext* context, LPCWSTR file, HWND owner) {
         context, error > kSettingsFileKeyItemsDiffer ? static_cast<DWORD>(error) : ERROR_WRITE_FAULT, owner);
 }
 
+// The spool-folder dialog starts in the stored spool folder (the registry's for all printers, else
+// the printer's own; the Windows folder's "temp" when none is stored, the Windows folder when it
+// does not exist), with no name, extension or filter row.
+void PrepareSpoolFolder(SettingsContext* context, FileDialogBlock* block) {
+    OPENFILENAMEW& ofn = block->ofn;
+    SetItemValue(context, FieldId::wdmSpoolDirectoryAll, 0);
+    WCHAR stored[kFileDialogChars] = {};
+    if (!ReadDriverRegistryValue(u"SpoolDirectory", reinterpret_cast<BYTE*>(stored), 2050)) {
+        stored[0] = u'\0';
+        WriteDriverRegistryValue(u"SpoolDirectory", u"", sizeof(WCHAR));
+    }
+    stored[kFileDialogChars - 1] = u'\0';
+    if (stored[0]) {
+        SetItemValue(context, FieldId::wdmSpoolDirectoryAll, 1);
+    } else {
+        DWORD type = 0;
+        DWORD needed = 0;
+        if (GetPrinterDataW(ContextPrinterHandle(context), u"SpoolDirectory", &type,
+                            reinterpret_cast<LPBYTE>(stored), sizeof stored - sizeof(WCHAR),
+                            &needed) != ERROR_SUCCESS) {
+            stored[0] = u'\0';
+            SetPrinterDataString(ContextPrinterHandle(context), u"", sizeof(WCHAR), u"SpoolDirectory");
+        }
+    }
+    stored[kFileDialogChars - 1] = u'\0';
+    u16string folder(stored);
+    if (folder.empty()) {
+        folder = WindowsTemp();
+    }
+    if (!FolderExists(folder)) {
+        WCHAR windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        folder = windows;
+    }
+    CopyText(block->folder, kFileDialogChars, folder);
+    block->file[0] = u'\0';
+    ofn.lpstrDefExt = nullptr;
+    ofn.lpstrCustomFilter = nullptr;
+    ofn.nFilterIndex = 0;
+}
+
 std::atomic<int> g_lastFileNameOffset{0};
 
 } // namespace
@@ -758,41 +799,7 @@ int PrepareFileDialog(SettingsContext* context, PageRecord* page, FileDialogBloc
     ofn.lpfnHook = FileDialogHook;
 
     if (row->kind == FileDialogKind::kSpoolFolder) {
-        // The stored spool folder: the registry's for all printers, else the printer's own.
-        SetItemValue(context, FieldId::wdmSpoolDirectoryAll, 0);
-        WCHAR stored[kFileDialogChars] = {};
-        if (!ReadDriverRegistryValue(u"SpoolDirectory", reinterpret_cast<BYTE*>(stored), 2050)) {
-            stored[0] = u'\0';
-            WriteDriverRegistryValue(u"SpoolDirectory", u"", sizeof(WCHAR));
-        }
-        stored[kFileDialogChars - 1] = u'\0';
-        if (stored[0]) {
-            SetItemValue(context, FieldId::wdmSpoolDirectoryAll, 1);
-        } else {
-            DWORD type = 0;
-            DWORD needed = 0;
-            if (GetPrinterDataW(ContextPrinterHandle(context), u"SpoolDirectory", &type,
-                                reinterpret_cast<LPBYTE>(stored), sizeof stored - sizeof(WCHAR),
-                                &needed) != ERROR_SUCCESS) {
-                stored[0] = u'\0';
-                SetPrinterDataString(ContextPrinterHandle(context), u"", sizeof(WCHAR), u"SpoolDirectory");
-            }
-        }
-        stored[kFileDialogChars - 1] = u'\0';
-        u16string folder(stored);
-        if (folder.empty()) {
-            folder = WindowsTemp();
-        }
-        if (!FolderExists(folder)) {
-            WCHAR windows[MAX_PATH] = {};
-            GetWindowsDirectoryW(windows, MAX_PATH);
-            folder = windows;
-        }
-        CopyText(block->folder, kFileDialogChars, folder);
-        block->file[0] = u'\0';
-        ofn.lpstrDefExt = nullptr;
-        ofn.lpstrCustomFilter = nullptr;
-        ofn.nFilterIndex = 0;
+        PrepareSpoolFolder(context, block);
         return 1;
     }
 
