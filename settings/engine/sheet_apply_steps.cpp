@@ -12,6 +12,8 @@
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/persist/persistent_settings.h"
 
+#include "platform/winbase.h"
+
 static_assert(sizeof(EngineSheetState) <= sizeof(UiState::sheetState));
 static_assert(alignof(EngineSheetState) <= 8);
 

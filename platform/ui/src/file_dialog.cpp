@@ -44,10 +44,6 @@ bool IsFolder(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsDriveRoot(std::u16string_view path) {
-    return path.size() == 3 && path[1] == u':' && path[2] == u'\\';
-}
-
 // The folder and a name joined by one backslash.
 std::u16string Join(const std::u16string& folder, std::u16string_view name) {
     std::u16string path = folder;

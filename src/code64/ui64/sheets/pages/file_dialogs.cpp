@@ -316,9 +316,10 @@ bool Ask(SettingsContext* context, HWND window, std::uint16_t message) {
 bool TestSettingsFile(SettingsContext* context, const u16string& path, SettingsFileFlags mode, bool saveToo) {
     PushUndo(context);
     SetSettingsFileResult(context, kSettingsFileTransferred);
-    const int restored =
-        SettingsFileRestoreUnder(ContextPrinterHandle(context), path.c_str(), mode, nullptr, context);
-    bool taken = restored != 0 && GetSettingsFileResult(context) == kSettingsFileTransferred;
+    // The file is refused when the store's result says so (a file that lacks some of the fields
+    // is still taken).
+    SettingsFileRestoreUnder(ContextPrinterHandle(context), path.c_str(), mode, nullptr, context);
+    const bool taken = GetSettingsFileResult(context) == kSettingsFileTransferred;
     if (taken && saveToo &&
         u16string_view(PrinterNameOf(context)) != u16string_view(ContextDriverName(context))) {
         SettingsFileSave(ContextPrinterHandle(context), path.c_str(), mode, context);

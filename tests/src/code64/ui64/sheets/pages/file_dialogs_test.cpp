@@ -39,6 +39,10 @@ class FileDialogTest : public UiServicesTest {
     void SetUp() override {
         UiServicesTest::SetUp();
         ResetUi();
+        // The folder of the settings INI, which the sheets' first use makes.
+        std::u16string folder(ContextIniPath(context));
+        folder.resize(folder.rfind(u'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
     }
     void TearDown() override {
         ResetUi();
@@ -201,7 +205,7 @@ TEST_F(FileDialogTest, SettingsAreSavedLoadedAndAPresetsFileIsNotDeleted) {
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::u16string first = folder + u"\\first.vst";
     const std::u16string second = folder + u"\\second.vst";
-    ASSERT_EQ(SetItemValue(context, FieldId::dmCopies, 7), 1);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmShiftMarginX, 600), 1);
 
     // A name without an extension gets the page's.
     EXPECT_EQ(Run(4002, "file C:\\Настройки\\first\n"), 1);
@@ -221,7 +225,7 @@ TEST_F(FileDialogTest, SettingsAreSavedLoadedAndAPresetsFileIsNotDeleted) {
 
     // An existing file is asked about: Cancel keeps the dialog open and the file as it was, OK
     // saves over it.
-    ASSERT_EQ(SetItemValue(context, FieldId::dmCopies, 3), 1);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmShiftMarginX, 300), 1);
     const std::string before = ReadHostFile(second);
     ResetUi();
     EXPECT_EQ(Run(4002, "type 1152 C:\\Настройки\\second.vst\nok\nanswer cancel\ncancel\n"), 0);
@@ -233,26 +237,30 @@ TEST_F(FileDialogTest, SettingsAreSavedLoadedAndAPresetsFileIsNotDeleted) {
     EXPECT_EQ(Boxes(), std::vector<std::u16string>{Text(10026)});
 
     // Loading the first file brings its settings back.
-    ASSERT_EQ(SetItemValue(context, FieldId::dmCopies, 2), 1);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmShiftMarginX, 120), 1);
     ResetUi();
     EXPECT_EQ(Run(4002, "type 1152 C:\\Настройки\\first.vst\nclick 5002\n"), 1);
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), 7u);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmShiftMarginX), 600u);
 
-    // The first file is a preset's (named in another case and form): the delete button refuses
-    // it with message 375 and deletes nothing; the second one is deleted once confirmed.
+    // A preset's file (named in another case and form; the settings INI holds 8-bit text): the
+    // delete button refuses it with message 375 and deletes nothing; the second file is deleted
+    // once confirmed.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\vst", nullptr));
+    const std::u16string preset = u"C:\\vst\\preset.vst";
+    ASSERT_TRUE(CopyFileW(first.c_str(), preset.c_str(), TRUE));
     WritePrinterKey(u"Count", u"1");
-    WritePrinterKey(u"PresetList0", u"c:/НАСТРОЙКИ/./sub/../FIRST.vst");
+    WritePrinterKey(u"PresetList0", u"c:/VST/./sub/../PRESET.vst");
     ResetUi();
-    EXPECT_EQ(Run(4002, "type 1152 C:\\Настройки\\first.vst\nclick 5003\ncancel\n"), 0);
+    EXPECT_EQ(Run(4002, "type 1152 C:\\vst\\preset.vst\nclick 5003\nanswer ok\ncancel\n"), 0);
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, Text(375));
     EXPECT_EQ(RecordedMessageBoxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, machine.Printer().name);
-    EXPECT_TRUE(Exists(first));
-    EXPECT_EQ(IsPresetDataFile(context, first.c_str()), 1);
+    EXPECT_TRUE(Exists(preset));
+    EXPECT_EQ(IsPresetDataFile(context, preset.c_str()), 1);
     EXPECT_EQ(IsPresetDataFile(context, second.c_str()), 0);
 
     ResetUi();
@@ -267,8 +275,9 @@ TEST_F(FileDialogTest, SettingsAreSavedLoadedAndAPresetsFileIsNotDeleted) {
 // rather than waiting.
 TEST_F(FileDialogTest, RefusedNamesKeepTheDialogOpen) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\vst", nullptr));
-    EXPECT_EQ(Run(4002, "type 1152 C:\\vst\\\nclick 5001\ntype 1152 C:\\vst\\none.vst\nclick 5002\n"
-                        "click 5003\ncancel\n"),
+    EXPECT_EQ(Run(4002,
+                  "type 1152 C:\\vst\\\nclick 5001\nanswer ok\ntype 1152 C:\\vst\\none.vst\nclick 5002\n"
+                  "answer ok\nclick 5003\nanswer ok\ncancel\n"),
               0);
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
     EXPECT_EQ(Boxes(), (std::vector<std::u16string>{
@@ -276,7 +285,7 @@ TEST_F(FileDialogTest, RefusedNamesKeepTheDialogOpen) {
                            Text(10027)}));
 
     ResetUi();
-    EXPECT_EQ(Run(4002, "file C:\\vst\\\n"), 0);
+    EXPECT_EQ(Run(4002, "file C:\\vst\\\nanswer ok\n"), 0);
     EXPECT_EQ(UiScriptFailure().line, 1);
     EXPECT_NE(UiScriptFailure().message.find("stays open"), std::string::npos) << UiScriptFailure().message;
 }
