@@ -255,6 +255,8 @@ struct UiState {
     // 1 once the user-interface library has set up the UI attributes, links and aliases of the
     // context's fields and controls (its pages do that once per context).
     std::uint32_t itemAttributesReady;
+    // The user-interface library's last path chosen in a file dialog (LastFilePath).
+    WCHAR lastFilePath[1025];
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

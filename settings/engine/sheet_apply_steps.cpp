@@ -6,10 +6,13 @@
 
 #include "settings/core/context.h"
 #include "settings/core/context_api.h"
+#include "settings/core/resource_strings.h"
 #include "settings/engine/public_devmode.h"
 #include "settings/model/change_propagation.h"
 #include "settings/store/job_credentials/job_credentials.h"
 #include "settings/store/persist/persistent_settings.h"
+
+#include "platform/winbase.h"
 
 static_assert(sizeof(EngineSheetState) <= sizeof(UiState::sheetState));
 static_assert(alignof(EngineSheetState) <= 8);
@@ -29,6 +32,20 @@ EnginePageState* ContextPageState(SettingsContext* context) {
         return nullptr;
     }
     return reinterpret_cast<EnginePageState*>(context->work->pageState);
+}
+
+LPWSTR LastFilePath(SettingsContext* context) {
+    static_assert(kLastFilePathChars == sizeof(UiState::lastFilePath) / sizeof(WCHAR));
+    return context && context->work ? context->work->lastFilePath : nullptr;
+}
+
+int IsUsableBitmapFile(LPCWSTR path) {
+    HANDLE file = nullptr;
+    if (!BitmapFileCheck(path, &file)) {
+        return 0;
+    }
+    CloseHandle(file);
+    return 1;
 }
 
 std::uint16_t ContextCurrentPageId(const SettingsContext* context) {

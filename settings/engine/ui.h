@@ -560,9 +560,19 @@ struct EnginePageState {
     std::uint32_t pictureBackground; // background colour of the preview pictures
     std::int32_t packInstallRunning; // 1 while a pack install runs: the option dialog hides Cancel
     std::int32_t pictureOverride;    // 1 once a module gave a preview picture its own adjustment
+    std::int32_t fileDialogAction;   // what the pages' file dialog is to do: 0, 5001 save, 5002
+                                     // load, 5003 delete
 };
 // The page-engine state of the context; null for a null context.
 EnginePageState* ContextPageState(SettingsContext* context);
+// The characters of the context's last file path.
+inline constexpr std::size_t kLastFilePathChars = 1025;
+// The context's buffer of the last path chosen in a file dialog (kLastFilePathChars characters,
+// terminated; empty until one was chosen); null for a null context.
+LPWSTR LastFilePath(SettingsContext* context);
+// 1 when the file is a bitmap file the pages take (BitmapFileCheck; the file is closed again),
+// else 0, also for null.
+int IsUsableBitmapFile(LPCWSTR path);
 // The page id of the page being created or shown (CurrentPageId); 0 for a null context. The set
 // does nothing for a null context.
 std::uint16_t ContextCurrentPageId(const SettingsContext* context);

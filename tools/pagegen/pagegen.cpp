@@ -592,17 +592,15 @@ Layout ReadLayout(const std::string& path) {
     return layout;
 }
 
-// The dialog style of a page by its flags: the sheets' pages and the file dialogs' hook pages
-// are child dialogs (the sheets' with their tab title), the sub-dialogs pop-ups with a caption.
+// The dialog style of a page by its flags: the sheets' pages are child dialogs with their tab
+// title; the sub-dialogs and the file dialogs (whose old-style templates are the whole dialog)
+// pop-ups with a caption.
 unsigned long PageStyle(int flags) {
-    constexpr unsigned long kChild = 0x40000000, kPopup = 0x80000000, kCaption = 0x00C00000, kControl = 0x400;
+    constexpr unsigned long kChild = 0x40000000, kPopup = 0x80000000, kCaption = 0x00C00000;
     if (flags & 0x0033) {
         return kChild | kCaption;
     }
-    if (flags & 0x3F00) {
-        return kChild | kControl;
-    }
-    if (flags & 0x0004) {
+    if (flags & 0xFF04) {
         return kPopup | kCaption;
     }
     return kChild;

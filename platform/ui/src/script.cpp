@@ -44,7 +44,8 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},
                            {"apply", Operands::None},
                            {"paste", Operands::NumberOption},
                            {"hold", Operands::NumberOption},
-                           {"dialog", Operands::Number}};
+                           {"dialog", Operands::Number},
+                           {"file", Operands::Text}};
 
 struct AnswerName {
     const char* name;
@@ -282,6 +283,8 @@ void TakeStep(ModalTarget& target) {
         Wait(step.number);
     } else if (step.verb == "png") {
         error = DrawShown(target, step.text);
+    } else if (step.verb == "file") {
+        error = target.File(step.text);
     }
     if (!error.empty()) {
         Fail(step, step.verb + ": " + error);

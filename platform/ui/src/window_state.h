@@ -181,6 +181,8 @@ class ModalTarget {
     virtual std::string Dialog(int id) { return "no dialog " + std::to_string(id) + " is open"; }
     // An answer to the message box, for a box's loop.
     virtual std::string Answer(int answer) = 0;
+    // The choice of a file dialog (a path, or "cancel"), for a file dialog's loop.
+    virtual std::string File(const std::string&) { return "no file dialog is up"; }
     virtual bool Done() const = 0;
     // Ends the loop as Cancel whatever the window's procedures do.
     virtual void ForceCancel() = 0;

@@ -75,6 +75,9 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //               machine clock runs MS milliseconds (timers fall due, each in turn), then lets go
 //   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
 //               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
+//   file PATH   the file dialog's choice: PATH (the rest of the line) is typed into its name edit
+//               and OK pressed, so the dialog's hook checks it; the dialog must then have ended
+//               (a refusal that keeps it open fails the step). `file cancel` cancels the dialog
 // A step the user could not do (a control that is not there, hidden or disabled, or of another
 // kind than the step acts on; an option the control does not have; a box's answer when no box is
 // up, or a button the box lacks; a picture that cannot be drawn or written) fails the script: the

@@ -67,6 +67,8 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+// Extended style: the caption shows the help button.
+constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 // Dialog styles: the template names a font (the dialog and its controls get WM_SETFONT), a child
 // dialog (a page).
 constexpr DWORD DS_SETFONT = 0x40;
