@@ -38,7 +38,8 @@ typedef uint32_t GRYNDRV_HANDLE;
 #define GRYNDRV_VERSION_MAX 16
 
 /* Capability ids with a meaning of their own. */
-#define GRYNDRV_CAPS_STATUS_BITMAP 0u /* the bitmap of supported status ids (32 bytes below version 6, else 64) */
+#define GRYNDRV_CAPS_STATUS_BITMAP                                                                           \
+    0u /* the bitmap of supported status ids (32 bytes below version 6, else 64) */
 
 /* Request flags of GRYNDrvGetDevmode (the first present decides). */
 #define GRYNDRV_DEVMODE_DEFAULTS 0x1
@@ -49,24 +50,26 @@ typedef uint32_t GRYNDRV_HANDLE;
 #define GRYNDRV_DEVMODE_BYTES 1236
 
 /* Modes of GRYNDrvSetStatus. */
-#define GRYNDRV_SET_ACCEPT_NEWER 0 /* a packet newer than the driver's is taken; the answer is the driver's version */
-#define GRYNDRV_SET_REFUSE_NEWER 2 /* a packet newer than the driver's is refused with the driver's version */
+#define GRYNDRV_SET_ACCEPT_NEWER                                                                             \
+    0 /* a packet newer than the driver's is taken; the answer is the driver's version */
+#define GRYNDRV_SET_REFUSE_NEWER 2 /* a packet newer than the driver's is refused with the driver's version  \
+                                    */
 
 /* Last-error codes (GRYNDrvGetLastError). */
 #define GRYNDRV_ERROR_NONE 0
-#define GRYNDRV_ERROR_REQUEST_FLAG 1    /* no known request flag */
-#define GRYNDRV_ERROR_NOT_SUPPORTED 2   /* the id is not supported at the version in force */
-#define GRYNDRV_ERROR_NO_POINTER 5      /* a required pointer is missing */
-#define GRYNDRV_ERROR_PACKET_VERSION 6  /* the packet version is refused */
-#define GRYNDRV_ERROR_REFUSED 7         /* the rules disable or hide the setting, or the values are refused */
-#define GRYNDRV_ERROR_FONT 8            /* a font named in the packet is not installed */
-#define GRYNDRV_ERROR_STAMP 9           /* the interface's own stamp does not exist */
-#define GRYNDRV_ERROR_FILE 10           /* a settings, image or overlay file is missing or unusable */
-#define GRYNDRV_ERROR_TEXT 11           /* a text of the packet is not acceptable */
+#define GRYNDRV_ERROR_REQUEST_FLAG 1   /* no known request flag */
+#define GRYNDRV_ERROR_NOT_SUPPORTED 2  /* the id is not supported at the version in force */
+#define GRYNDRV_ERROR_NO_POINTER 5     /* a required pointer is missing */
+#define GRYNDRV_ERROR_PACKET_VERSION 6 /* the packet version is refused */
+#define GRYNDRV_ERROR_REFUSED 7        /* the rules disable or hide the setting, or the values are refused */
+#define GRYNDRV_ERROR_FONT 8           /* a font named in the packet is not installed */
+#define GRYNDRV_ERROR_STAMP 9          /* the interface's own stamp does not exist */
+#define GRYNDRV_ERROR_FILE 10          /* a settings, image or overlay file is missing or unusable */
+#define GRYNDRV_ERROR_TEXT 11          /* a text of the packet is not acceptable */
 #define GRYNDRV_ERROR_NOT_ADMINISTRATOR 14
 #define GRYNDRV_ERROR_RECALCULATION 15
 #define GRYNDRV_ERROR_INTERNAL 100
-#define GRYNDRV_ERROR_DEVICE_QUERY 200  /* 200 to 202: the device query failed */
+#define GRYNDRV_ERROR_DEVICE_QUERY 200 /* 200 to 202: the device query failed */
 #define GRYNDRV_ERROR_USER_MACRO 1000
 #define GRYNDRV_ERROR_SETTINGS_FILE 1001
 #define GRYNDRV_ERROR_TERMINAL_SERVER 1002
@@ -75,8 +78,8 @@ typedef uint32_t GRYNDRV_HANDLE;
 
 /* What a program tells GRYNDrvInit. */
 typedef struct GRYNDrvCallerInfo {
-    uint32_t reserved;      /* not read */
-    int32_t callerVersion;  /* the highest interface version the program was built for */
+    uint32_t reserved;     /* not read */
+    int32_t callerVersion; /* the highest interface version the program was built for */
 } GRYNDrvCallerInfo;
 
 /* The start of every status packet; the record's fields follow from offset 4 (little-endian;

@@ -98,7 +98,8 @@ StatusSnapshot* TakeStatusSnapshot(SettingsContext* context) {
         snapshot->devmode.assign(bytes, bytes + GetDevmodeSize());
         snapshot->area3.assign(area3, area3 + GetSettingsArea3Size());
         const std::size_t rows = ChapterTableRows(context);
-        const auto* table = reinterpret_cast<const BYTE*>(context->work ? context->work->chapterTable : nullptr);
+        const auto* table =
+            reinterpret_cast<const BYTE*>(context->work ? context->work->chapterTable : nullptr);
         if (rows) {
             snapshot->chapters.assign(table, table + rows * sizeof(ChapterEntry));
         }
@@ -120,7 +121,8 @@ void RestoreStatusSnapshot(SettingsContext* context, StatusSnapshot* snapshot) {
         }
         SaveClass3Settings(context);
         // The table may have been reallocated by the set: only the rows both hold go back.
-        const std::size_t bytes = std::min(snapshot->chapters.size(), ChapterTableRows(context) * sizeof(ChapterEntry));
+        const std::size_t bytes =
+            std::min(snapshot->chapters.size(), ChapterTableRows(context) * sizeof(ChapterEntry));
         if (bytes) {
             std::memcpy(context->work->chapterTable, snapshot->chapters.data(), bytes);
             SaveClass3Settings(context);
@@ -137,8 +139,9 @@ std::string ChapterTableBytes(const SettingsContext* context) {
     if (!context) {
         return {};
     }
-    const std::size_t rows = std::min<std::size_t>(
-        ChapterTableRows(context), static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)) + 1u);
+    const std::size_t rows =
+        std::min<std::size_t>(ChapterTableRows(context),
+                              static_cast<std::uint16_t>(GetItemValue(context, FieldId::wdmChapterNum)) + 1u);
     if (!rows) {
         return {};
     }
@@ -202,7 +205,8 @@ ItemChange CompareWithBeforeImage(const SettingsContext* context, FieldId id) {
     }
     const std::uint32_t code = FieldTypeCode(d);
     if (!IsComparedAsText(code)) {
-        return GetItemValueSaved(context, id) == GetItemValue(context, id) ? ItemChange::kSame : ItemChange::kChanged;
+        return GetItemValueSaved(context, id) == GetItemValue(context, id) ? ItemChange::kSame
+                                                                           : ItemChange::kChanged;
     }
     const BYTE* before = FieldAddressSaved(context, d);
     const BYTE* now = FieldAddress(context, d);

@@ -67,7 +67,8 @@ GRYN_EXPORT int32_t GRYNDrvGetDevmode(GRYNDRV_HANDLE handle, int32_t flags, void
     return record ? CopyDevmodeOut(record, flags, out) : -1;
 }
 
-GRYN_EXPORT int32_t GRYNDrvGetDevmodeEx(GRYNDRV_HANDLE handle, int32_t flags, void* out, const void* devmode) {
+GRYN_EXPORT int32_t GRYNDrvGetDevmodeEx(GRYNDRV_HANDLE handle, int32_t flags, void* out,
+                                        const void* devmode) {
     if (flags & (GRYNDRV_DEVMODE_DEFAULTS | GRYNDRV_DEVMODE_NEW | GRYNDRV_DEVMODE_REFRESH)) {
         return GRYNDrvGetDevmode(handle, flags, out);
     }

@@ -94,7 +94,8 @@ std::int32_t ReadApiVersion(const std::u16string& name) {
     if (ini.empty()) {
         return kNoVersionInModel;
     }
-    return static_cast<std::int32_t>(GetPrivateProfileIntW(u"GRYNAPI", u"GRYNAPIVer", kNoVersionInModel, ini.c_str()));
+    return static_cast<std::int32_t>(
+        GetPrivateProfileIntW(u"GRYNAPI", u"GRYNAPIVer", kNoVersionInModel, ini.c_str()));
 }
 
 DrvHandle EnterHandle(std::unique_ptr<ApiHandle> record) {
@@ -132,7 +133,8 @@ bool SetUpHandle(ApiHandle& record) {
         const ModelVersionInForce modelVersion;
         record.flagStatusIds = GetStatusIdLimit(1);
         try {
-            record.constraintFlags.assign(std::size_t{record.flagStatusIds} * kRelatedItems, ConstraintFlag{});
+            record.constraintFlags.assign(std::size_t{record.flagStatusIds} * kRelatedItems,
+                                          ConstraintFlag{});
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -166,7 +168,8 @@ bool WidePrinterName(const char* name, std::size_t capacity, std::u16string* wid
         return false;
     }
     std::vector<WCHAR> buffer(capacity);
-    const int n = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, name, -1, buffer.data(), static_cast<int>(capacity));
+    const int n =
+        MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, name, -1, buffer.data(), static_cast<int>(capacity));
     if (n <= 1) {
         return false;
     }
@@ -346,7 +349,15 @@ namespace {
 // Capabilities that answer 0 when their model entry is on no page.
 bool NeedsItemOnPage(std::uint32_t id) {
     switch (id) {
-    case 8: case 55: case 61: case 64: case 65: case 70: case 72: case 75: case 126:
+    case 8:
+    case 55:
+    case 61:
+    case 64:
+    case 65:
+    case 70:
+    case 72:
+    case 75:
+    case 126:
         return true;
     default:
         return id >= 262 && id <= 269;

@@ -21,7 +21,16 @@ bool IsDoubleByteAt(const char* p) {
 
 bool IsRefusedPathChar(char c, bool allowBackslash) {
     switch (c) {
-    case '/': case ':': case ';': case ',': case '*': case '?': case '"': case '<': case '>': case '|':
+    case '/':
+    case ':':
+    case ';':
+    case ',':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
         return true;
     case '\\':
         return !allowBackslash;
@@ -168,7 +177,8 @@ int IsTerminalServerUser(SettingsContext* context) {
 }
 
 int NeedsMarginCheck(SettingsContext* context, std::uint32_t statusId) {
-    return context && (statusId == 14 || statusId == 15) && GetItemValue(context, FieldId::vdmFuncSelectMargin) != 0
+    return context && (statusId == 14 || statusId == 15) &&
+                   GetItemValue(context, FieldId::vdmFuncSelectMargin) != 0
                ? 1
                : 0;
 }
@@ -185,19 +195,33 @@ struct ItemAlternateRow {
 };
 
 constexpr ItemAlternateRow kItemAlternates[] = {
-    {1021, 2258, FieldId::vdmDitherType,
+    {1021,
+     2258,
+     FieldId::vdmDitherType,
      {FieldId::wdmDitherTypeText, FieldId::wdmDitherTypeLine, FieldId::wdmDitherTypeImage}},
-    {1021, 2256, FieldId::vdmColorMatchingMode,
+    {1021,
+     2256,
+     FieldId::vdmColorMatchingMode,
      {FieldId::wdmColorMatchingText, FieldId::wdmColorMatchingLine, FieldId::wdmColorMatchingImage}},
-    {1021, 2260, FieldId::vdmColorMode,
+    {1021,
+     2260,
+     FieldId::vdmColorMode,
      {FieldId::wdmColorModeText, FieldId::wdmColorModeLine, FieldId::wdmColorModeImage}},
-    {1021, 2574, FieldId::vdmICMIntent,
+    {1021,
+     2574,
+     FieldId::vdmICMIntent,
      {FieldId::wdmICMIntentText, FieldId::wdmICMIntentLine, FieldId::wdmICMIntentImage}},
-    {1021, 2820, FieldId::vdmQualityFuncColorRevision,
+    {1021,
+     2820,
+     FieldId::vdmQualityFuncColorRevision,
      {FieldId::wdmQualityFuncTextColorRevision, FieldId::wdmQualityFuncLineColorRevision,
       FieldId::wdmQualityFuncImageColorRevision}},
 #define GRYN_ADJUST_ROW(control, name)                                                                       \
-    {1038, control, FieldId::vdm##name, {FieldId::wdm##name##Text, FieldId::wdm##name##Line, FieldId::wdm##name##Image}}
+    {                                                                                                        \
+        1038, control, FieldId::vdm##name, {                                                                 \
+            FieldId::wdm##name##Text, FieldId::wdm##name##Line, FieldId::wdm##name##Image                    \
+        }                                                                                                    \
+    }
     GRYN_ADJUST_ROW(2264, Brightness),
     GRYN_ADJUST_ROW(2267, Contrast),
     GRYN_ADJUST_ROW(2270, Saturation),
@@ -273,13 +297,20 @@ void ResetLoadShareModes() {
 
 std::uint16_t LoadShareOption(std::uint32_t kind) {
     switch (kind) {
-    case 0: return 2669;
-    case 1: return 2670;
-    case 2: return 2671;
-    case 16: return 2672;
-    case 17: return 2673;
-    case 18: return 2674;
-    default: return 0;
+    case 0:
+        return 2669;
+    case 1:
+        return 2670;
+    case 2:
+        return 2671;
+    case 16:
+        return 2672;
+    case 17:
+        return 2673;
+    case 18:
+        return 2674;
+    default:
+        return 0;
     }
 }
 

@@ -43,9 +43,12 @@ const DrvCapabilityEntry* g_alwaysAllowed = nullptr;
 // The status rows that exist without operations: 36 and 258 to 261 (enabled; status 262 covers the
 // items of 258 to 261), 37 and 44 (disabled). The records' own rows join as they are built.
 constexpr DrvStatusEntry kRowsWithoutRecords[] = {
-    {36, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},  {37, 0, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
-    {44, 0, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},  {258, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
-    {259, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr}, {260, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {36, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {37, 0, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {44, 0, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {258, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {259, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
+    {260, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
     {261, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr},
 };
 
@@ -87,7 +90,8 @@ void SetIdBit(BYTE* bitmap, std::size_t bytes, std::uint32_t id) {
 }
 
 bool TestIdBit(const BYTE* bitmap, std::size_t bytes, std::uint32_t id) {
-    return bitmap && id >= 1 && (id - 1) / 8 < bytes && (bitmap[(id - 1) / 8] & (0x80 >> ((id - 1) % 8))) != 0;
+    return bitmap && id >= 1 && (id - 1) / 8 < bytes &&
+           (bitmap[(id - 1) / 8] & (0x80 >> ((id - 1) % 8))) != 0;
 }
 
 const PacketVersionRow* PacketRowOf(const DrvStatusEntry& entry, std::uint32_t version) {
@@ -215,7 +219,8 @@ bool IsIdSupported(IdKind kind, std::uint32_t id) {
         return false;
     }
     const DrvApiGlobals& globals = ApiGlobals();
-    return TestIdBit(kind == IdKind::kCapability ? globals.capabilityBits : globals.statusBits, kIdBitmapBytes, id);
+    return TestIdBit(kind == IdKind::kCapability ? globals.capabilityBits : globals.statusBits,
+                     kIdBitmapBytes, id);
 }
 
 std::size_t GetSupportedStatusBitmap(BYTE* buffer) {

@@ -165,10 +165,11 @@ inline constexpr std::int32_t kMethodValues[] = {1, 2, 3, 128};
 struct WatermarkColour {
     std::uint8_t index, red, green, blue;
 };
-inline constexpr WatermarkColour kWatermarkColours[] = {{0, 0, 0, 0},   {1, 255, 0, 0},   {2, 0, 255, 0},
-                                                        {3, 0, 0, 255}, {4, 0, 255, 255}, {5, 255, 0, 255},
+inline constexpr WatermarkColour kWatermarkColours[] = {{0, 0, 0, 0},    {1, 255, 0, 0},   {2, 0, 255, 0},
+                                                        {3, 0, 0, 255},  {4, 0, 255, 255}, {5, 255, 0, 255},
                                                         {6, 255, 255, 0}};
-inline constexpr std::int32_t kTraySlots[32] = {1, 3, 2, 256, 261, 262, 263, 0, 0, 0, 0, 0, 0, 298, 295, 296,
-                                                287, 288, 289, 290, 0, 0, 0, 0, 0, 11, 0, 4, 4, 286, 0, 0};
+inline constexpr std::int32_t kTraySlots[32] = {1, 3, 2,   256, 261, 262, 263, 0,   0,   0, 0,
+                                                0, 0, 298, 295, 296, 287, 288, 289, 290, 0, 0,
+                                                0, 0, 0,   11,  0,   4,   4,   286, 0,   0};
 
 } // namespace gryn::api

@@ -140,8 +140,12 @@ bool MainItemRefuses(const ApiHandle& handle, const DrvStatusEntry& entry, const
 
 bool IsTracedText(FieldId item) {
     switch (item) {
-    case FieldId::vdmUserID: case FieldId::vdmJOBPassword: case FieldId::vdmStoredPassword:
-    case FieldId::vdmOwnerName: case FieldId::vdmDocumentName: case FieldId::vdmMergeFileName:
+    case FieldId::vdmUserID:
+    case FieldId::vdmJOBPassword:
+    case FieldId::vdmStoredPassword:
+    case FieldId::vdmOwnerName:
+    case FieldId::vdmDocumentName:
+    case FieldId::vdmMergeFileName:
     case FieldId::wdmOvlPath:
         return true;
     default:
@@ -155,14 +159,22 @@ struct SwitchRow {
     std::uint32_t flags;
 };
 constexpr SwitchRow kStatusSwitches[] = {
-    {11, FieldId::vdmFuncSelectScale, 0},       {12, FieldId::vdmFuncSelectCover, 3},
-    {13, FieldId::vdmFuncSelectMark, 2},        {14, FieldId::vdmFuncSelectNup, 0},
-    {15, FieldId::vdmFuncSelectDuplex, 0},      {17, FieldId::vdmFuncSelectWaterMark, 0},
-    {18, FieldId::vdmFuncSelectMargin, 0},      {19, FieldId::vdmFuncSelectSort, 0},
-    {20, FieldId::vdmFuncSelectStaple, 0},      {21, FieldId::vdmFuncSelectPunch, 0},
-    {262, FieldId::vdmUseUserMacro, 0},         {264, FieldId::vdmFuncSelectTonerSave, 0},
-    {51, FieldId::vdmFuncSelectFold, 0},        {55, FieldId::vdmFuncSelectCopyProtect, 0},
-    {58, FieldId::vdmExtOutput2OrientationManualTray, 0}, {79, FieldId::vdmFunc2SelectFolding, 0},
+    {11, FieldId::vdmFuncSelectScale, 0},
+    {12, FieldId::vdmFuncSelectCover, 3},
+    {13, FieldId::vdmFuncSelectMark, 2},
+    {14, FieldId::vdmFuncSelectNup, 0},
+    {15, FieldId::vdmFuncSelectDuplex, 0},
+    {17, FieldId::vdmFuncSelectWaterMark, 0},
+    {18, FieldId::vdmFuncSelectMargin, 0},
+    {19, FieldId::vdmFuncSelectSort, 0},
+    {20, FieldId::vdmFuncSelectStaple, 0},
+    {21, FieldId::vdmFuncSelectPunch, 0},
+    {262, FieldId::vdmUseUserMacro, 0},
+    {264, FieldId::vdmFuncSelectTonerSave, 0},
+    {51, FieldId::vdmFuncSelectFold, 0},
+    {55, FieldId::vdmFuncSelectCopyProtect, 0},
+    {58, FieldId::vdmExtOutput2OrientationManualTray, 0},
+    {79, FieldId::vdmFunc2SelectFolding, 0},
 };
 static_assert(std::size(kStatusSwitches) == 16);
 
@@ -190,7 +202,8 @@ bool ReportsChange(const ApiHandle& handle, std::uint32_t status, FieldId item, 
     }
     const NodeState now = NodeStateOf(context, FieldNumber(item));
     const std::size_t index = std::size_t{status} - 1;
-    const bool hasFlags = status <= handle.flagStatusIds && index * kRelatedItems + slot < handle.constraintFlags.size();
+    const bool hasFlags =
+        status <= handle.flagStatusIds && index * kRelatedItems + slot < handle.constraintFlags.size();
     if (!now.exists || !hasFlags) {
         return true;
     }
@@ -227,7 +240,8 @@ bool StatusChanged(const ApiHandle& handle, const DrvStatusEntry& entry) {
     const bool withAlternates = IsOneOf(id, {39, 40, 41, 42, 43, 46, 267, 269});
     for (std::uint32_t k = 0; k < kRelatedItems && entry.related[k]; ++k) {
         const FieldId item = FieldIdOf(entry.related[k]);
-        if ((item == FieldId::vdmExtOutput2SeparationSheet || item == FieldId::vdmSeparationSheetCycle) && version < 10) {
+        if ((item == FieldId::vdmExtOutput2SeparationSheet || item == FieldId::vdmSeparationSheetCycle) &&
+            version < 10) {
             continue;
         }
         if (id == 18 && item == FieldId::vdmFuncSelectMargin) {
@@ -236,8 +250,8 @@ bool StatusChanged(const ApiHandle& handle, const DrvStatusEntry& entry) {
         if (id == 11 && item == FieldId::vdmScaleV && GetItemValue(context, FieldId::vdmScaleType) <= 2) {
             continue;
         }
-        if ((id == 265 || id == 268) || (id == 11 && item == FieldId::vdmScaleH &&
-                                           GetItemValue(context, FieldId::vdmScaleType) == 2)) {
+        if ((id == 265 || id == 268) ||
+            (id == 11 && item == FieldId::vdmScaleH && GetItemValue(context, FieldId::vdmScaleType) == 2)) {
             if (CompareWithBeforeImage(context, item) == ItemChange::kChanged) {
                 return true;
             }
@@ -260,7 +274,8 @@ bool StatusChanged(const ApiHandle& handle, const DrvStatusEntry& entry) {
 bool OwnStatusMarks(const ApiHandle& handle, const DrvStatusEntry& entry, const BYTE* packet) {
     SettingsContext* context = handle.context;
     const std::uint32_t value = PacketWord(entry, packet, 4);
-    auto pairIn = [](std::uint64_t now, std::uint32_t given, std::initializer_list<std::pair<int, int>> pairs) {
+    auto pairIn = [](std::uint64_t now, std::uint32_t given,
+                     std::initializer_list<std::pair<int, int>> pairs) {
         for (const auto& [a, b] : pairs) {
             if (now == static_cast<std::uint64_t>(a) && given == static_cast<std::uint32_t>(b)) {
                 return true;
@@ -276,7 +291,8 @@ bool OwnStatusMarks(const ApiHandle& handle, const DrvStatusEntry& entry, const 
         return pairIn(GetItemValue(context, FieldId::vdmDuplexType), value,
                       {{18, 17}, {17, 18}, {17, 19}, {21, 20}, {20, 21}, {20, 22}});
     case 19:
-        return CapabilityAnswers(handle.id, 76) && GetItemValue(context, FieldId::vdmExtOutput2SeparationSheet) != 0 &&
+        return CapabilityAnswers(handle.id, 76) &&
+               GetItemValue(context, FieldId::vdmExtOutput2SeparationSheet) != 0 &&
                PacketWord(entry, packet, 12) != GetItemValue(context, FieldId::vdmSeparationSheetCycle);
     case 67:
         return value != GetItemValue(context, FieldId::vdmFuncSelectChapter);
@@ -290,8 +306,8 @@ bool OwnStatusMarks(const ApiHandle& handle, const DrvStatusEntry& entry, const 
     }
 }
 
-void MarkChangedStatuses(const ApiHandle& handle, const DrvStatusEntry& set, const BYTE* packet, BYTE* changed,
-                         const std::string& chaptersBefore) {
+void MarkChangedStatuses(const ApiHandle& handle, const DrvStatusEntry& set, const BYTE* packet,
+                         BYTE* changed, const std::string& chaptersBefore) {
     SettingsContext* context = handle.context;
     const std::size_t bytes = ChangedBytes();
     std::memset(changed, 0, bytes);
@@ -309,7 +325,8 @@ void MarkChangedStatuses(const ApiHandle& handle, const DrvStatusEntry& set, con
         if (OwnStatusMarks(handle, set, packet)) {
             SetIdBit(changed, bytes, id);
         }
-        if (id == 66 && CompareWithBeforeImage(context, FieldId::vdmExtOutput2ReverseCoverOutside) == ItemChange::kChanged) {
+        if (id == 66 && CompareWithBeforeImage(context, FieldId::vdmExtOutput2ReverseCoverOutside) ==
+                            ItemChange::kChanged) {
             if (IsItemUsable(context, FieldId::vdmFuncSelectBack, 0, 3)) {
                 SetIdBit(changed, bytes, 64);
             } else if (IsItemUsable(context, FieldId::vdmFuncSelectReverseCover, 0, 3)) {
@@ -342,7 +359,8 @@ void WriteDevmodePlace(BYTE* devmode, FieldId id, std::uint32_t value) {
 
 // The user paper size's width and length written into the devmode directly, with its field bits
 // (paper width and length on, paper size off); paper 0 keeps dmPaperSize.
-void WriteUserPaper(SettingsContext* context, std::uint32_t paper, std::uint32_t width, std::uint32_t length) {
+void WriteUserPaper(SettingsContext* context, std::uint32_t paper, std::uint32_t width,
+                    std::uint32_t length) {
     BYTE* devmode = SettingsImageDevmodeBytes(GetSettingsImage(context));
     if (!devmode) {
         return;
@@ -358,7 +376,8 @@ void WriteUserPaper(SettingsContext* context, std::uint32_t paper, std::uint32_t
     WriteDevmodePlace(devmode, FieldId::dmPaperLength, length & 0xFFFF);
 }
 
-void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry, const BYTE* packet, BYTE* changed) {
+void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry, const BYTE* packet,
+                            BYTE* changed) {
     SettingsContext* context = handle.context;
     if (!HasBeforeImage(context)) {
         return;
@@ -395,7 +414,8 @@ void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry
 DrvError RefusalBeforeSet(const ApiHandle& handle, const DrvStatusEntry& entry, const BYTE* packet) {
     SettingsContext* context = handle.context;
     const std::uint32_t id = entry.id;
-    if (IsOneOf(id, {5, 35, 39, 42, 43, 46, 48, 51, 79}) && !IsItemOnSomePage(context, FieldIdOf(entry.mainItem))) {
+    if (IsOneOf(id, {5, 35, 39, 42, 43, 46, 48, 51, 79}) &&
+        !IsItemOnSomePage(context, FieldIdOf(entry.mainItem))) {
         return DrvError::kNotSupported;
     }
     if (((id >= 29 && id <= 33) || (id >= 76 && id <= 78)) && IsTerminalServerRun(context)) {
@@ -415,11 +435,12 @@ DrvError RefusalBeforeSet(const ApiHandle& handle, const DrvStatusEntry& entry, 
 }
 
 // Steps 5 to 19 of a set with its snapshot taken; -1 when refused (the caller rolls back).
-std::int32_t RunSet(ApiHandle& handle, const DrvStatusEntry& entry, BYTE* packet, BYTE* changed, std::int32_t mode,
-                    bool callerNewer) {
+std::int32_t RunSet(ApiHandle& handle, const DrvStatusEntry& entry, BYTE* packet, BYTE* changed,
+                    std::int32_t mode, bool callerNewer) {
     SettingsContext* context = handle.context;
     const std::uint32_t id = entry.id;
-    const bool marginWasOn = (id == 14 || id == 15) && GetItemValue(context, FieldId::vdmFuncSelectMargin) != 0;
+    const bool marginWasOn =
+        (id == 14 || id == 15) && GetItemValue(context, FieldId::vdmFuncSelectMargin) != 0;
     ReloadStatusSettings(context);
     if (RenewBeforeImage(context)) {
         RefreshStatusConstraintFlags(handle);
@@ -513,7 +534,8 @@ void RefreshStatusConstraintFlags(ApiHandle& handle) {
     }
 }
 
-std::int32_t SetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument, BYTE* changed, std::int32_t mode) {
+std::int32_t SetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument, BYTE* changed,
+                       std::int32_t mode) {
     ApiHandle* record = FindHandle(handle);
     if (!record) {
         return -1;
@@ -524,11 +546,11 @@ std::int32_t SetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument,
     }
     auto* packet = static_cast<BYTE*>(packetArgument);
     const DrvStatusEntry* entry = FindStatusEntry(id);
-    const DrvError early = !entry             ? DrvError::kInternal
-                           : !entry->enabled  ? DrvError::kNotSupported
-                           : !packet          ? DrvError::kNoPointer
-                           : !entry->set      ? DrvError::kInternal
-                                              : DrvError::kNone;
+    const DrvError early = !entry            ? DrvError::kInternal
+                           : !entry->enabled ? DrvError::kNotSupported
+                           : !packet         ? DrvError::kNoPointer
+                           : !entry->set     ? DrvError::kInternal
+                                             : DrvError::kNone;
     if (early != DrvError::kNone) {
         SetDrvLastError(handle, early);
         return -1;

@@ -28,7 +28,8 @@ class ApiTablesTest : public ::testing::Test {
     void RegisterEveryStatus(std::int32_t modelVersion) {
         rows.clear();
         for (std::uint32_t id = 1; id <= kStatusTableALast; ++id) {
-            rows.push_back({id, id == 37 || id == 44 ? 0u : 1u, 1, 0, nullptr, nullptr, nullptr, {}, nullptr});
+            rows.push_back(
+                {id, id == 37 || id == 44 ? 0u : 1u, 1, 0, nullptr, nullptr, nullptr, {}, nullptr});
         }
         for (std::uint32_t id = kTableBFirstId; id <= kStatusTableBLast; ++id) {
             rows.push_back({id, 1, 1, 0, nullptr, nullptr, nullptr, {}, nullptr});
@@ -68,7 +69,7 @@ TEST_F(ApiTablesTest, StatusBitmapIs32BytesAtVersion5And64AtVersion6) {
         }
         EXPECT_TRUE(TestIdBit(bitmap.data(), c.bytes, 1));
         EXPECT_TRUE(TestIdBit(bitmap.data(), c.bytes, c.last));
-        EXPECT_FALSE(TestIdBit(bitmap.data(), c.bytes, 37));  // disabled, and not the model's
+        EXPECT_FALSE(TestIdBit(bitmap.data(), c.bytes, 37)); // disabled, and not the model's
         EXPECT_FALSE(TestIdBit(bitmap.data(), c.bytes, 44));
         EXPECT_FALSE(TestIdBit(bitmap.data(), c.bytes, 263)); // a row, but not the model's
     }
