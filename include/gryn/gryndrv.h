@@ -127,6 +127,19 @@ int32_t GRYNDrvRestoreQualityData(GRYNDRV_HANDLE handle);
 /* The handle's last-error code; -1 for a handle that is not open or below version 9. */
 int32_t GRYNDrvGetLastError(GRYNDRV_HANDLE handle);
 
+/* The calls' types, for a program that loads the library by name and finds them by name. */
+typedef int32_t (*GRYNDrvCheckAPIVerFn)(const char*);
+typedef int32_t (*GRYNDrvInitFn)(uint32_t, const GRYNDrvCallerInfo*);
+typedef GRYNDRV_HANDLE (*GRYNDrvEnableFn)(const char*);
+typedef int32_t (*GRYNDrvDisableFn)(GRYNDRV_HANDLE);
+typedef int32_t (*GRYNDrvGetDevmodeFn)(GRYNDRV_HANDLE, int32_t, void*);
+typedef int32_t (*GRYNDrvGetDevmodeExFn)(GRYNDRV_HANDLE, int32_t, void*, const void*);
+typedef int32_t (*GRYNDrvGetCapsFn)(GRYNDRV_HANDLE, uint32_t, void*);
+typedef int32_t (*GRYNDrvSetStatusFn)(GRYNDRV_HANDLE, uint32_t, void*, uint8_t*, int32_t);
+typedef int32_t (*GRYNDrvGetStatusFn)(GRYNDRV_HANDLE, uint32_t, void*, uint32_t);
+typedef int32_t (*GRYNDrvQualityDataFn)(GRYNDRV_HANDLE);
+typedef int32_t (*GRYNDrvGetLastErrorFn)(GRYNDRV_HANDLE);
+
 #ifdef __cplusplus
 }
 #endif
