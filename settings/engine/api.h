@@ -2,7 +2,96 @@
 // the API works on an engine context of the printer opened for the driver API's use
 // (EngineUse::DriverApi), reads and sets items through the rules, takes the context's devmode,
 // answers capabilities and queries the device. Those operations are the common face's
-// (settings/engine/engine.h); the library's own operations join here as the API grows.
+// (settings/engine/engine.h) and the user-interface services' operations on images, names and rules
+// (settings/engine/ui.h); the library's own operations are declared here.
 #pragma once
 
 #include "settings/engine/engine.h"
+#include "settings/engine/ui.h"
+#include "settings/store/public/device.h"
+
+#include <cstdint>
+
+struct SettingsContext;
+struct UiEntry;
+
+// --- The printer a call works with.
+
+// The two printer handles of a context (the printer and the caller's second handle).
+struct ContextPrinters {
+    HANDLE printer;
+    HANDLE second;
+};
+// Puts the two handles into the context and answers the ones it held; {} and nothing done for a
+// null context.
+ContextPrinters SwapContextPrinters(SettingsContext* context, ContextPrinters printers);
+
+// --- The driver API's block of a handle in the context's work area.
+
+// Gives the context a zeroed block (its last error 0); an existing one is kept. 0 when the context
+// has no work area or memory is short, else 1.
+int AttachDriverApiBlock(SettingsContext* context);
+// Frees the context's block; nothing without one.
+void DetachDriverApiBlock(SettingsContext* context);
+// 1 when the context has a block.
+int HasDriverApiBlock(const SettingsContext* context);
+// The last error kept in the block (written here or by a failed device query); 0 without a block.
+DWORD GetDriverApiLastError(const SettingsContext* context);
+// Writes the last error into the block; nothing without one.
+void SetDriverApiLastError(SettingsContext* context, DWORD code);
+
+// --- What a status set takes apart and puts back.
+
+// The copies a status set takes before it changes anything: the devmode part of the image, its
+// third area, and the chapter table (its rows in use and the empty rows behind them). Opaque.
+struct StatusSnapshot;
+// Null when the context has no image or memory for a copy is short (nothing is held then).
+StatusSnapshot* TakeStatusSnapshot(SettingsContext* context);
+// Puts the devmode and the third area back, saves the stored settings of the work area (class 3),
+// puts the chapter table back and saves class 3 again; then frees the snapshot. Null is ignored.
+void RestoreStatusSnapshot(SettingsContext* context, StatusSnapshot* snapshot);
+// Frees the snapshot without putting anything back. Null is ignored.
+void FreeStatusSnapshot(StatusSnapshot* snapshot);
+// The chapter table's rows (38 bytes each) as they are now, rows up to wdmChapterNum + 1; empty
+// when the context has no table.
+std::string ChapterTableBytes(const SettingsContext* context);
+
+// Saves the stored settings of the work area (class 3) of the context's printer; its answer.
+int SaveWorkAreaSettings(SettingsContext* context);
+// Reloads the stored settings of the work area and the devmode area (ReloadKind::kAreas3And1) with
+// the context's printer. Answers 1.
+int ReloadStatusSettings(SettingsContext* context);
+// Renews the before-image (the work area's saved image) from the current image with its own font
+// tables. 0 when the context has no saved image (nothing done), else 1.
+int RenewBeforeImage(SettingsContext* context);
+// 1 when the context has a before-image.
+int HasBeforeImage(const SettingsContext* context);
+
+// How an item stands in the before-image against the current image: kMissing for an item that is
+// no field of the context (or without a before-image), kSame or kChanged. Text fields compare as
+// texts, and a text that is empty on either side counts as unchanged.
+enum class ItemChange { kMissing, kSame, kChanged };
+ItemChange CompareWithBeforeImage(const SettingsContext* context, FieldId id);
+// The value of the item in the before-image; 0 when it is missing.
+std::uint64_t GetItemValueBefore(const SettingsContext* context, FieldId id);
+
+// --- Items and their nodes.
+
+// The node that shows the item: the node of the control that the item's field-option link names
+// when that page and control exist, the page's flags have bit 0 or 5 and the page is not disabled;
+// else the item's own node (GetFieldNode). Null when there is none.
+UiEntry* NodeOfItem(SettingsContext* context, FieldId id);
+// 1 when some page of the context holds a control bound to the item's own node (GetFieldNode) and
+// the node is not disabled by the rules.
+int IsItemOnSomePage(SettingsContext* context, FieldId id);
+// Writes the item to its stored place (printer data or the settings INI by its storage class)
+// with the context's printer. 0 when the field is missing or the write failed.
+int StoreItem(SettingsContext* context, FieldId id);
+// The recalculation after a merge (MergeRecalcKind::kSheetOk) of the context's image.
+void RecalcAfterStatusSet(SettingsContext* context);
+// Sends feature event 11 (the settings changed as a whole) to the context's modules.
+void SendSettingsChangedEvent(SettingsContext* context);
+
+// 1 on a terminal server: the platform is not Windows 9x and the terminal-server work byte (720)
+// is set.
+int IsTerminalServerRun(SettingsContext* context);

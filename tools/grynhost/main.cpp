@@ -1,5 +1,6 @@
 // grynhost: plays the print subsystem (spooler, graphics engine, calling program) for the
 // driver's libraries on a machine root.
+#include "api_command.h"
 #include "caps_command.h"
 #include "draw_module.h"
 #include "host_util.h"
@@ -52,7 +53,7 @@ const char kUsage[] =
 // The usage text with the commands that list their own lines (print's, decode's and sheet's are the
 // drawing module's).
 std::string Usage() {
-    return kUsage + CapsUsage() + host::DrawUsage();
+    return kUsage + CapsUsage() + ApiUsage() + host::DrawUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "print" || args[0] == "decode" || args[0] == "sheet") {
         return host::RunDrawCommand(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "api") {
+        return ApiCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

@@ -1,4 +1,8 @@
 // Process attach and detach of the settings library for other programs.
+#include "api_globals.h"
+#include "api_handles.h"
+#include "api_tables.h"
+
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
 
@@ -8,5 +12,13 @@ constexpr EnginePolicy kPolicy{.library = "PRNDV140"};
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        gryn::api::ResetStatusRows();
+        gryn::api::ResetCapabilityRows();
+    } else if (reason == DLL_PROCESS_DETACH) {
+        // A program that ends without disabling its handles leaves no context behind the engine's
+        // shutdown.
+        gryn::api::DisableAllHandles();
+    }
     return EngineDllMain(module, reason, nullptr, &kPolicy);
 }

@@ -1,0 +1,13 @@
+# Installs the demo printer on a fresh machine and runs the example client on it.
+file(REMOVE_RECURSE ${MACHINE})
+execute_process(COMMAND ${HOST} install --machine ${MACHINE} RESULT_VARIABLE installed)
+if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "grynhost install failed: ${installed}")
+endif()
+set(ENV{GRYN_MACHINE} ${MACHINE})
+execute_process(COMMAND ${CLIENT} "GRYN Demo" RESULT_VARIABLE ran OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("${output}${errors}")
+file(REMOVE_RECURSE ${MACHINE})
+if(NOT ran EQUAL 0)
+    message(FATAL_ERROR "gryndrv_client failed: ${ran}")
+endif()

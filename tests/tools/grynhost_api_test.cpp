@@ -1,0 +1,52 @@
+// The host's api command: the settings library loaded from the driver folder and called as a
+// program calls it.
+#include "host_test_support.h"
+
+#include "platform/winfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace gryn::test::hosttest;
+
+namespace {
+
+TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
+    DemoMachine machine;
+    ASSERT_EQ(machine.install.status, 0) << machine.install.out;
+    const std::string api = "api " + machine.printer + " ";
+    struct Case {
+        const char* verb;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"version", 0, "model interface version: 3\n"},
+        {"caps 0", 0, "caps 0: 32\nsupported status ids: none\n"},
+        {"last-error", 0, "last error: -1\n"},
+        {"get 1", 1, "grynhost: api: get 1 failed (last error -1)\n"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = RunHost(api + c.verb, {Errors::Joined});
+        EXPECT_EQ(run.status == 0 ? 0 : 1, c.status) << c.verb;
+        EXPECT_EQ(run.out, c.out) << c.verb;
+    }
+    // A model of version 16 agreed at 9: the codes are kept and the bitmap grows at version 6.
+    const std::string ini = machine.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV172.ini";
+    std::string text = ReadFile(ini);
+    const std::size_t at = text.find("GRYNAPIVer=3");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "GRYNAPIVer=16");
+    WriteFile(ini, text);
+    EXPECT_EQ(RunHost(api + "version", {Errors::Joined}).out, "model interface version: 16\n");
+    EXPECT_EQ(RunHost(api + "--api-version 9 get 80", {Errors::Joined}).out,
+              "grynhost: api: get 80 failed (last error 2)\n");
+    EXPECT_EQ(RunHost(api + "--api-version 6 caps 0", {Errors::Joined}).out,
+              "caps 0: 64\nsupported status ids: 36 258 259 260 261\n");
+    for (const char* bad : {"set 1", "set 1 nofield=1", "caps x", "frobnicate"}) {
+        EXPECT_NE(RunHost(api + bad, {Errors::Dropped}).status, 0) << bad;
+    }
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The host's api command: calls the settings library's GRYNDrv interface as another program
+// does, with records by id and packet fields by their place.
+#include "api_command.h"
+
+#include "host_util.h"
+
+#include "gryn/gryndrv.h"
+#include "platform/loaded_library.h"
+#include "platform/winspool.h"
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using host::Fail;
+
+namespace {
+
+// The largest packet or capability record the command hands the library.
+constexpr std::size_t kPacketBytes = 4096;
+
+struct ApiCalls {
+    GRYNDrvCheckAPIVerFn checkApiVer = nullptr;
+    GRYNDrvInitFn init = nullptr;
+    GRYNDrvEnableFn enable = nullptr;
+    GRYNDrvDisableFn disable = nullptr;
+    GRYNDrvGetCapsFn getCaps = nullptr;
+    GRYNDrvSetStatusFn setStatus = nullptr;
+    GRYNDrvGetStatusFn getStatus = nullptr;
+    GRYNDrvGetLastErrorFn getLastError = nullptr;
+};
+
+// The Windows path of the settings library in the printer's driver folder; empty when unknown.
+std::u16string SettingsLibraryPath(const std::string& printer) {
+    HANDLE handle = nullptr;
+    const std::u16string name = host::Wide(printer);
+    if (!OpenPrinterW(name.c_str(), &handle, nullptr)) {
+        return {};
+    }
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> bytes(needed);
+    std::u16string path;
+    if (needed >= sizeof(DRIVER_INFO_2W) &&
+        GetPrinterDriverW(handle, nullptr, 2, bytes.data(), needed, &needed)) {
+        const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(bytes.data());
+        path = info->pDriverPath ? info->pDriverPath : u"";
+    }
+    ClosePrinter(handle);
+    const std::size_t slash = path.rfind(u'\\');
+    return slash == std::u16string::npos ? std::u16string{} : path.substr(0, slash + 1) + u"PRNDV140.DLL";
+}
+
+bool ParseNumber(const std::string& text, std::int64_t* value) {
+    int base = 10;
+    std::size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data() + start, end, *value, base);
+    return error == std::errc{} && next == end && start < text.size();
+}
+
+std::string Hex(const BYTE* bytes, std::size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        out += i % 16 == 0 ? (i ? "\n  " : "  ") : " ";
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0xF];
+    }
+    return out + "\n";
+}
+
+// The ids whose bits the bitmap sets.
+std::string BitmapIds(const BYTE* bitmap, std::size_t bytes) {
+    std::string out;
+    for (std::size_t id = 1; id <= bytes * 8; ++id) {
+        if (bitmap[(id - 1) / 8] & (0x80 >> ((id - 1) % 8))) {
+            out += (out.empty() ? "" : " ") + std::to_string(id);
+        }
+    }
+    return out.empty() ? "none" : out;
+}
+
+int CallFailed(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::string& what) {
+    return Fail("api: " + what + " failed (last error " + std::to_string(calls.getLastError(handle)) + ")");
+}
+
+// Applies "version=N" and "@OFFSET=VALUE" (a 32-bit little-endian word at the packet's byte offset).
+bool ApplyField(const std::string& assignment, BYTE* packet, std::string* error) {
+    const std::size_t equals = assignment.find('=');
+    std::int64_t value = 0;
+    if (equals == std::string::npos || !ParseNumber(assignment.substr(equals + 1), &value) ||
+        value < INT32_MIN || value > UINT32_MAX) {
+        *error = "api: set: " + assignment + " is not FIELD=NUMBER";
+        return false;
+    }
+    const std::string field = assignment.substr(0, equals);
+    std::int64_t offset = 0;
+    if (field == "version") {
+        offset = 0;
+    } else if (field.size() < 2 || field[0] != '@' || !ParseNumber(field.substr(1), &offset) || offset < 0 ||
+               offset + 4 > static_cast<std::int64_t>(kPacketBytes)) {
+        *error = "api: set: unknown field " + field + " (version, or @OFFSET of a 32-bit word)";
+        return false;
+    }
+    const auto word = static_cast<std::uint32_t>(value);
+    std::memcpy(packet + offset, &word, sizeof word);
+    return true;
+}
+
+int RunVerb(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::vector<std::string>& verb) {
+    std::vector<BYTE> buffer(kPacketBytes, 0);
+    std::ostringstream out;
+    std::int64_t id = 0;
+    const bool hasId = verb.size() >= 2 && ParseNumber(verb[1], &id) && id >= 0 && id <= UINT32_MAX;
+    if (verb[0] == "last-error" && verb.size() == 1) {
+        out << "last error: " << calls.getLastError(handle) << "\n";
+    } else if (verb[0] == "caps" && verb.size() == 2 && hasId) {
+        const std::int32_t answer = calls.getCaps(handle, static_cast<std::uint32_t>(id), buffer.data());
+        if (answer == -1) {
+            return CallFailed(calls, handle, "caps " + verb[1]);
+        }
+        out << "caps " << id << ": " << answer << "\n";
+        if (id == GRYNDRV_CAPS_STATUS_BITMAP && answer > 0 &&
+            static_cast<std::size_t>(answer) <= kPacketBytes) {
+            out << "supported status ids: " << BitmapIds(buffer.data(), static_cast<std::size_t>(answer))
+                << "\n";
+        }
+    } else if (verb[0] == "get" && verb.size() == 2 && hasId) {
+        const std::int32_t answer = calls.getStatus(handle, static_cast<std::uint32_t>(id), buffer.data(), 0);
+        if (answer == -1) {
+            return CallFailed(calls, handle, "get " + verb[1]);
+        }
+        out << "status " << id << ": " << answer << " bytes\n";
+        out << Hex(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(answer), kPacketBytes));
+    } else if (verb[0] == "set" && verb.size() >= 3 && hasId) {
+        // Fields the caller does not name keep the values the record has now.
+        const auto status = static_cast<std::uint32_t>(id);
+        if (calls.getStatus(handle, status, buffer.data(), 0) == -1) {
+            return CallFailed(calls, handle, "get " + verb[1]);
+        }
+        for (std::size_t i = 2; i < verb.size(); ++i) {
+            std::string error;
+            if (!ApplyField(verb[i], buffer.data(), &error)) {
+                return Fail(error);
+            }
+        }
+        BYTE changed[64] = {};
+        const std::int32_t answer =
+            calls.setStatus(handle, status, buffer.data(), changed, GRYNDRV_SET_ACCEPT_NEWER);
+        if (answer == -1) {
+            return CallFailed(calls, handle, "set " + verb[1]);
+        }
+        const std::int32_t bytes = calls.getCaps(handle, GRYNDRV_CAPS_STATUS_BITMAP, nullptr);
+        out << "set status " << id << ": " << answer << "\n";
+        out << "changed: " << BitmapIds(changed, bytes == 32 ? 32 : 64) << "\n";
+    } else {
+        return Fail("api: unknown or incomplete verb \"" + verb[0] + "\"\n" + ApiUsage());
+    }
+    host::Print(out.str());
+    return 0;
+}
+
+int RunApi(const std::string& printer, std::int64_t apiVersion, const std::vector<std::string>& verb) {
+    const std::u16string path = SettingsLibraryPath(printer);
+    if (path.empty()) {
+        return Fail("api: no printer \"" + printer + "\" on the machine, or it names no driver");
+    }
+    const gryn::platform::LoadedLibrary library(path.c_str());
+    if (!library.get()) {
+        return Fail("api: cannot load the settings library " + host::Narrow(path.c_str()));
+    }
+    ApiCalls calls;
+    calls.checkApiVer = library.Export<GRYNDrvCheckAPIVerFn>("GRYNDrvCheckAPIVer");
+    calls.init = library.Export<GRYNDrvInitFn>("GRYNDrvInit");
+    calls.enable = library.Export<GRYNDrvEnableFn>("GRYNDrvEnable");
+    calls.disable = library.Export<GRYNDrvDisableFn>("GRYNDrvDisable");
+    calls.getCaps = library.Export<GRYNDrvGetCapsFn>("GRYNDrvGetCaps");
+    calls.setStatus = library.Export<GRYNDrvSetStatusFn>("GRYNDrvSetStatus");
+    calls.getStatus = library.Export<GRYNDrvGetStatusFn>("GRYNDrvGetStatus");
+    calls.getLastError = library.Export<GRYNDrvGetLastErrorFn>("GRYNDrvGetLastError");
+    if (!calls.checkApiVer || !calls.init || !calls.enable || !calls.disable || !calls.getCaps ||
+        !calls.setStatus || !calls.getStatus || !calls.getLastError) {
+        return Fail("api: the settings library lacks a GRYNDrv call");
+    }
+    const std::int32_t modelVersion = calls.checkApiVer(printer.c_str());
+    if (verb[0] == "version" && verb.size() == 1) {
+        host::Print("model interface version: " + std::to_string(modelVersion) + "\n");
+        return 0;
+    }
+    const GRYNDrvCallerInfo info{0, static_cast<std::int32_t>(apiVersion)};
+    calls.init(1, apiVersion >= 0 ? &info : nullptr);
+    const GRYNDRV_HANDLE handle = calls.enable(printer.c_str());
+    if (!handle) {
+        return Fail("api: GRYNDrvEnable failed for \"" + printer + "\"");
+    }
+    const int status = RunVerb(calls, handle, verb);
+    calls.disable(handle);
+    return status;
+}
+
+} // namespace
+
+std::string ApiUsage() {
+    return "  api --machine DIR --printer NAME [--api-version N] VERB\n"
+           "                                 call the printer's settings library (PRNDV140) as a program\n"
+           "                                 does; N limits the interface version agreed (default: the\n"
+           "                                 model's). VERB: version | caps ID | get STATUS |\n"
+           "                                 set STATUS FIELD=VALUE... | last-error. A set fills the\n"
+           "                                 packet from a get first; FIELD is version or @OFFSET (a\n"
+           "                                 32-bit word at that byte of the packet)\n";
+}
+
+int ApiCommand(std::vector<std::string> args) {
+    std::string dir;
+    std::string printer;
+    std::string versionText;
+    if (!host::TakeOption(args, "--machine", dir) || !host::TakeOption(args, "--printer", printer)) {
+        return Fail("api: --machine DIR and --printer NAME are needed");
+    }
+    std::int64_t apiVersion = -1;
+    if (host::TakeOption(args, "--api-version", versionText) &&
+        (!ParseNumber(versionText, &apiVersion) || apiVersion < 0 || apiVersion > GRYNDRV_VERSION_MAX)) {
+        return Fail("api: --api-version takes 0 to 16");
+    }
+    if (args.empty()) {
+        return Fail("api: no verb given\n" + ApiUsage());
+    }
+    if (!fs::exists(fs::path(dir) / "machine.ini") || !host::UseMachine(dir)) {
+        return Fail("api: no machine in " + dir);
+    }
+    return RunApi(printer, apiVersion, args);
+}
