@@ -288,8 +288,9 @@ enum : std::uint8_t {
     kReadField,       // the field operand's value into the slot (the program answers 0 without it)
     kPushSlot,        // the slot's value
     kPushConstant,    // the constant operand
-    kCompareSlot,     // the slot's value (left) compared by op with the constant operand
-    kCompareConstant, // the constant operand (left) compared by op with the slot's value
+    kCompareSlot,     // the slot's value (left) compared by op with the constant operand, joined
+                      // by combine (And, Or) with the value on top when it is not 0
+    kCompareConstant, // the constant operand (left) compared by op with the slot's value, the same
     kApplyOperator,   // op on the two values on top
     kNegate,          // the Not of the value on top
     kEndProgram,      // the value on top, or 0 for none
@@ -340,6 +341,16 @@ bool CompileCells(const JudgeCell* program, CompiledJudge* out) {
     for (int i = 0; i < kMaxProgramCells; ++i) {
         const JudgeCell& cell = program[i];
         const auto value = static_cast<std::uint16_t>(cell.value);
+        // A comparison (ending at cell i) that an And or an Or of the next cell joins with the value
+        // below it: the join is made by the comparison's operation.
+        const auto combine = [&]() {
+            if (i + 1 < kMaxProgramCells && depth >= 2 && program[i + 1].kind == kCellOperator &&
+                (program[i + 1].value == kOpAnd || program[i + 1].value == kOpOr)) {
+                out->operations.back().combine = program[i + 1].value;
+                --depth;
+                ++i;
+            }
+        };
         // A field and a constant that the next cell compares: one operation, the field read first.
         // The cell after a value cell is looked at only when that one is a value too, so that no
         // cell past the end cell is read.
@@ -355,6 +366,7 @@ bool CompileCells(const JudgeCell* program, CompiledJudge* out) {
             out->operations.push_back({kCompareSlot, static_cast<std::uint8_t>(slot), program[i + 2].value,
                                        static_cast<std::uint16_t>(program[i + 1].value)});
             i += 2;
+            combine();
         } else if (cell.kind == kCellConstant && pairWith(kCellField)) {
             const int slot = isField(i + 1)
                                  ? SlotOfField(static_cast<std::uint16_t>(program[i + 1].value), fields, out)
@@ -365,6 +377,7 @@ bool CompileCells(const JudgeCell* program, CompiledJudge* out) {
             out->operations.push_back(
                 {kCompareConstant, static_cast<std::uint8_t>(slot), program[i + 2].value, value});
             i += 2;
+            combine();
         } else if (cell.kind == kCellField) {
             const int slot = isField(i) ? SlotOfField(value, fields, out) : -1;
             if (slot < 0 || !grow()) {
@@ -441,11 +454,18 @@ std::int32_t EvaluateCompiledJudge(const CompiledJudge& judge, const JudgeCell* 
             stack[depth++] = o.operand;
             break;
         case kCompareSlot:
-            stack[depth++] = ApplyOperator(o.op, static_cast<std::uint32_t>(slots[o.slot]), o.operand);
+        case kCompareConstant: {
+            const auto field = static_cast<std::uint32_t>(slots[o.slot]);
+            const std::int32_t answer = o.code == kCompareSlot ? ApplyOperator(o.op, field, o.operand)
+                                                               : ApplyOperator(o.op, o.operand, field);
+            if (o.combine != 0) {
+                stack[depth - 1] =
+                    ApplyOperator(o.combine, static_cast<std::uint32_t>(stack[depth - 1]), answer);
+            } else {
+                stack[depth++] = answer;
+            }
             break;
-        case kCompareConstant:
-            stack[depth++] = ApplyOperator(o.op, o.operand, static_cast<std::uint32_t>(slots[o.slot]));
-            break;
+        }
         case kApplyOperator:
             stack[depth - 2] = ApplyOperator(o.op, static_cast<std::uint32_t>(stack[depth - 2]),
                                              static_cast<std::uint32_t>(stack[depth - 1]));

@@ -76,6 +76,7 @@ struct CompiledJudge {
         std::uint8_t slot;
         std::int16_t op;
         std::uint16_t operand;
+        std::int16_t combine = 0;
     };
     // Empty when the program is left to EvaluateRuleProgram.
     std::vector<Operation> operations;
