@@ -424,6 +424,11 @@ std::unique_ptr<TransactWalkIndex> BuildWalkIndex(SettingsContext* context,
                 index->stepComputed.push_back(static_cast<std::uint32_t>(computedSlot[f]));
             }
             index->stepComputedStart.push_back(static_cast<std::uint32_t>(index->stepComputed.size()));
+            index->judges.emplace_back();
+            if (steps[i].record && steps[i].record->judge) {
+                CompileJudge(reinterpret_cast<const JudgeCell*>(steps[i].record->judge),
+                             &index->judges.back());
+            }
         }
         // The computed fields' inputs are tracked so that a change of one is seen.
         std::vector<std::uint32_t> inputs;

@@ -5,6 +5,7 @@
 
 #include "settings/core/context.h"
 #include "settings/model/model_desc.h"
+#include "settings/model/rule_eval.h"
 
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,9 @@ struct TransactWalkIndex {
     // Per tracked field: 1 when it is an input of the computed fields (the cached readers' fields
     // and the fields their functions read besides).
     std::vector<std::uint8_t> feedsComputed;
+    // Per step: the judge of a step that runs one record, compiled (CompileJudge; no operations
+    // for the other steps and for a judge left to the evaluator).
+    std::vector<CompiledJudge> judges;
 };
 
 // A comparison of a field's option with a constant in one word of TransactWalkIndex::stepConsts:

@@ -16,6 +16,7 @@
 #include "settings/model/transact_walk.h"
 #include "names/field_dictionary.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -274,6 +275,210 @@ std::int32_t EvaluateRuleProgram(const JudgeCell* program, SettingsContext* cont
                 auto left = static_cast<std::uint32_t>(pop());
                 push(ApplyOperator(cell.value, left, right));
             }
+        }
+    }
+    work->evalDepth = start;
+    return 0;
+}
+
+namespace {
+
+// The operations of a compiled program.
+enum : std::uint8_t {
+    kReadField,       // the field operand's value into the slot (the program answers 0 without it)
+    kPushSlot,        // the slot's value
+    kPushConstant,    // the constant operand
+    kCompareSlot,     // the slot's value (left) compared by op with the constant operand, joined
+                      // by combine (And, Or) with the value on top when it is not 0
+    kCompareConstant, // the constant operand (left) compared by op with the slot's value, the same
+    kApplyOperator,   // op on the two values on top
+    kNegate,          // the Not of the value on top
+    kEndProgram,      // the value on top, or 0 for none
+};
+
+// The most values a compiled program holds on its own stack.
+constexpr std::uint16_t kCompiledDepth = 32;
+
+bool IsComparison(std::int16_t op) {
+    return (op >= kOpEqual && op <= kOpNotEqual) || (op >= kOpGreater && op <= kOpLessEqual);
+}
+
+bool IsBinaryOperator(std::int16_t op) {
+    return IsComparison(op) || op == kOpAnd || op == kOpOr;
+}
+
+// The slot of a field among the program's fields, added (with the operation that reads it) at
+// its first cell; -1 when the program has as many fields as an evaluation keeps.
+int SlotOfField(std::uint16_t field, std::vector<std::uint16_t>& fields, CompiledJudge* out) {
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k] == field) {
+            return static_cast<int>(k);
+        }
+    }
+    if (fields.size() >= static_cast<std::size_t>(kTakenFields)) {
+        return -1;
+    }
+    fields.push_back(field);
+    const auto slot = static_cast<std::uint8_t>(fields.size() - 1);
+    out->operations.push_back({kReadField, slot, 0, field});
+    return slot;
+}
+
+// The operations of the program's cells into out (false for a program left to the evaluator);
+// the stack's height is followed so that every operator has its operands.
+bool CompileCells(const JudgeCell* program, CompiledJudge* out) {
+    std::vector<std::uint16_t> fields;
+    int depth = 0;
+    const auto grow = [&]() {
+        ++depth;
+        out->depth = std::max<std::uint16_t>(out->depth, static_cast<std::uint16_t>(depth));
+        return depth <= kCompiledDepth;
+    };
+    const auto isField = [&](int i) {
+        return program[i].kind == kCellField &&
+               !IsModuleJudgeField(static_cast<std::uint16_t>(program[i].value));
+    };
+    for (int i = 0; i < kMaxProgramCells; ++i) {
+        const JudgeCell& cell = program[i];
+        const auto value = static_cast<std::uint16_t>(cell.value);
+        // A comparison (ending at cell i) that an And or an Or of the next cell joins with the value
+        // below it: the join is made by the comparison's operation.
+        const auto combine = [&]() {
+            if (i + 1 < kMaxProgramCells && depth >= 2 && program[i + 1].kind == kCellOperator &&
+                (program[i + 1].value == kOpAnd || program[i + 1].value == kOpOr)) {
+                out->operations.back().combine = program[i + 1].value;
+                --depth;
+                ++i;
+            }
+        };
+        // A field and a constant that the next cell compares: one operation, the field read first.
+        // The cell after a value cell is looked at only when that one is a value too, so that no
+        // cell past the end cell is read.
+        const auto pairWith = [&](std::int16_t nextKind) {
+            return i + 2 < kMaxProgramCells && program[i + 1].kind == nextKind &&
+                   program[i + 2].kind == kCellOperator && IsComparison(program[i + 2].value);
+        };
+        if (cell.kind == kCellField && pairWith(kCellConstant)) {
+            const int slot = isField(i) ? SlotOfField(value, fields, out) : -1;
+            if (slot < 0 || !grow()) {
+                return false;
+            }
+            out->operations.push_back({kCompareSlot, static_cast<std::uint8_t>(slot), program[i + 2].value,
+                                       static_cast<std::uint16_t>(program[i + 1].value)});
+            i += 2;
+            combine();
+        } else if (cell.kind == kCellConstant && pairWith(kCellField)) {
+            const int slot = isField(i + 1)
+                                 ? SlotOfField(static_cast<std::uint16_t>(program[i + 1].value), fields, out)
+                                 : -1;
+            if (slot < 0 || !grow()) {
+                return false;
+            }
+            out->operations.push_back(
+                {kCompareConstant, static_cast<std::uint8_t>(slot), program[i + 2].value, value});
+            i += 2;
+            combine();
+        } else if (cell.kind == kCellField) {
+            const int slot = isField(i) ? SlotOfField(value, fields, out) : -1;
+            if (slot < 0 || !grow()) {
+                return false;
+            }
+            out->operations.push_back({kPushSlot, static_cast<std::uint8_t>(slot), 0, 0});
+        } else if (cell.kind == kCellConstant) {
+            if (!grow()) {
+                return false;
+            }
+            out->operations.push_back({kPushConstant, 0, 0, value});
+        } else if (cell.kind == kCellOperator && cell.value == kOpEnd) {
+            out->operations.push_back({kEndProgram, 0, 0, 0});
+            return true;
+        } else if (cell.kind == kCellOperator && cell.value == kOpNot && depth >= 1) {
+            out->operations.push_back({kNegate, 0, 0, 0});
+        } else if (cell.kind == kCellOperator && IsBinaryOperator(cell.value) && depth >= 2) {
+            --depth;
+            out->operations.push_back({kApplyOperator, 0, cell.value, 0});
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CompileJudge(const JudgeCell* program, CompiledJudge* out) {
+    if (!out) {
+        return false;
+    }
+    *out = CompiledJudge{};
+    if (!program) {
+        return false;
+    }
+    if (!CompileCells(program, out)) {
+        *out = CompiledJudge{};
+        return false;
+    }
+    return true;
+}
+
+std::int32_t EvaluateCompiledJudge(const CompiledJudge& judge, const JudgeCell* program,
+                                   SettingsContext* context) {
+    if (!program || !context || !context->work || !context->work->evalStack) {
+        return 0;
+    }
+    UiState* work = context->work;
+    const std::int32_t start = work->evalDepth;
+    if (judge.operations.empty() || start < 0 || start > kEvalStackValues - judge.depth) {
+        return EvaluateRuleProgram(program, context);
+    }
+    // The field reads may run other programs on the shared stack above start; this program's
+    // values stay on its own stack.
+    std::int32_t stack[kCompiledDepth];
+    std::int32_t slots[kTakenFields];
+    int depth = 0;
+    for (const CompiledJudge::Operation& o : judge.operations) {
+        switch (o.code) {
+        case kReadField: {
+            bool exists = false;
+            slots[o.slot] = FieldCellValue(context, FieldIdOf(o.operand), exists);
+            if (!exists) {
+                work->evalDepth = start;
+                return 0;
+            }
+            break;
+        }
+        case kPushSlot:
+            stack[depth++] = slots[o.slot];
+            break;
+        case kPushConstant:
+            stack[depth++] = o.operand;
+            break;
+        case kCompareSlot:
+        case kCompareConstant: {
+            const auto field = static_cast<std::uint32_t>(slots[o.slot]);
+            const std::int32_t answer = o.code == kCompareSlot ? ApplyOperator(o.op, field, o.operand)
+                                                               : ApplyOperator(o.op, o.operand, field);
+            if (o.combine != 0) {
+                stack[depth - 1] =
+                    ApplyOperator(o.combine, static_cast<std::uint32_t>(stack[depth - 1]), answer);
+            } else {
+                stack[depth++] = answer;
+            }
+            break;
+        }
+        case kApplyOperator:
+            stack[depth - 2] = ApplyOperator(o.op, static_cast<std::uint32_t>(stack[depth - 2]),
+                                             static_cast<std::uint32_t>(stack[depth - 1]));
+            --depth;
+            break;
+        case kNegate:
+            stack[depth - 1] = stack[depth - 1] == 0 ? 1 : 0;
+            break;
+        default:
+            // The end: the stack the evaluator would have used is gone when the context's was
+            // freed by a read, which answers 0 there.
+            work->evalDepth = start;
+            return depth > 0 && work->evalStack ? stack[depth - 1] : 0;
         }
     }
     work->evalDepth = start;
@@ -630,9 +835,15 @@ std::int32_t RunTransactList(const TransactRecord* first, SettingsContext* conte
     return 0;
 }
 
-std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context) {
+std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context,
+                               const CompiledJudge* judge) {
     std::int32_t page = 0;
-    if (record && (!record->judge || EvaluateRuleProgram(JudgeOf(record->judge), context) != 0)) {
+    const auto holds = [&] {
+        const JudgeCell* program = JudgeOf(record->judge);
+        return (judge ? EvaluateCompiledJudge(*judge, program, context)
+                      : EvaluateRuleProgram(program, context)) != 0;
+    };
+    if (record && (!record->judge || holds())) {
         RunTransactActions(record, context, &page);
     }
     return page;

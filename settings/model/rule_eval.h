@@ -12,6 +12,7 @@
 #include "names/field_dictionary.h"
 
 #include <cstdint>
+#include <vector>
 
 // --- Evaluation stack: 256 signed 32-bit values in the context's work area.
 
@@ -65,9 +66,38 @@ int RuleTestOrTrue(const ExclusiveRecord* record, std::uint16_t optionValue, Set
 // The message id of the first AlertRecord whose Judge holds; 0 when none.
 std::uint16_t FirstAlertMessage(const AlertRecord* first, SettingsContext* context);
 // FirstMatchingRule (the node's first alert that holds): settings/model/public/rules.h.
+// A Judge program turned into a short list of operations for a program that runs again and again
+// (a transact walk's step): each field is read once, at its first cell, into a slot; a field
+// compared with a constant is one operation; the values stay on a stack of the evaluation's own
+// whose room was checked when the program was compiled. Its answer is EvaluateRuleProgram's.
+struct CompiledJudge {
+    struct Operation {
+        std::uint8_t code;
+        std::uint8_t slot;
+        std::int16_t op;
+        std::uint16_t operand;
+        std::int16_t combine = 0;
+    };
+    // Empty when the program is left to EvaluateRuleProgram.
+    std::vector<Operation> operations;
+    // The most values the program holds on the stack at once.
+    std::uint16_t depth = 0;
+};
+// Compiles the program into *out: false (and *out empty) for a null program and for one that only
+// EvaluateRuleProgram runs as it should: a cell of another kind or operator, a feature module's
+// judge hook (which may write the settings), more distinct fields than an evaluation keeps, a
+// stack deeper than the evaluation's own, an operator without its operands, no end cell within
+// the cell limit. Throws std::bad_alloc when memory is short.
+bool CompileJudge(const JudgeCell* program, CompiledJudge* out);
+// The value of a compiled program (EvaluateRuleProgram of program when judge holds none, or when
+// the shared stack has no room left for it).
+std::int32_t EvaluateCompiledJudge(const CompiledJudge& judge, const JudgeCell* program,
+                                   SettingsContext* context);
 // One record of a Transact list as RunTransactList runs it: its actions when its judge holds;
-// the page id of an action that ends the run, else 0.
-std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context);
+// the page id of an action that ends the run, else 0. judge, when given, is the record's judge
+// compiled (CompileJudge).
+std::int32_t RunTransactRecord(const TransactRecord* record, SettingsContext* context,
+                               const CompiledJudge* judge = nullptr);
 // RunTransactList (public/rules.h) of the Transact list of the item with the key.
 std::int32_t RunItemTransacts(std::int16_t key, SettingsContext* context);
 // The value of a Judge program; 0 for a null program, or when it names a field that does not

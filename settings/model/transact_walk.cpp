@@ -523,9 +523,15 @@ void MarkWrittenChanges(TransactWalkState& state, const TransactWalkIndex& index
     }
 }
 
-void RunStep(SettingsContext* context, const FieldNodeStep& step) {
+// The compiled judge of step i, null when the index has none.
+const CompiledJudge* JudgeOfStep(const TransactWalkIndex& index, std::size_t i) {
+    return i < index.judges.size() ? &index.judges[i] : nullptr;
+}
+
+// Runs a step of the walk; judge, when given, is the judge of its record compiled.
+void RunStep(SettingsContext* context, const FieldNodeStep& step, const CompiledJudge* judge = nullptr) {
     if (step.record) {
-        RunTransactRecord(step.record, context);
+        RunTransactRecord(step.record, context, judge);
         return;
     }
     if (!step.node) {
@@ -705,7 +711,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
             continue;
         }
         state->dirty[word] &= ~bit;
-        RunStep(context, steps[i]);
+        RunStep(context, steps[i], JudgeOfStep(index, i));
         // A notice may have replaced the image or moved its areas: then the rest of the walk runs
         // every step and the next walk takes the layout anew.
         image = context->image;
@@ -713,7 +719,7 @@ void RunTransactWalk(SettingsContext* context, const std::vector<FieldNodeStep>&
                                                        kAreaBasesBytes) != 0)) {
             state->valid = false;
             for (std::size_t rest = i + 1; rest < count; ++rest) {
-                RunStep(context, steps[rest]);
+                RunStep(context, steps[rest], JudgeOfStep(index, rest));
             }
             return;
         }

@@ -164,6 +164,82 @@ TEST(RuleEvalTest, ProgramsFollowTheOperatorTable) {
     EXPECT_EQ(EvaluateRuleProgram(nullptr, c.get()), 0);
 }
 
+// A compiled program answers as the evaluator does, from the same settings and at any height of
+// the shared stack; the programs that only the evaluator runs as it should are left to it.
+TEST(RuleEvalTest, CompiledJudgesAnswerAsTheEvaluator) {
+    gryn::test::TempMachine machine;
+    HandModel hand;
+    EvalContext c(hand);
+    SetItemValue(c.get(), FieldId::dmCopies, 0xFFFF); // -1 as signed 16 bits
+    SetItemValue(c.get(), FieldId::dmDuplex, 2);
+    SetItemValue(c.get(), FieldId::dmScale, 2);
+    const auto module = static_cast<std::int16_t>(FieldNumber(FieldId::wdmJudgeHookUcf00));
+    // Sixteen and seventeen distinct fields, and a stack deeper than a compiled program keeps.
+    std::vector<JudgeCell> sixteen = {F(10)};
+    for (std::int16_t field = 11; field < 26; ++field) {
+        sixteen.insert(sixteen.end(), {F(field), Op(kOpOr)});
+    }
+    std::vector<JudgeCell> seventeen = sixteen;
+    sixteen.push_back(Op(kOpEnd));
+    seventeen.insert(seventeen.end(), {F(26), Op(kOpOr), Op(kOpEnd)});
+    std::vector<JudgeCell> deep(33, C(1));
+    deep.insert(deep.end(), 32, Op(kOpAnd));
+    deep.push_back(Op(kOpEnd));
+    std::vector<JudgeCell> endless(65536, C(1));
+    struct {
+        std::vector<JudgeCell> cells;
+        bool compiles;
+    } const cases[] = {
+        {{F(12), C(5), Op(kOpGreater), Op(kOpEnd)}, true},
+        {{C(5), F(12), Op(kOpLess), Op(kOpEnd)}, true},
+        {{F(11), F(16), Op(kOpEqual), Op(kOpEnd)}, true},
+        {{F(11), C(2), Op(kOpEqual), F(16), C(3), Op(kOpNotEqual), Op(kOpAnd), F(11), C(1), Op(kOpEqual),
+          Op(kOpOr), Op(kOpNot), F(12), Op(kOpAnd), Op(kOpEnd)},
+         true},
+        {{C(-1), F(12), Op(kOpEqual), F(11), C(2), Op(kOpLessEqual), Op(kOpAnd), Op(kOpEnd)}, true},
+        {{F(11), Op(kOpEnd)}, true},
+        {{C(4), C(3), Op(kOpEnd)}, true},
+        {{Op(kOpEnd)}, true},
+        {{C(1), F(5000), Op(kOpEqual), Op(kOpEnd)}, true},
+        {{F(11), C(2), Op(kOpEqual), F(5000), Op(kOpAnd), Op(kOpEnd)}, true},
+        {sixteen, true},
+        {seventeen, false},
+        {deep, false},
+        {endless, false},
+        {{C(7), Op(0), Op(kOpEnd)}, false},
+        {{C(1), Op(kOpAnd), Op(kOpEnd)}, false},
+        {{Op(kOpNot), Op(kOpEnd)}, false},
+        {{{9, 1}, C(1), Op(kOpEnd)}, false},
+        {{F(module), C(0), Op(kOpEqual), Op(kOpEnd)}, false},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(testing::Message() << "case " << k);
+        const JudgeCell* program = cases[k].cells.data();
+        CompiledJudge judge;
+        EXPECT_EQ(CompileJudge(program, &judge), cases[k].compiles);
+        EXPECT_EQ(judge.operations.empty(), !cases[k].compiles);
+        if (cases[k].cells.front().value == module) {
+            continue; // a module's judge is asked by the evaluator alone
+        }
+        // From an empty stack, and with the shared stack nearly full, where the evaluator drops
+        // what does not fit and the compiled program leaves itself to it.
+        for (int below : {0, 2, kEvalStackValues - 2}) {
+            SCOPED_TRACE(testing::Message() << "below " << below);
+            for (int i = 0; i < below; ++i) {
+                EvalStackPush(c.get(), 7);
+            }
+            const std::int32_t expected = EvaluateRuleProgram(program, c.get());
+            EXPECT_EQ(c.work->evalDepth, below);
+            EXPECT_EQ(EvaluateCompiledJudge(judge, program, c.get()), expected);
+            EXPECT_EQ(c.work->evalDepth, below);
+            c.work->evalDepth = 0;
+        }
+    }
+    CompiledJudge none;
+    EXPECT_FALSE(CompileJudge(nullptr, &none));
+    EXPECT_EQ(EvaluateCompiledJudge(none, nullptr, c.get()), 0);
+}
+
 // A text field's cell is the length of its text, read whole whatever the field's width: 8-bit
 // texts of 9, 17 and 65 bytes and the 64-byte UTF-16 device and form names, empty, short and as
 // full as a stored text can be.
