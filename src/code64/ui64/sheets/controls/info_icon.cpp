@@ -55,24 +55,19 @@ void InvalidateInParent(HWND window) {
     InvalidateRect(parent, &inParent, TRUE);
 }
 
-// The icon's face: an "i" in a frame on the dialog face, and the focus frame while it has the focus.
-LRESULT PaintIcon(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (!dc) {
-        return 0;
-    }
-    RECT client{};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    RECT mark = client;
-    DrawTextW(dc, u"i", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+// The icon's face: the static's own picture (the bitmap the refresh gave it), and the focus frame
+// while it has the focus.
+LRESULT PaintIcon(HWND window, WPARAM wParam, LPARAM lParam) {
+    Default(window, WM_PAINT, wParam, lParam);
     if (g_focusedIcon == window && GetFocus() == window) {
-        DrawFocusRect(dc, &client);
+        if (HDC dc = GetDC(window)) {
+            RECT client{};
+            GetClientRect(window, &client);
+            DrawFocusRect(dc, &client);
+            ReleaseDC(window, dc);
+        }
         g_focusedIcon = nullptr;
     }
-    EndPaint(window, &paint);
     return 0;
 }
 
@@ -126,7 +121,7 @@ LRESULT InfoIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateInParent(window);
         break;
     case WM_PAINT:
-        return PaintIcon(window);
+        return PaintIcon(window, wParam, lParam);
     case WM_NCHITTEST:
         return HitTestIcon(window, wParam, lParam);
     case WM_MOUSEMOVE:
