@@ -39,15 +39,6 @@ LPWSTR LastFilePath(SettingsContext* context) {
     return context && context->work ? context->work->lastFilePath : nullptr;
 }
 
-int IsUsableBitmapFile(LPCWSTR path) {
-    HANDLE file = nullptr;
-    if (!BitmapFileCheck(path, &file)) {
-        return 0;
-    }
-    CloseHandle(file);
-    return 1;
-}
-
 std::uint16_t ContextCurrentPageId(const SettingsContext* context) {
     return context ? static_cast<std::uint16_t>(context->currentPage) : 0;
 }

@@ -570,9 +570,6 @@ inline constexpr std::size_t kLastFilePathChars = 1025;
 // The context's buffer of the last path chosen in a file dialog (kLastFilePathChars characters,
 // terminated; empty until one was chosen); null for a null context.
 LPWSTR LastFilePath(SettingsContext* context);
-// 1 when the file is a bitmap file the pages take (BitmapFileCheck; the file is closed again),
-// else 0, also for null.
-int IsUsableBitmapFile(LPCWSTR path);
 // The page id of the page being created or shown (CurrentPageId); 0 for a null context. The set
 // does nothing for a null context.
 std::uint16_t ContextCurrentPageId(const SettingsContext* context);

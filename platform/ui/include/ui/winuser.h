@@ -600,8 +600,6 @@ struct HELPINFO {
     POINT MousePos;
 };
 static_assert(sizeof(HELPINFO) == 40);
-// The extended style of a dialog with the title bar's question-mark button.
-constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 // Opens the help file for the window. There is no help viewer: the call is recorded with the
 // pairs of HELP_WM_HELP and HELP_CONTEXTMENU (ui/host.h) and answers TRUE; FALSE with
 // ERROR_INVALID_PARAMETER for a null file.
