@@ -253,6 +253,16 @@ LRESULT DialogClassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+std::string PressDialogButton(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    if (button && (!IsWindowVisible(button) || !IsWindowEnabled(button))) {
+        return "the button " + std::to_string(id) + " is hidden or disabled";
+    }
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+    return {};
+}
+
 } // namespace gryn::ui::detail
 
 using gryn::ui::detail::CreateDialogFromTemplate;
@@ -290,17 +300,7 @@ class DialogTarget final : public gryn::ui::detail::ModalTarget {
     }
 
   private:
-    // The key of OK or Cancel: the command of that id, from its button when the dialog has one
-    // (which must then be there for the user: shown and enabled).
-    std::string Press(int id) {
-        HWND button = GetDlgItem(dialog_, id);
-        if (button && (!IsWindowVisible(button) || !IsWindowEnabled(button))) {
-            return "the button " + std::to_string(id) + " is hidden or disabled";
-        }
-        SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
-        return {};
-    }
+    std::string Press(int id) { return gryn::ui::detail::PressDialogButton(dialog_, id); }
     HWND dialog_;
     int templateId_; // 0 for a template named by text
 };

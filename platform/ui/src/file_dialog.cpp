@@ -417,15 +417,7 @@ class FileDialogTarget final : public gryn::ui::detail::ModalTarget {
     }
 
   private:
-    std::string Press(int id) {
-        HWND button = GetDlgItem(dialog_, id);
-        if (button && (!IsWindowVisible(button) || !IsWindowEnabled(button))) {
-            return "the button " + std::to_string(id) + " is hidden or disabled";
-        }
-        SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
-        return {};
-    }
+    std::string Press(int id) { return gryn::ui::detail::PressDialogButton(dialog_, id); }
     HWND dialog_;
 };
 

@@ -210,5 +210,8 @@ void ResetInput();
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.
 void RunModalLoop(ModalTarget& target);
+// A script's press of a dialog's button: the command of that id, from its button when the dialog
+// has one (which must then be there for the user: shown and enabled). Empty, or what refused it.
+std::string PressDialogButton(HWND dialog, int id);
 
 } // namespace gryn::ui::detail

@@ -13,6 +13,8 @@ constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_PASTE = 0x0302;
 // What WM_NCHITTEST answers: an error (the point is refused), nowhere, the client area.
 constexpr LRESULT HTERROR = -2;
@@ -20,6 +22,8 @@ constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 // The buttons held during a mouse message (its wParam).
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
 // Virtual keys of WM_KEYDOWN and WM_KEYUP.
 constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_UP = 0x26;

@@ -20,6 +20,7 @@
 #include "settings/model/public/rules.h"
 #include "names/feature_event_codes.h"
 #include "ui/prsht.h"
+#include "ui/wininput.h"
 #include "ui/winpaint.h"
 
 #include <cstdint>
@@ -29,15 +30,6 @@ namespace gryn::ui {
 
 namespace {
 
-// The window system's mouse and frame messages the page answers, and the keys a mouse message
-// reports held.
-constexpr UINT kNonClientPaint = 0x0085;
-constexpr UINT kMouseMove = 0x0200;
-constexpr UINT kLeftButtonDoubleClick = 0x0203;
-constexpr UINT kRightButtonUp = 0x0205;
-constexpr UINT kRightButtonDoubleClick = 0x0206;
-constexpr WPARAM kShiftHeld = 0x0004;
-constexpr WPARAM kControlHeld = 0x0008;
 // The preset page, its list and the four settings a choice of preset keeps.
 constexpr std::int16_t kPagePreset = 1001;
 constexpr std::int16_t kPresetList = 2001;
@@ -179,7 +171,7 @@ INT_PTR ContextMenu(SettingsContext* context, PageRecord* page, HWND window, WPA
 // The hidden gesture: Ctrl+Shift+right double click on a control without context help.
 INT_PTR RightDoubleClick(SettingsContext* context, PageRecord* page, HWND window, WPARAM wParam,
                          LPARAM lParam) {
-    if ((wParam & (kShiftHeld | kControlHeld)) != (kShiftHeld | kControlHeld)) {
+    if ((wParam & (MK_SHIFT | MK_CONTROL)) != (MK_SHIFT | MK_CONTROL)) {
         return FALSE;
     }
     ControlRecord* control = ControlAtClientPoint(page, window, PointOf(lParam));
@@ -204,7 +196,7 @@ INT_PTR MouseMessage(SettingsContext* context, PageRecord* page, HWND window, UI
             return FALSE;
         }
     }
-    if (message == kMouseMove) {
+    if (message == WM_MOUSEMOVE) {
         RemoveTip(context, window);
     }
     return FALSE;
@@ -331,8 +323,8 @@ INT_PTR Dispatch(SettingsContext* context, PageRecord* page, HWND window, UINT m
         RemoveTip(context, window);
         RefreshPageControls(context, page, 0);
         return FALSE;
-    case kNonClientPaint:
-    case kLeftButtonDoubleClick:
+    case WM_NCPAINT:
+    case WM_LBUTTONDBLCLK:
         return FALSE;
     case WM_NOTIFY:
         return Notification(context, page, window, wParam, lParam);
@@ -346,11 +338,11 @@ INT_PTR Dispatch(SettingsContext* context, PageRecord* page, HWND window, UINT m
     }
     case WM_CONTEXTMENU:
         return ContextMenu(context, page, window, wParam, lParam);
-    case kRightButtonDoubleClick:
+    case WM_RBUTTONDBLCLK:
         return RightDoubleClick(context, page, window, wParam, lParam);
-    case kMouseMove:
+    case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-    case kRightButtonUp:
+    case WM_RBUTTONUP:
         return MouseMessage(context, page, window, message, wParam, lParam);
     case kDeferredAlertMessage:
         ShowDeferredRuleAlert(context, page, wParam, lParam);
