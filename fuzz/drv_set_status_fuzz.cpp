@@ -50,6 +50,14 @@ struct Target {
         handle = EnableHandle("Fuzz Printer");
         InitApi(1, nullptr);
     }
+    // The handle's context goes with the process's end, before the leak check.
+    ~Target() {
+        if (handle) {
+            DisableHandle(handle);
+        }
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
 };
 
 } // namespace
