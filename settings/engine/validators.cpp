@@ -7,10 +7,9 @@
 #include "settings/model/change_propagation.h"
 #include "settings/model/rule_eval.h"
 #include "names/field_dictionary.h"
+#include "settings/core/public/fields.h"
 
 namespace {
-
-constexpr std::uint32_t kPresetNone = 255;
 
 DevmodeMergeFlags MergeFlags(const SettingsContext* context) {
     return context && context->work ? context->work->mergeFlags : DevmodeMergeFlags::kNone;
@@ -27,7 +26,7 @@ void RepairPresetNo(SettingsContext* context, std::uint32_t value) {
     if (value >= kPresetCodeBase && value <= kPresetCodeBase + 15u) {
         preset = value - kPresetCodeBase;
     } else if (value == kPresetCodeBase - 1u) {
-        preset = kPresetNone;
+        preset = kPresetNoneValue;
     }
     if (preset <= 127 || (preset & 0xFF) == 0xFF) {
         return;

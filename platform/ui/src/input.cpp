@@ -165,7 +165,10 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
+namespace {
+
+// Moves the point by the window's client origin, added (sign 1) or taken away (sign -1).
+BOOL MoveByClientOrigin(HWND hWnd, POINT* lpPoint, LONG sign) {
     POINT origin{};
     if (!lpPoint) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -174,23 +177,19 @@ BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
     if (!ClientOrigin(hWnd, &origin)) {
         return FALSE;
     }
-    lpPoint->x += origin.x;
-    lpPoint->y += origin.y;
+    lpPoint->x += sign * origin.x;
+    lpPoint->y += sign * origin.y;
     return TRUE;
 }
 
+} // namespace
+
+BOOL ClientToScreen(HWND hWnd, POINT* lpPoint) {
+    return MoveByClientOrigin(hWnd, lpPoint, 1);
+}
+
 BOOL ScreenToClient(HWND hWnd, POINT* lpPoint) {
-    POINT origin{};
-    if (!lpPoint) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!ClientOrigin(hWnd, &origin)) {
-        return FALSE;
-    }
-    lpPoint->x -= origin.x;
-    lpPoint->y -= origin.y;
-    return TRUE;
+    return MoveByClientOrigin(hWnd, lpPoint, -1);
 }
 
 BOOL OpenClipboard(HWND hWndNewOwner) {

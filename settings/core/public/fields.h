@@ -27,6 +27,10 @@ constexpr FieldId FieldIdAfter(FieldId id, unsigned n) {
 // The id that no row holds: "no field" in tables, records and arguments.
 constexpr FieldId kNoField{};
 
+// The value of vdmPresetNo that stands for no stored preset: what a restored settings file and a
+// setting changed by another program leave.
+constexpr std::uint32_t kPresetNoneValue = 255;
+
 // The id of a row of a context's dictionary; kNoField for null.
 FieldId DescriptorFieldId(const FieldDescriptor* d);
 

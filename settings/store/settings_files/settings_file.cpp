@@ -21,6 +21,7 @@
 #include "settings/store/user/user_settings.h"
 #include "settings/core/registry_access.h"
 #include "names/field_dictionary.h"
+#include "settings/core/public/fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,7 +95,6 @@ constexpr DevmodeMergeFlags kRestoreMergeFlags =
 constexpr std::uint32_t kIcmMethodBit = 0x800000;
 constexpr std::uint32_t kIcmIntentBit = 0x1000000;
 constexpr std::uint32_t kMediaTypeBit = 0x2000000;
-constexpr std::uint32_t kPresetNone = 255;
 // The quality-set mode of the merge into the user's copy.
 constexpr SettingsFileFlags kQualityMergeMode = SettingsFileFlags::kQuality;
 // Characters of the "VstVersion" probe.
@@ -216,7 +216,7 @@ void DeriveAfterPlainRestore(SettingsContext* context, const PlainKept& kept) {
     if (const int macro = GetUserMacroIndex(context); macro != -1) {
         SaveQualityByIndex(context, macro);
     }
-    SetItemValue(context, FieldId::vdmPresetNo, kPresetNone);
+    SetItemValue(context, FieldId::vdmPresetNo, kPresetNoneValue);
     // The UI mode and the adjust mode stay out of the locale defaults and the merge.
     const bool uiModeChange = GetItemValue(context, FieldId::vdmUIModeChange) == 1;
     if (uiModeChange) {

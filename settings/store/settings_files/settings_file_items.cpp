@@ -18,6 +18,7 @@
 #include "settings/core/registry_access.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
+#include "settings/core/public/fields.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,6 @@ namespace {
 constexpr int kLoopRows = 1249;
 constexpr int kSkippedFirst = 696;
 constexpr int kSkippedLast = 913;
-constexpr std::uint32_t kPresetNone = 255;
 // The set-membership bits of a row's flags word.
 constexpr std::uint64_t kLayoutBits = 0xC;
 constexpr std::uint64_t kQualityBits = 0x30;
@@ -248,7 +248,7 @@ int ReadRows(SettingsContext* context, const LoopKind& kind, LPCWSTR path, const
             answer = 0;
         }
         if (kind.plainRead && row->id == FieldNumber(FieldId::vdmPresetNo)) {
-            SetItemValue(context, FieldId::vdmPresetNo, kPresetNone);
+            SetItemValue(context, FieldId::vdmPresetNo, kPresetNoneValue);
         }
     });
     return answer;

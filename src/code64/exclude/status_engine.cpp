@@ -6,6 +6,7 @@
 #include "api_helpers.h"
 
 #include "settings/engine/api.h"
+#include "settings/core/public/fields.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr ACCESS_MASK kFullPrinterAccess = 0xF000C;
 constexpr std::uint32_t kUserPaperSize = 256;
-constexpr std::uint16_t kPresetNone = 255;
 constexpr std::uint32_t kUserMacroCapability = 270;
 constexpr std::uint32_t kShiftMarginCapability = 34;
 
@@ -468,7 +468,7 @@ std::int32_t RunSet(ApiHandle& handle, const DrvStatusEntry& entry, BYTE* packet
         ClearShiftAndCreepItems(context);
     }
     if (id != 50 && id != 56) {
-        SetItemOption(context, FieldId::vdmPresetNo, kPresetNone);
+        SetItemOption(context, FieldId::vdmPresetNo, kPresetNoneValue);
     }
     return callerNewer ? static_cast<std::int32_t>(entry.packetVersion) : 0;
 }

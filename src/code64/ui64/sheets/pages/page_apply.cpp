@@ -10,6 +10,7 @@
 #include "lists/preset_names.h"
 #include "sheets/changes/page_refresh.h"
 #include "sheets/changes/value_changes.h"
+#include "sheets/pages/file_dialogs.h"
 #include "sheets/controls/control_window.h"
 #include "sheets/items/page_items.h"
 #include "sheets/pages/sub_dialogs.h"
@@ -166,23 +167,6 @@ bool FileExists(const std::u16string& path) {
     return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The overlay page's file must be an overlay file by its last four characters (".vpo", each
-// letter as written or in upper case).
-bool HasOverlayExtension(const std::u16string& path) {
-    static constexpr char16_t kLower[] = u".vpo";
-    static constexpr char16_t kUpper[] = u".VPO";
-    if (path.size() < 4) {
-        return false;
-    }
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char16_t c = path[path.size() - 4 + i];
-        if (c != kLower[i] && c != kUpper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The maintenance dialog stays open while two presets share a name: the later one is selected
 // for the user to rename. 1 when it stays.
 int KeepMaintenanceForDuplicate(SettingsContext* context, PageRecord* page, HWND window) {
@@ -257,7 +241,8 @@ int PageClosingCheck(SettingsContext* context, PageRecord* page, HWND window, Co
     case kPageOverlayFile:
         if (ok) {
             const std::u16string path = WindowText(window, kOverlayPathEntry);
-            if (!FileExists(path) || !HasOverlayExtension(path)) {
+            if (!FileExists(path) || path.size() < 4 ||
+                !MatchesPageFilter(page, path.c_str() + path.size() - 4)) {
                 Warn(context, window, kMessageBadFile);
                 SetSheetApplied(context, 0);
                 return 1;
