@@ -46,14 +46,20 @@ typedef uint32_t GRYNDRV_HANDLE;
 #define GRYNDRV_DEVMODE_NEW 0x2
 #define GRYNDRV_DEVMODE_REFRESH 0x4
 #define GRYNDRV_DEVMODE_MERGE 0x8 /* GRYNDrvGetDevmodeEx only, as the whole flags value */
+/* Modifiers of the defaults and new requests: the device asked quietly (0x10), the notification
+ * capabilities read (0x20, version 10 and above), the preset list refreshed (0x40, version 11 on). */
+#define GRYNDRV_DEVMODE_DEVICE_QUERY 0x10
+#define GRYNDRV_DEVMODE_NOTIFY_CAPS 0x20
+#define GRYNDRV_DEVMODE_PRESETS 0x40
 /* The devmode that GRYNDrvGetDevmode hands out: public part (220 bytes) and private part. */
 #define GRYNDRV_DEVMODE_BYTES 1236
 
 /* Modes of GRYNDrvSetStatus. */
 #define GRYNDRV_SET_ACCEPT_NEWER                                                                             \
     0 /* a packet newer than the driver's is taken; the answer is the driver's version */
-#define GRYNDRV_SET_REFUSE_NEWER 2 /* a packet newer than the driver's is refused with the driver's version  \
-                                    */
+#define GRYNDRV_SET_REFUSE_NEWER                                                                             \
+    2 /* a packet newer than the driver's is refused with the driver's version                               \
+       */
 
 /* Last-error codes (GRYNDrvGetLastError). */
 #define GRYNDRV_ERROR_NONE 0
@@ -109,7 +115,8 @@ GRYNDRV_HANDLE GRYNDrvEnable(const char* printerName);
 int32_t GRYNDrvDisable(GRYNDRV_HANDLE handle);
 /* The devmode of the handle's settings (GRYNDRV_DEVMODE_BYTES) into out when given; its size, or -1. */
 int32_t GRYNDrvGetDevmode(GRYNDRV_HANDLE handle, int32_t flags, void* out);
-/* GRYNDrvGetDevmode, or with GRYNDRV_DEVMODE_MERGE the caller's devmode merged first; size or -1. */
+/* GRYNDrvGetDevmode, or with GRYNDRV_DEVMODE_MERGE the caller's devmode merged first (it must carry
+ * a known public size, a private part of at most 1016 bytes and the driver's signature); size or -1. */
 int32_t GRYNDrvGetDevmodeEx(GRYNDRV_HANDLE handle, int32_t flags, void* out, const void* devmode);
 /* A capability record (its layout per id) into buffer when given: the record's answer; for id 0 the
  * length of the supported-status bitmap; 0 for an unsupported id; -1 for a handle that is not open. */

@@ -53,14 +53,26 @@ FileStamp StampOf(const struct stat& st) {
     return s;
 }
 
-// A file changed within this many seconds may have been rewritten again inside the file
-// system's timestamp resolution, so its bytes are compared as well.
-constexpr time_t kRacyWindowSeconds = 2;
+// A file changed this recently may have been rewritten again inside the file system's timestamp
+// resolution, so its bytes are compared as well. A stamp without a fraction of a second may come
+// from a file system that keeps whole seconds (or two), so it is racy for two seconds; a stamp
+// with nanoseconds comes from one that stamps with the kernel's clock tick (a few milliseconds),
+// so a tenth of a second covers the tick and the lag of that clock behind the real time.
+constexpr time_t kCoarseRacyWindowSeconds = 2;
+constexpr long long kFineRacyWindowNanoseconds = 100'000'000;
 
 bool IsRacy(const FileStamp& s) {
+    if (!s.exists) {
+        return false;
+    }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return s.exists && now.tv_sec - s.mtime.tv_sec <= kRacyWindowSeconds;
+    if (s.mtime.tv_nsec == 0) {
+        return now.tv_sec - s.mtime.tv_sec <= kCoarseRacyWindowSeconds;
+    }
+    const long long age = (static_cast<long long>(now.tv_sec) - s.mtime.tv_sec) * 1'000'000'000LL +
+                          (now.tv_nsec - s.mtime.tv_nsec);
+    return age <= kFineRacyWindowNanoseconds;
 }
 
 struct CacheEntry {
@@ -344,6 +356,15 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
         return rc;
     }
     std::string text = changed.Serialize();
+    // An edit that leaves the bytes as the file holds them (a value written again unchanged) writes
+    // nothing: the file, its stamp and the count of changes stay as they are.
+    {
+        std::lock_guard<std::mutex> guard(g_cacheLock);
+        const auto it = Cache().find(file);
+        if (it != Cache().end() && it->second.hive == current && it->second.text == text) {
+            return ERROR_SUCCESS;
+        }
+    }
     // Counted before the file is written: a reader that fetched before this moment holds an
     // older count, whatever the write does.
     NoteHiveChange();

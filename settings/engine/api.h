@@ -10,6 +10,7 @@
 #include "settings/engine/ui.h"
 #include "settings/store/public/device.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct SettingsContext;
@@ -95,3 +96,59 @@ void SendSettingsChangedEvent(SettingsContext* context);
 // 1 on a terminal server: the platform is not Windows 9x and the terminal-server work byte (720)
 // is set.
 int IsTerminalServerRun(SettingsContext* context);
+
+// --- Steps of the devmode calls and of enable.
+
+// Clears the chapter-data-loaded flag (the chapter module reloads its stored data and makes its
+// table of wdmChapterMax + 1 rows when next used) and sends feature event 12. 0 for a null
+// context or one without a work area, else 1.
+int StartApiChapterData(SettingsContext* context);
+// Clears the chapter-data-loaded flag only.
+void ClearChapterDataLoaded(SettingsContext* context);
+// Frees the font blocks of the current image's font lists (FreeFontBuffers); 0 for null.
+int FreeContextFontBuffers(SettingsContext* context);
+// Reloads the stored settings and the remembered device information (RefreshAfterDeviceQuery).
+int RefreshContextAfterDeviceQuery(SettingsContext* context);
+// Queries the device quietly and, when it answers, copies the device's default trays; its answer.
+int QueryDeviceQuietly(SettingsContext* context);
+// Replaces the context's image by a newly built default one (the printer's stored default devmode
+// or the model's defaults) in place. 0 and nothing changed without an image or memory.
+int ReplaceWithNewDefaultImage(SettingsContext* context);
+// Loads quality entry n of the quality list into the current settings; its answer.
+int LoadQualityEntry(SettingsContext* context, int n);
+// Runs the change rules of the item's node (its default rules); the page id of a sub-dialog the
+// rules name, 0 for none or without a node.
+std::int32_t EvalNodeDefaultOf(SettingsContext* context, FieldId id);
+// How the resolution is chosen: 1 through vdmDstResolutionBoth, 0 from the resolution codes of
+// vdmDstResolutionW, -1 when it cannot be chosen (no node of vdmDstResolutionW, a list without
+// values, a number node at value 0, another node type).
+std::int32_t ResolutionKindOf(SettingsContext* context);
+
+// The bytes of a devmode that a program hands in (its dmSize + dmDriverExtra) when it passes the
+// checks of any devmode from outside: a public size the driver knows (188, 212 or 220), a
+// private size of at most the driver's (1016) that holds at least the signature, and the
+// signature at dmSize. 0 for a devmode that fails them, and for null.
+std::size_t CheckedOutsideDevmodeBytes(const void* devmode);
+
+// Work byte 707 (vdmOSKind): 2 on Windows NT 5.0 or later, else 1.
+void ApplyDefaultPathByOs(SettingsContext* context);
+// Work bytes 720 (vdmTSE) and 721 (vdmAdmin): the terminal-server answer for the context's printer
+// and the administrator answer.
+void SetTerminalServerAnswers(SettingsContext* context);
+
+// The value of the field in a saved settings image (a handle's quality copy), decoded as the
+// current image's reads decode it (numbers, bits, the address of a text); 0 when the field has no
+// place in the image or for null arguments.
+std::uint64_t ReadFieldFromImage(const FieldDescriptor* d, SettingsImage* image);
+// Writes into the current settings, from the saved image, every field whose dictionary row
+// belongs to a quality set (flags bits 0x10 or 0x20), then vdmPrintMacro, vdmBalanceMacro and
+// vdmUseUserMacro in this order. 0 for a null context or image, else 1.
+int RestoreQualityFields(SettingsContext* context, SettingsImage* saved);
+// The recalculation of paper and scale after a change (RecalcAfterPaperChange kind 1).
+void RecalcPaperAndScale(SettingsContext* context);
+
+// Recalculates the derived fields (the destination resolution; the paper geometry when the
+// devmode has both its paper length and width bits, else the paper size; the output paper size),
+// then 1 when dmPrintQuality is 600, else when the destination paper and the scaled paper both lie
+// within their limits. 0 for a null context or one without an image.
+int RecalcAndCheckPaperLimits(SettingsContext* context);

@@ -3,6 +3,7 @@
 #include "api_globals.h"
 #include "api_handles.h"
 #include "api_helpers.h"
+#include "devmode_calls.h"
 
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
@@ -141,10 +142,11 @@ bool SetUpHandle(ApiHandle& record) {
         record.qualityCopy = AllocSettingsImageCopy(GetSettingsImage(context));
         SetDriverApiLastError(context, 0);
     }
-    if (!record.qualityCopy) {
+    if (!record.qualityCopy || !StartApiChapterData(context)) {
         return false;
     }
     ContextDeriveFlags(context);
+    ApplyDefaultPathByOs(context);
     AddQualityEntry128(context);
     if (!HasStamp256Entry(context)) {
         CreateStamp256(context);
@@ -251,6 +253,7 @@ DrvHandle EnableHandle(const char* name) {
     bool ready = false;
     {
         // The context's steps of the enable run with the printer it was created with.
+        ResetShiftDefaults(0, record->context);
         ready = SetUpHandle(*record);
         RefreshModelEntryNode(record->context, FieldId::vdmPresetNo);
         MarkLoadShareModes(record->context);

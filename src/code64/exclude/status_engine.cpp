@@ -4,6 +4,7 @@
 
 #include "api_globals.h"
 #include "api_helpers.h"
+#include "devmode_calls.h"
 
 #include "settings/engine/api.h"
 #include "settings/core/public/fields.h"
@@ -91,24 +92,6 @@ NodeState NodeStateOf(SettingsContext* context, std::uint16_t item) {
         state.hidden = IsOptionHidden(node, 0, context) != 0;
     }
     return state;
-}
-
-// Sets vdmShiftDir to its node's default and clears the shift and creep items.
-void ClearShiftAndCreepItems(SettingsContext* context) {
-    SetItemValue(context, FieldId::vdmShiftDir,
-                 static_cast<std::uint32_t>(GetNodeDefaultValue(FieldId::vdmShiftDir, context)));
-    SetItemValues(context, {{FieldId::vdmShiftMarginX, 0},
-                            {FieldId::vdmShiftMarginY, 0},
-                            {FieldId::vdmMarginOdd, 0},
-                            {FieldId::vdmMarginEven, 0},
-                            {FieldId::vdmHFFuncSelectDate, 0},
-                            {FieldId::vdmHFFuncSelectPage, 0},
-                            {FieldId::vdmHFFuncSelectString, 0},
-                            {FieldId::vdmFunc2SelectEdgeCorner, 0},
-                            {FieldId::vdmFuncSelectCrops, 0},
-                            {FieldId::vdmFuncSelectCropsFirst, 0},
-                            {FieldId::vdmCreepMarginInside, 0},
-                            {FieldId::vdmCreepMarginOutside, 0}});
 }
 
 // Step 12 of a set: whether the main item's node, disabled or hidden by the rules, refuses the set.
