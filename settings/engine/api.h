@@ -79,11 +79,13 @@ std::uint64_t GetItemValueBefore(const SettingsContext* context, FieldId id);
 // --- Items and their nodes.
 
 // The node that shows the item: the node of the control that the item's field-option link names
-// when that page and control exist, the page's flags have bit 0 or 5 and the page is not disabled;
+// when that page and control exist, the page's flags have bit 0 or 5 and the page is not disabled
+// by the rules (its model entry's node);
 // else the item's own node (GetFieldNode). Null when there is none.
 UiEntry* NodeOfItem(SettingsContext* context, FieldId id);
 // 1 when some page of the context holds a control bound to the item's own node (GetFieldNode) and
-// the node is not disabled by the rules.
+// the node is not disabled by the rules. A context without pages (the driver API's) is asked
+// against the sheets' page table instead.
 int IsItemOnSomePage(SettingsContext* context, FieldId id);
 // Writes the item to its stored place (printer data or the settings INI by its storage class)
 // with the context's printer. 0 when the field is missing or the write failed.
@@ -152,3 +154,7 @@ void RecalcPaperAndScale(SettingsContext* context);
 // then 1 when dmPrintQuality is 600, else when the destination paper and the scaled paper both lie
 // within their limits. 0 for a null context or one without an image.
 int RecalcAndCheckPaperLimits(SettingsContext* context);
+
+// The disabling rule of an option of the item (EvalOptionRule): -1 when the item has no rule
+// record, 1 when the option has none, else the rule's value (0: the option is not disabled).
+int EvalOptionRuleOf(SettingsContext* context, FieldId id, std::uint16_t option);

@@ -195,3 +195,7 @@ int RecalcAndCheckPaperLimits(SettingsContext* context) {
     }
     return IsDstPaperWithinLimit(context) && IsScaledPaperWithinLimit(context) ? 1 : 0;
 }
+
+int EvalOptionRuleOf(SettingsContext* context, FieldId id, std::uint16_t option) {
+    return context ? EvalOptionRule(id, option, context) : -1;
+}

@@ -237,7 +237,11 @@ UiEntry* NodeOfItem(SettingsContext* context, FieldId id) {
         ControlRecord* control = page ? FindControlById(context, page, link->option) : nullptr;
         ControlView view{};
         if (control && ReadControlRecord(control, &view) && view.node && (page->flags & 0x21) != 0) {
-            return view.node;
+            // A page that the rules disable shows nothing: the item's own node stands then.
+            const UiEntry* pageNode = NodeOfModelEntry(context, page->entryId);
+            if (!pageNode || !IsOptionDisabled(pageNode, 0, context)) {
+                return view.node;
+            }
         }
     }
     return GetFieldNode(id, context);
@@ -249,7 +253,19 @@ int IsItemOnSomePage(SettingsContext* context, FieldId id) {
     if (!node || IsOptionDisabled(node, 0, context)) {
         return 0;
     }
-    return FindControlByEntry(context, nullptr, static_cast<std::int16_t>(d->modelKey)) ? 1 : 0;
+    const auto key = static_cast<std::int16_t>(d->modelKey);
+    if (ContextPageCount(context) > 0) {
+        return FindControlByEntry(context, nullptr, key) ? 1 : 0;
+    }
+    // A context of the driver API carries no pages of its own: the item counts as on a page when
+    // the sheets' page table, which the user-interface library's contexts copy, shows it.
+    const PageVector* sheets = SheetPageControlTable();
+    for (int i = 0; sheets && sheets->pages && i < sheets->count; ++i) {
+        if (FindControlByEntry(context, &sheets->pages[i], key)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int StoreItem(SettingsContext* context, FieldId id) {

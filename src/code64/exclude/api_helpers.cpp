@@ -315,17 +315,13 @@ std::uint16_t LoadShareOption(std::uint32_t kind) {
 }
 
 int MarkLoadShareModes(SettingsContext* context) {
-    const UiEntry* node = context ? GetFieldNode(FieldId::vdmLoadShare, context) : nullptr;
-    if (!node) {
+    if (!context) {
         return 6;
     }
     for (LoadShareMode& row : g_loadShareModes) {
-        const std::uint16_t option = LoadShareOption(row.kind);
-        bool listed = false;
-        for (const UiOption* o = NodeOptionList(node); o && !listed; o = NextNodeOption(o)) {
-            listed = NodeOptionValue(o) == option;
-        }
-        if (listed && !IsOptionDisabled(node, option, context)) {
+        // The option's rule: 0 when the option exists and its rule does not hold; a missing node
+        // (-1) or option (1) leaves the row as it is.
+        if (EvalOptionRuleOf(context, FieldId::vdmLoadShare, LoadShareOption(row.kind)) == 0) {
             row.offered = 1;
         }
     }

@@ -1,0 +1,180 @@
+// The devmode and quality-data calls of the driver API: a devmode taken from one handle and
+// merged into another, refused requests and devmodes, the building requests, and the quality copy.
+#include "api_fixture.h"
+#include "devmode_calls.h"
+
+#include "settings/core/field_dictionary.h"
+#include "settings/core/public/fields.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace gryn::test {
+namespace {
+
+using namespace gryn::api;
+
+using Devmode = std::array<BYTE, kApiDevmodeBytes>;
+
+class DevmodeCallsTest : public ApiTest {
+  protected:
+    // A handle at version 16 with that version in force (the last error is kept).
+    DrvHandle Open() {
+        const DrvHandle handle = EnableAt(u"16");
+        InitApi(1, nullptr);
+        return handle;
+    }
+    static SettingsContext* ContextOf(DrvHandle handle) { return FindHandle(handle)->context; }
+    static std::string DevmodeBytes(DrvHandle handle) {
+        const BYTE* bytes = SettingsImageDevmodeBytes(GetSettingsImage(ContextOf(handle)));
+        return std::string(reinterpret_cast<const char*>(bytes), kApiDevmodeBytes);
+    }
+    static void PutWord(Devmode& devmode, std::size_t at, WORD value) {
+        std::memcpy(devmode.data() + at, &value, sizeof value);
+    }
+};
+
+TEST_F(DevmodeCallsTest, DevmodeOfOneHandleMergedIntoAnotherCarriesItsSettings) {
+    const DrvHandle from = Open();
+    const DrvHandle into = Open();
+    ASSERT_NE(from, 0u);
+    ASSERT_NE(into, 0u);
+    SetItemValue(ContextOf(from), FieldId::dmCopies, 7);
+    SetItemValue(ContextOf(from), FieldId::dmOrientation, 2); // landscape
+    Devmode devmode{};
+    ASSERT_EQ(GetDevmode(from, kDevmodeRefresh, devmode.data()), kApiDevmodeBytes);
+    EXPECT_EQ(DevmodeBytes(from), std::string(reinterpret_cast<const char*>(devmode.data()), devmode.size()));
+    ASSERT_NE(GetItemValue(ContextOf(into), FieldId::dmCopies), 7u);
+
+    Devmode merged{};
+    ASSERT_EQ(GetDevmodeEx(into, kDevmodeMerge, merged.data(), devmode.data()), kApiDevmodeBytes);
+    for (const FieldId id : {FieldId::dmCopies, FieldId::dmOrientation, FieldId::dmPaperSize,
+                             FieldId::vdmFuncSelectDuplex, FieldId::vdmColorMode}) {
+        SCOPED_TRACE(FieldNumber(id));
+        EXPECT_EQ(GetItemValue(ContextOf(into), id), GetItemValue(ContextOf(from), id));
+    }
+    EXPECT_EQ(GetItemValue(ContextOf(into), FieldId::dmCopies), 7u);
+    EXPECT_EQ(DevmodeBytes(into), std::string(reinterpret_cast<const char*>(merged.data()), merged.size()));
+}
+
+TEST_F(DevmodeCallsTest, BadDevmodesAreRefusedBeforeTheyAreRead) {
+    const DrvHandle from = Open();
+    const DrvHandle into = Open();
+    ASSERT_NE(into, 0u);
+    Devmode good{};
+    ASSERT_EQ(GetDevmode(from, kDevmodeRefresh, good.data()), kApiDevmodeBytes);
+    constexpr std::size_t kSize = offsetof(DEVMODEW, dmSize);
+    constexpr std::size_t kExtra = offsetof(DEVMODEW, dmDriverExtra);
+    struct Case {
+        const char* name;
+        void (*spoil)(Devmode&);
+    };
+    const Case cases[] = {
+        {"public size unknown", [](Devmode& d) { PutWord(d, kSize, 200); }},
+        {"public size zero", [](Devmode& d) { PutWord(d, kSize, 0); }},
+        {"public size past the driver's", [](Devmode& d) { PutWord(d, kSize, 1000); }},
+        {"private size above 1016", [](Devmode& d) { PutWord(d, kExtra, 1017); }},
+        {"private part truncated before the signature", [](Devmode& d) { PutWord(d, kExtra, 2); }},
+        {"no private part", [](Devmode& d) { PutWord(d, kExtra, 0); }},
+        {"signature spoilt", [](Devmode& d) { d[sizeof(DEVMODEW) + 1] ^= 0x20; }},
+    };
+    const std::string before = DevmodeBytes(into);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devmode bad = good;
+        c.spoil(bad);
+        Devmode out{};
+        SetDrvLastError(into, DrvError::kNone);
+        EXPECT_EQ(GetDevmodeEx(into, kDevmodeMerge, out.data(), bad.data()), -1);
+        EXPECT_EQ(GetDrvLastError(into), 1);
+        EXPECT_EQ(DevmodeBytes(into), before);
+    }
+    EXPECT_EQ(GetDevmodeEx(into, kDevmodeMerge, nullptr, nullptr), -1);
+    EXPECT_EQ(GetDrvLastError(into), 5);
+    EXPECT_EQ(DevmodeBytes(into), before);
+}
+
+TEST_F(DevmodeCallsTest, RequestFlags) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    const std::uint64_t copies = GetItemValue(context, FieldId::dmCopies);
+    SetItemValue(context, FieldId::dmCopies, copies + 3);
+    const std::string changed = DevmodeBytes(handle);
+    // No known request: refused, the settings as they were.
+    for (const std::int32_t flags : {0, kDevmodeDeviceQuery, kDevmodeNotifyCaps | kDevmodePresets}) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(GetDevmode(handle, flags, nullptr), -1);
+        EXPECT_EQ(GetDrvLastError(handle), 1);
+        EXPECT_EQ(DevmodeBytes(handle), changed);
+    }
+    // The merge flag goes only alone, and only to the Ex call.
+    EXPECT_EQ(GetDevmodeEx(handle, kDevmodeMerge | kDevmodeDeviceQuery, nullptr, nullptr), -1);
+    EXPECT_EQ(GetDrvLastError(handle), 1);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeMerge, nullptr), -1);
+    EXPECT_EQ(DevmodeBytes(handle), changed);
+    // A refresh keeps the change and needs no buffer.
+    EXPECT_EQ(GetDevmode(handle, kDevmodeRefresh, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies + 3);
+    // Defaults (also under the Ex call with the merge flag beside them, whose devmode is not
+    // read) bring the model's value back and clear the last error.
+    SetDrvLastError(handle, DrvError::kRefused);
+    const BYTE garbage[4] = {};
+    EXPECT_EQ(GetDevmodeEx(handle, kDevmodeDefaults | kDevmodeMerge, nullptr, garbage), kApiDevmodeBytes);
+    EXPECT_EQ(GetDrvLastError(handle), 0);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies);
+    // A new default devmode does the same, with the user macro of the defaults.
+    SetItemValue(context, FieldId::dmCopies, copies + 3);
+    Devmode out{};
+    EXPECT_EQ(GetDevmode(handle, kDevmodeNew | kDevmodeDefaults, out.data()), kApiDevmodeBytes);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeNew, out.data()), kApiDevmodeBytes);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies);
+    // Handles that are not open.
+    EXPECT_EQ(GetDevmode(0, kDevmodeRefresh, nullptr), -1);
+    EXPECT_EQ(GetDevmodeEx(handle + 100, kDevmodeMerge, nullptr, out.data()), -1);
+}
+
+TEST_F(DevmodeCallsTest, QualityDataComesBackAndOtherSettingsStay) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    // A numeric field of a quality set, and a field of none.
+    FieldDescriptor* quality = nullptr;
+    for (int i = 0; i < ContextFieldRowCount(context) && !quality; ++i) {
+        FieldDescriptor* d = ContextFieldRowAt(context, i);
+        if ((d->flags & 0x30) && FieldSize(d) == 2 && d->id != FieldNumber(FieldId::vdmUIModeChange)) {
+            quality = d;
+        }
+    }
+    ASSERT_NE(quality, nullptr);
+    FieldDescriptor* other = FindField(context, FieldId::dmCopies);
+    ASSERT_EQ(other->flags & 0x30, 0);
+    const FieldId qualityId = FieldIdOf(quality->id);
+    const std::uint64_t saved = GetItemValue(context, qualityId);
+    const std::uint64_t macro = GetItemValue(context, FieldId::vdmPrintMacro);
+
+    ASSERT_EQ(SaveQualityData(handle), 1);
+    SetItemValue(context, qualityId, saved + 1);
+    SetItemValue(context, FieldId::vdmPrintMacro, macro + 1);
+    SetItemValue(context, FieldId::dmCopies, 9);
+    ASSERT_EQ(RestoreQualityData(handle), 1);
+    EXPECT_EQ(GetItemValue(context, qualityId), saved);
+    EXPECT_EQ(GetItemValue(context, FieldId::vdmPrintMacro), macro);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), 9u);
+    // A later save keeps the settings of its moment.
+    SetItemValue(context, qualityId, saved + 1);
+    ASSERT_EQ(SaveQualityData(handle), 1);
+    SetItemValue(context, qualityId, saved);
+    ASSERT_EQ(RestoreQualityData(handle), 1);
+    EXPECT_EQ(GetItemValue(context, qualityId), saved + 1);
+
+    EXPECT_EQ(SaveQualityData(0), 0);
+    EXPECT_EQ(RestoreQualityData(0), 0);
+    DisableHandle(handle);
+    EXPECT_EQ(RestoreQualityData(handle), 0);
+}
+
+} // namespace
+} // namespace gryn::test
