@@ -158,3 +158,7 @@ int RecalcAndCheckPaperLimits(SettingsContext* context);
 // The disabling rule of an option of the item (EvalOptionRule): -1 when the item has no rule
 // record, 1 when the option has none, else the rule's value (0: the option is not disabled).
 int EvalOptionRuleOf(SettingsContext* context, FieldId id, std::uint16_t option);
+
+// The value that an option of the item stands for (the stored value of the item's symbol for the
+// option, when the symbol is valid): 1 with *value set; 0 (value untouched) otherwise.
+int OptionSymbolValue(const SettingsContext* context, FieldId id, std::uint16_t option, std::uint32_t* value);

@@ -6,6 +6,7 @@
 #include "settings/core/environment.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/core/name_tables.h"
 #include "settings/core/public/environment.h"
 #include "settings/core/public/files.h"
 #include "settings/core/setting_predicates.h"
@@ -198,4 +199,16 @@ int RecalcAndCheckPaperLimits(SettingsContext* context) {
 
 int EvalOptionRuleOf(SettingsContext* context, FieldId id, std::uint16_t option) {
     return context ? EvalOptionRule(id, option, context) : -1;
+}
+
+int OptionSymbolValue(const SettingsContext* context, FieldId id, std::uint16_t option,
+                      std::uint32_t* value) {
+    const SymbolRow* symbol = FindSymbolByValue(context, id, option);
+    if (!symbol || symbol->flags == 0) {
+        return 0;
+    }
+    if (value) {
+        *value = static_cast<std::uint32_t>(symbol->storedValue);
+    }
+    return 1;
 }

@@ -2,9 +2,14 @@
 // the model INI's feature bits, the load-share modes, and the stamp and quality entries.
 #include "api_helpers.h"
 
+#include "platform/winbase.h"
 #include "platform/wincodepage.h"
 #include "platform/winfile.h"
+#include "api_handles.h"
 #include "settings/engine/api.h"
+#include "settings/core/public/locale.h"
+#include "settings/model/public/rules.h"
+#include "settings/store/public/job_credentials.h"
 
 #include <array>
 #include <cstring>
@@ -397,6 +402,219 @@ void AddQualityEntry128(SettingsContext* context) {
     WCHAR name[kIniValueChars] = {};
     ResLoadString(context, 922, name, kIniValueChars, 0);
     WritePrivateProfileStringW(section.c_str(), u"QualityList128Name", name, ini);
+}
+
+// --- Options of an item.
+
+namespace {
+
+constexpr std::uint16_t kPickOneKind = 1;
+
+// The item's single-choice node with options; null otherwise.
+const UiEntry* PickOneNode(SettingsContext* context, FieldId item) {
+    const UiEntry* node = context ? GetFieldNode(item, context) : nullptr;
+    if (!node || (NodeKindWord(node) & 0xFF) != kPickOneKind || !NodeOptionList(node)) {
+        return nullptr;
+    }
+    return node;
+}
+
+} // namespace
+
+std::int32_t CountFieldOptions(SettingsContext* context, std::uint32_t* output, FieldId item) {
+    const UiEntry* node = PickOneNode(context, item);
+    if (!node) {
+        return -1;
+    }
+    std::int32_t count = 0;
+    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
+        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
+        if (IsOptionDisabled(node, option, context)) {
+            continue;
+        }
+        std::uint32_t value = 0;
+        if (!OptionSymbolValue(context, item, option, &value)) {
+            return -1;
+        }
+        if (output) {
+            output[count] = value;
+        }
+        ++count;
+    }
+    return count > 0 ? count : -1;
+}
+
+std::int32_t ListOptionIdsEx(SettingsContext* context, std::uint16_t* output, FieldId item,
+                             std::uint32_t flags) {
+    const UiEntry* node = PickOneNode(context, item);
+    if (!node) {
+        return -1;
+    }
+    std::int32_t count = 0;
+    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
+        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
+        if ((flags & 1) &&
+            (IsOptionDisabled(node, option, context) || IsOptionHidden(node, option, context))) {
+            continue;
+        }
+        std::uint32_t value = 0;
+        if (!OptionSymbolValue(context, item, option, &value)) {
+            return -1;
+        }
+        if (output) {
+            output[count] = static_cast<std::uint16_t>(value);
+        }
+        ++count;
+    }
+    return count > 0 ? count : -1;
+}
+
+std::int32_t ListOptionIds(SettingsContext* context, std::uint16_t* output, FieldId item) {
+    return ListOptionIdsEx(context, output, item, 0);
+}
+
+std::int32_t ListOptionNamesEx(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item,
+                               std::uint32_t flags) {
+    const UiEntry* node = PickOneNode(context, item);
+    if (!node) {
+        return -1;
+    }
+    std::int32_t count = 0;
+    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
+        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
+        if ((flags & 1) &&
+            (IsOptionDisabled(node, option, context) || IsOptionHidden(node, option, context))) {
+            continue;
+        }
+        if (output && slotWidth > 0) {
+            ResLoadString(context, option, output + static_cast<std::size_t>(count) * slotWidth, slotWidth,
+                          0);
+        }
+        ++count;
+    }
+    return count > 0 ? count : -1;
+}
+
+std::int32_t ListOptionNames(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item) {
+    return ListOptionNamesEx(context, output, slotWidth, item, 0);
+}
+
+std::uint16_t OptionForValue(SettingsContext* context, FieldId item, std::uint32_t value) {
+    const UiEntry* node = PickOneNode(context, item);
+    if (!node) {
+        return 0;
+    }
+    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
+        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
+        std::uint32_t symbol = 0;
+        if (!OptionSymbolValue(context, item, option, &symbol)) {
+            return 0;
+        }
+        if (symbol == value) {
+            return option;
+        }
+    }
+    return 0;
+}
+
+int ValueRaisesAlert(SettingsContext* context, FieldId item, std::uint16_t stringId, std::uint32_t value,
+                     int trial) {
+    if (!context) {
+        return 0;
+    }
+    const bool tried = trial == 1;
+    const std::uint64_t former = tried ? GetItemValue(context, item) : 0;
+    if (tried) {
+        SetItemValue(context, item, value);
+    }
+    int raises = 0;
+    if (const UiEntry* node = GetFieldNode(item, context)) {
+        AlertView view{};
+        const AlertRecord* alert = FindFirstTrueAlert(NodeAlertList(node), context);
+        std::uint16_t text = 0;
+        std::uint16_t caption = 0;
+        if (alert && ReadAlertRecord(alert, &view) && view.messageId > 0 &&
+            FindAlertMessage(context, view.messageId, &text, &caption) && text == stringId) {
+            raises = 1;
+        }
+    }
+    if (tried) {
+        SetItemValue(context, item, former);
+    }
+    return raises;
+}
+
+// --- Job codes.
+
+std::int32_t FetchJobCodes(SettingsContext* context, std::uint64_t mask) {
+    return JobCredentialExchangeIfEnabled(context, static_cast<JobCredentialItems>(mask));
+}
+
+std::int32_t StoreJobCode(SettingsContext* context, std::uint64_t mask) {
+    return JobCredentialExchange2IfEnabled(context, static_cast<JobCredentialItems>(mask));
+}
+
+// --- Writable paths.
+
+namespace {
+
+// Creates a new file at the path and deletes it again; only a file this call created is deleted.
+// ERROR_SUCCESS, or the creation's error.
+DWORD CreateAndDeleteNewFile(const std::u16string& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    CloseHandle(file);
+    DeleteFileW(path.c_str());
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+int ProveWritablePath(const char* path, char* fullPath) {
+    std::u16string wide;
+    if (!WidePrinterName(path, MAX_PATH, &wide)) {
+        return 0;
+    }
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DWORD rc = CreateAndDeleteNewFile(wide);
+        if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+            const std::size_t slash = wide.find_last_of(u"\\/");
+            if (slash == std::u16string::npos || slash == 0) {
+                return 0;
+            }
+            const std::u16string folder = wide.substr(0, slash);
+            if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+                return 0;
+            }
+            rc = CreateAndDeleteNewFile(wide);
+            RemoveDirectoryW(folder.c_str());
+        }
+        if (rc != ERROR_SUCCESS) {
+            return 0;
+        }
+    }
+    if (fullPath) {
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, fullPath, MAX_PATH, nullptr, nullptr);
+        if (n <= 0) {
+            fullPath[0] = '\0';
+        }
+    }
+    return 1;
+}
+
+int ProveWritablePathW(const WCHAR* source, WCHAR* destination) {
+    if (!source || !destination) {
+        return 0;
+    }
+    std::size_t n = 0;
+    for (; n + 1 < MAX_PATH && source[n]; ++n) {
+        destination[n] = source[n];
+    }
+    destination[n] = u'\0';
+    return 1;
 }
 
 } // namespace gryn::api

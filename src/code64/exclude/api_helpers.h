@@ -98,4 +98,45 @@ void AddQualityEntry128(SettingsContext* context);
 // The value of quality entry 128 for a value of entry 0; empty when it gets none.
 std::u16string QualityEntry128Value(const std::u16string& entry0);
 
+// --- Options of an item's single-choice node (options in list order).
+
+// The value (symbol) of every option the rules do not disable, 32-bit each into output when given;
+// their number. -1 when the node is missing, not single-choice or without options, when an option
+// has no valid symbol, or when no option is left.
+std::int32_t CountFieldOptions(SettingsContext* context, std::uint32_t* output, FieldId item);
+// The same walk writing 16-bit values; flags bit 0 leaves out options that are disabled or hidden,
+// otherwise every option is written.
+std::int32_t ListOptionIdsEx(SettingsContext* context, std::uint16_t* output, FieldId item,
+                             std::uint32_t flags);
+std::int32_t ListOptionIds(SettingsContext* context, std::uint16_t* output, FieldId item);
+// The UI string of each option (its id is the option's 16-bit id) in slots of slotWidth UTF-16
+// characters (terminated, cut to fit); the number of options taken, -1 as above (no symbol test).
+std::int32_t ListOptionNamesEx(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item,
+                               std::uint32_t flags);
+std::int32_t ListOptionNames(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item);
+// The 16-bit id of the first option of the item's single-choice node whose symbol holds the value;
+// 0 when none, when an option has no symbol, or when the node is missing or of another kind.
+std::uint16_t OptionForValue(SettingsContext* context, FieldId item, std::uint32_t value);
+
+// 1 when the first alert of the item's node that holds names a message whose text is the string
+// id; with trial 1 the item holds the value for the test and its former value afterwards.
+int ValueRaisesAlert(SettingsContext* context, FieldId item, std::uint16_t stringId, std::uint32_t value,
+                     int trial);
+
+// --- Job codes (the remembered user code, owner, passwords, ids, document name, telephone and
+// authentication items): the exchanges of the job-credential library for the masked items, when
+// the model enables them; their answer.
+std::int32_t FetchJobCodes(SettingsContext* context, std::uint64_t mask);
+std::int32_t StoreJobCode(SettingsContext* context, std::uint64_t mask);
+
+// --- Writable paths.
+
+// 1 when a file can be made at the path (8-bit, up to 259 characters): when none exists there, a
+// new file is created (never an existing one opened) and deleted again; when its folder is
+// missing, that one folder is created for the test and removed again. Only what the test created
+// is removed. The path goes to fullPath (260 bytes) when given. 0 on any failure.
+int ProveWritablePath(const char* path, char* fullPath);
+// The source copied into the destination (260 characters at most); 0 when either is null.
+int ProveWritablePathW(const WCHAR* source, WCHAR* destination);
+
 } // namespace gryn::api

@@ -10,7 +10,6 @@
 #include "settings/core/public/fields.h"
 #include "settings/engine/api.h"
 #include "settings/model/public/rules.h"
-#include "settings/store/public/job_credentials.h"
 #include "settings/store/public/named_lists.h"
 #include "settings/store/public/settings_files.h"
 
@@ -29,11 +28,6 @@ constexpr std::uint64_t kMacroUser = 160;
 constexpr int kQualityEntry128 = 128;
 constexpr DevmodeMergeFlags kRebuildOwnFlags = static_cast<DevmodeMergeFlags>(0x2260000A);
 constexpr DevmodeMergeFlags kRebuildCallerFlags = static_cast<DevmodeMergeFlags>(0x2220000A);
-
-// The remembered job codes of the items 0x389F.
-void FetchJobCodes(SettingsContext* context) {
-    JobCredentialExchangeIfEnabled(context, static_cast<JobCredentialItems>(kJobCodeMask));
-}
 
 // Modifiers 0x20 (version 10 on) and 0x40 (version 11 on) of a request.
 void ApplyListModifiers(SettingsContext* context, std::int32_t flags) {
@@ -74,7 +68,7 @@ void BuildDefaults(ApiHandle& record, std::int32_t flags) {
     ApplyDeviceQueryModifier(context, flags);
     ApplyListModifiers(context, flags);
     ReloadPersistentSettings(ContextPrinterHandle(context), ReloadKind::kAreas3And1, context);
-    FetchJobCodes(context);
+    FetchJobCodes(context, kJobCodeMask);
     ContextApplyLocaleDefaults(context);
     RebuildKeepFinishing(context, nullptr, 0);
 }
@@ -92,7 +86,7 @@ void BuildNew(ApiHandle& record, std::int32_t flags) {
     if (GetItemValue(context, FieldId::vdmFuncSelectMargin) == 0) {
         ClearShiftAndCreepItems(context);
     }
-    FetchJobCodes(context);
+    FetchJobCodes(context, kJobCodeMask);
     SetTerminalServerAnswers(context);
     RebuildKeepFinishing(context, nullptr, 0);
 }
@@ -384,7 +378,7 @@ std::int32_t GetDevmodeEx(DrvHandle handle, std::int32_t flags, void* out, const
     if (GetItemValue(context, FieldId::vdmFuncSelectMargin) == 0) {
         ClearShiftAndCreepItems(context);
     }
-    FetchJobCodes(context);
+    FetchJobCodes(context, kJobCodeMask);
     RebuildKeepFinishing(context, nullptr, 0);
     SetItemValue(context, FieldId::vdmUIModeChange, uiModeChange);
     return HandOut(context, out);

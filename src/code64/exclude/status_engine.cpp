@@ -359,6 +359,113 @@ void WriteUserPaper(SettingsContext* context, std::uint32_t paper, std::uint32_t
     WriteDevmodePlace(devmode, FieldId::dmPaperLength, length & 0xFFFF);
 }
 
+// Runs the default rules of the items' nodes, in order.
+void Reevaluate(SettingsContext* context, std::initializer_list<FieldId> items) {
+    for (const FieldId id : items) {
+        EvalNodeDefaultOf(context, id);
+    }
+}
+
+// The items of the print method (packet word 4) that its flag word (packet word 8) names.
+void ReevaluatePrintMethodItems(SettingsContext* context, std::uint32_t method, std::uint32_t flags) {
+    struct Row {
+        std::uint32_t method;
+        std::uint32_t flags;
+        FieldId item;
+    };
+    static constexpr Row kRows[] = {
+        {0, 0x1, FieldId::vdmUserID},
+        {2, 0x1, FieldId::vdmUserID},
+        {1, 0x1, FieldId::vdmUserID},
+        {1, 0x82, FieldId::vdmJOBPassword},
+        {3, 0x1, FieldId::vdmUserID},
+        {3, 0x104, FieldId::vdmStoredPassword},
+        {3, 0x8, FieldId::vdmOwnerName},
+        {3, 0x10, FieldId::vdmDocumentName},
+        {5, 0x20, FieldId::vdmMergeFileName},
+        {7, 0x40, FieldId::wdmOvlPath},
+        {8, 0x1, FieldId::vdmUserID},
+        {8, 0x200, FieldId::vdmDocumentName},
+        {9, 0x1, FieldId::vdmUserID},
+        {9, 0x400, FieldId::vdmDocumentName},
+        {9, 0x800, FieldId::vdmStoredPassword},
+        {9, 0x4000, FieldId::vdmSharedPrnData},
+        {10, 0x1, FieldId::vdmUserID},
+        {10, 0x1000, FieldId::vdmDocumentName},
+        {10, 0x2000, FieldId::vdmStoredPassword},
+        {10, 0x4000, FieldId::vdmSharedPrnData},
+    };
+    for (const Row& row : kRows) {
+        if (row.method == method && (flags & row.flags) != 0) {
+            EvalNodeDefaultOf(context, row.item);
+        }
+    }
+}
+
+// Steps 3 and 4 of the side effects: the default rules of the main item's node, then of the
+// items that the status's change reaches.
+void ReevaluateStatusItems(SettingsContext* context, const DrvStatusEntry& entry, const BYTE* packet) {
+    if (entry.mainItem) {
+        EvalNodeDefaultOf(context, FieldIdOf(entry.mainItem));
+    }
+    switch (entry.id) {
+    case 3:
+        SetItemValue(context, FieldId::wdmUIStart, 1);
+        Reevaluate(context, {FieldId::vdmMediaType});
+        SetItemValue(context, FieldId::wdmUIStart, 0);
+        break;
+    case 10:
+        ReevaluatePrintMethodItems(context, PacketWord(entry, packet, 4), PacketWord(entry, packet, 8));
+        break;
+    case 11: {
+        Reevaluate(context, {FieldId::vdmScaleType});
+        const std::uint64_t scaleType = GetItemValue(context, FieldId::vdmScaleType);
+        if (scaleType == 3) {
+            Reevaluate(context, {FieldId::vdmScaleV});
+        }
+        if (scaleType == 1 || scaleType == 3) {
+            Reevaluate(context, {FieldId::vdmScaleH});
+        }
+        break;
+    }
+    case 14:
+        Reevaluate(context, {FieldId::vdmNUPPOSTKind, FieldId::vdmNUPType});
+        break;
+    case 15:
+        Reevaluate(context, {FieldId::vdmDuplexType});
+        break;
+    case 19:
+        Reevaluate(context, {FieldId::vdmSortType});
+        break;
+    case 20:
+        Reevaluate(context, {FieldId::vdmStapleType});
+        break;
+    case 21:
+        Reevaluate(context, {FieldId::vdmPunchType});
+        break;
+    case 35:
+        Reevaluate(context, {FieldId::vdmPlaneUseCMYKMagenta, FieldId::vdmPlaneUseCMYKYellow,
+                             FieldId::vdmPlaneUseCMYKBlack});
+        break;
+    case 51:
+        Reevaluate(context, {FieldId::vdmFoldType});
+        break;
+    case 79:
+        Reevaluate(context, {FieldId::vdmFunc2SelectFoldingPunch, FieldId::vdmFunc2SelectFoldingCorner,
+                             FieldId::vdmFoldingType, FieldId::vdmFoldingLongFanType,
+                             FieldId::vdmFoldingCustomType, FieldId::vdmFoldingProgramType});
+        break;
+    case 262:
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, 1);
+        Reevaluate(context, {FieldId::vdmUseUserMacro, FieldId::vdmPrintMacro, FieldId::vdmBalanceMacro,
+                             FieldId::vdmUserPrintMacro});
+        SetItemValue(context, FieldId::wdmCtrlWorkPrompt, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry, const BYTE* packet,
                             BYTE* changed) {
     SettingsContext* context = handle.context;
@@ -370,6 +477,7 @@ void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry
         SetItemValue(context, FieldId::vdmUIModeChange, 0);
     }
     const std::string chaptersBefore = ChapterTableBytes(context);
+    ReevaluateStatusItems(context, entry, packet);
     StoreItem(context, FieldId::vdmPrnMethod);
     // A user paper size keeps its width and length through the recalculation.
     const bool userPaper = GetItemValue(context, FieldId::dmPaperSize) == kUserPaperSize;
@@ -384,6 +492,7 @@ void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry
     if (GetDrvApiVersion() < 6 && entry.id == 35) {
         SetItemValue(context, FieldId::vdmUseUserMacro, 1);
     }
+    RebuildKeepFinishing(context, nullptr, 0);
     SendSettingsChangedEvent(context);
     if (changed) {
         MarkChangedStatuses(handle, entry, packet, changed, chaptersBefore);
