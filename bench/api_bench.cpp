@@ -52,8 +52,20 @@ ApiBench& Bench() {
     return bench;
 }
 
+// False (the benchmark skipped with the reason) when the demo machine could not be made.
+bool MachineReady(benchmark::State& state) {
+    const std::string& error = Bench().machine.Error();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_EnableDisable(benchmark::State& state) {
-    Bench();
+    if (!MachineReady(state)) {
+        return;
+    }
     for (auto _ : state) {
         const DrvHandle handle = EnableHandle("Bench Printer");
         if (!handle) {
@@ -66,8 +78,14 @@ void BM_EnableDisable(benchmark::State& state) {
 BENCHMARK(BM_EnableDisable)->Unit(benchmark::kMicrosecond);
 
 void BM_GetStatus(benchmark::State& state) {
-    Bench();
+    if (!MachineReady(state)) {
+        return;
+    }
     const DrvHandle handle = EnableHandle("Bench Printer");
+    if (!handle) {
+        state.SkipWithError("enable failed");
+        return;
+    }
     std::array<BYTE, 16> packet{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(GetStatus(handle, 2, packet.data(), 0));
@@ -77,8 +95,14 @@ void BM_GetStatus(benchmark::State& state) {
 BENCHMARK(BM_GetStatus)->Unit(benchmark::kMicrosecond);
 
 void BM_SetStatus(benchmark::State& state) {
-    Bench();
+    if (!MachineReady(state)) {
+        return;
+    }
     const DrvHandle handle = EnableHandle("Bench Printer");
+    if (!handle) {
+        state.SkipWithError("enable failed");
+        return;
+    }
     std::array<BYTE, 16> packet{};
     packet[0] = 1;
     std::uint32_t copies = 1;
