@@ -8,6 +8,8 @@
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -590,4 +592,33 @@ TEST(RegistryTest, BadArgumentsAnswerErrorCodes) {
     // Opening with no subkey answers the predefined key itself.
     EXPECT_EQ(Open(HKEY_CURRENT_USER, nullptr, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(key, HKEY_CURRENT_USER);
+}
+
+TEST(RegistryTest, UnchangedWriteLeavesTheFileAndAnOutsideRewriteIsSeenAtOnce) {
+    TempMachine machine;
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Stamp");
+    ASSERT_EQ(SetDword(key, u"v", 0x11111111), ERROR_SUCCESS);
+    const std::string hive = machine.Root() + "/registry/users/user.hive";
+    struct stat before {};
+    ASSERT_EQ(::stat(hive.c_str(), &before), 0);
+    const std::string written = ReadFile(hive);
+
+    // The same value again changes no byte: the file is not written.
+    ASSERT_EQ(SetDword(key, u"v", 0x11111111), ERROR_SUCCESS);
+    struct stat after {};
+    ASSERT_EQ(::stat(hive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(hive), written);
+    EXPECT_EQ(GetDword(key, u"v"), 0x11111111u);
+
+    // Another writer rewrites the file in place at once with as many bytes: the next read sees it,
+    // whether or not the file system's stamp moved.
+    const std::size_t at = written.find("11111111");
+    ASSERT_NE(at, std::string::npos) << written;
+    std::string changed = written;
+    changed.replace(at, 8, "22222222");
+    WriteFile(hive, changed);
+    EXPECT_EQ(GetDword(key, u"v"), 0x22222222u);
+    RegCloseKey(key);
 }
