@@ -2,7 +2,7 @@
 #include "features/modules/ui_feature_modules.h"
 
 #include "features/presets/preset_page.h"
-#include "settings/store/modules/feature_modules.h"
+#include "settings/store/public/feature_modules.h"
 
 #include <array>
 #include <iterator>

@@ -4,7 +4,7 @@
 // rows first, sends them commands by built-in function id and broadcasts numbered events.
 #pragma once
 
-#include "settings/core/feature_module.h"
+#include "settings/core/public/feature_rows.h"
 
 #include <cstdint>
 

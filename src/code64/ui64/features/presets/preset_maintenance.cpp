@@ -11,7 +11,7 @@
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
 #include "sheets/pages/file_dialogs.h"
-#include "settings/core/paths.h"
+#include "platform/winfile.h"
 #include "settings/core/public/files.h"
 #include "settings/engine/ui.h"
 #include "settings/store/public/named_lists.h"
@@ -35,10 +35,7 @@ std::u16string EntryKey(int n, int part) {
 }
 
 std::u16string ReadEntryValue(SettingsContext* context, int n, int part) {
-    WCHAR value[kValueChars + 1] = {};
-    IniReadString(PrinterNameOf(context), EntryKey(n, part).c_str(), u"", value, kValueChars,
-                  IniPathOf(context));
-    return value;
+    return ReadIniText(ContextIniPath(context), PresetIniSection(context), EntryKey(n, part));
 }
 
 int Warn(SettingsContext* context, HWND window, std::uint16_t messageId) {
@@ -188,6 +185,25 @@ std::u16string BaseName(const std::u16string& path) {
 
 } // namespace
 
+std::u16string PresetIniSection(SettingsContext* context) {
+    const LPCWSTR name = PrinterNameOf(context);
+    std::u16string section(name ? name : u"");
+    for (char16_t& c : section) {
+        if (c == u'[' || c == u']') {
+            c = u',';
+        }
+    }
+    return section;
+}
+
+std::u16string ReadIniText(LPCWSTR file, const std::u16string& section, const std::u16string& key) {
+    WCHAR value[kValueChars + 1] = {};
+    if (file && !section.empty()) {
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), u"", value, kValueChars + 1, file);
+    }
+    return value;
+}
+
 int SwapPresetEntries(SettingsContext* context, int a, int b) {
     int answer = 1;
     for (int part : kEntryParts) {
@@ -227,14 +243,12 @@ int ImportPresetFile(SettingsContext* context, const std::u16string& path) {
     if (!context || path.empty() || PresetCount(context) >= kMaxStoredPresets) {
         return 0;
     }
-    WCHAR name[kValueChars + 1] = {};
-    WCHAR comment[kValueChars + 1] = {};
-    const LPCWSTR section = PrinterNameOf(context);
+    const std::u16string section = PresetIniSection(context);
     const LPCWSTR nameKey = FieldKeyNameOf(context, FieldId::wdmPresetName);
-    IniReadString(section, nameKey ? nameKey : u"wdmPresetName", u"", name, kValueChars, path.c_str());
-    IniReadString(section, u"wdmPresetComment", u"", comment, kValueChars, path.c_str());
-    const std::u16string listed = name[0] ? std::u16string(name) : BaseName(path);
-    return AppendIniListEntry(context, path.c_str(), listed.c_str(), comment);
+    const std::u16string name = ReadIniText(path.c_str(), section, nameKey ? nameKey : u"wdmPresetName");
+    const std::u16string comment = ReadIniText(path.c_str(), section, u"wdmPresetComment");
+    const std::u16string listed = name.empty() ? BaseName(path) : name;
+    return AppendIniListEntry(context, path.c_str(), listed.c_str(), comment.c_str());
 }
 
 std::vector<std::u16string> ChosenFiles(const std::u16string& path, int nameOffset) {

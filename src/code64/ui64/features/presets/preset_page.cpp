@@ -9,12 +9,14 @@
 #include "sheets/changes/page_refresh.h"
 #include "sheets/changes/value_changes.h"
 #include "sheets/controls/kind_dispatch.h"
+#include "sheets/controls/kinds/kind_common.h"
 #include "sheets/items/page_items.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
-#include "settings/store/modules/module_font_subst.h"
 #include "settings/store/public/named_lists.h"
+#include "settings/core/public/files.h"
+#include "ui/prsht.h"
 #include "ui/winuser.h"
 
 #include <algorithm>
@@ -204,8 +206,95 @@ std::int64_t MaintenanceButton(SettingsContext* context, PageRecord* page, Contr
     return 1;
 }
 
+// The preset choices of the pages and the preset name edits of the pages.
+constexpr std::int16_t kPresetChoices[] = {2036, 2078, 2095, 2713, 2109, 2921, 3112};
+constexpr std::int16_t kPresetNameEdits[] = {2388, 2389, 2390, 2391, 2924, 3113, 2733};
+// The characters of an option's key text, and of a preset's name in the choice.
+constexpr std::size_t kKeyChars = 32;
+constexpr DWORD kChoiceNameChars = 1024;
+
+template <std::size_t N> bool IsOneOf(const std::int16_t (&ids)[N], std::int16_t id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// A preset choice is filled with the names of the stored presets, one row per option while the
+// list has presets, and shows the chosen preset.
+std::int64_t FillPresetChoice(SettingsContext* context, ControlRecord* control) {
+    HWND combo = control->window;
+    if (!combo) {
+        return 0;
+    }
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    const LRESULT count = std::min(PresetCount(context), kMaxStoredPresets);
+    for (const ListedOption& option : ListEntryOptions(context, control->node, false)) {
+        if (SendMessageW(combo, CB_GETCOUNT, 0, 0) >= count) {
+            break;
+        }
+        WCHAR key[kKeyChars] = {};
+        ResLoadString(context, option.value, key, kKeyChars, 1);
+        const std::u16string nameKey = std::u16string(key) + u"Name";
+        const std::u16string name = ReadIniText(ContextIniPath(context), PresetIniSection(context), nameKey)
+                                        .substr(0, kChoiceNameChars);
+        const LRESULT row = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (row >= 0) {
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(row), option.value);
+        }
+    }
+    if (const int chosen = PresetOfOption(GetItemOption(context, FieldId::vdmPresetNo)); chosen >= 0) {
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    }
+    return 1;
+}
+
+// A row picked in a preset choice loads that preset.
+std::int64_t PickPresetChoice(SettingsContext* context, PageRecord* page, ControlRecord* control) {
+    const LRESULT row = SendMessageW(control->window, CB_GETCURSEL, 0, 0);
+    if (row < 0 || row >= kMaxStoredPresets) {
+        return 1;
+    }
+    const auto data = static_cast<std::uint64_t>(SendMessageW(control->window, CB_GETITEMDATA, row, 0));
+    if (data != GetItemOption(context, FieldId::vdmPresetNo)) {
+        ContextPresetSlots(context, nullptr, PresetSlotOperation::kFree);
+        SelectPreset(context, static_cast<int>(row));
+        SetItemOption(context, FieldId::vdmPresetNo, data);
+        PageRecord* presets = FindPageById(context, kPagePresets);
+        if (ControlRecord* list = presets ? FindControlById(context, presets, kPresetList) : nullptr) {
+            ControlValueChanged(context, presets, list, static_cast<std::uint32_t>(data), 0);
+        }
+        RefreshPresetControls(context);
+        RefreshPageControls(context, page, 0);
+        if (page->window) {
+            SendMessageW(GetParent(page->window), PSM_CHANGED, reinterpret_cast<WPARAM>(page->window), 0);
+        }
+    }
+    return 1;
+}
+
 std::int64_t HandlePageControl(SettingsContext* context, PageRecord* page, ControlRecord* control,
                                std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
+    if (IsOneOf(kPresetChoices, control->controlId)) {
+        if (message == WM_INITDIALOG && control->field) {
+            return FillPresetChoice(context, control);
+        }
+        if (message == WM_COMMAND && static_cast<std::int16_t>(wparam & 0xFFFF) == control->controlId &&
+            (wparam >> 16) == CBN_SELCHANGE) {
+            return PickPresetChoice(context, page, control);
+        }
+        return 0;
+    }
+    if (IsOneOf(kPresetNameEdits, control->controlId) && message == WM_COMMAND &&
+        static_cast<std::int16_t>(wparam & 0xFFFF) == control->controlId) {
+        if ((wparam >> 16) != EN_KILLFOCUS) {
+            return 0;
+        }
+        ReadControlValue(context, page, control, wparam, lparam);
+        WCHAR name[kNameChars] = {};
+        if (control->field && GetFieldText(context, control->field, name, kNameChars)) {
+            SetFieldText(context, FieldId::wdmPresetName, name);
+        }
+        RefreshPresetControls(context);
+        return 1;
+    }
     if (message != WM_COMMAND || static_cast<std::int16_t>(wparam & 0xFFFF) != control->controlId ||
         (wparam >> 16) != BN_CLICKED) {
         return 0;

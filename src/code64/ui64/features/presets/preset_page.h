@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
-#include "settings/core/feature_module.h"
+#include "settings/core/public/feature_rows.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/public/page_records.h"
@@ -70,5 +70,10 @@ int ImportPresetFile(SettingsContext* context, const std::u16string& path);
 std::vector<std::u16string> ChosenFiles(const std::u16string& path, int nameOffset);
 // Imports the files one by one while the list has room; answers how many were imported.
 int ImportPresetFiles(SettingsContext* context, const std::vector<std::u16string>& files);
+
+// The section of the printer in an INI file: its name with "[" and "]" turned into ",".
+std::u16string PresetIniSection(SettingsContext* context);
+// The text under the key of the file's section (at most 1024 characters); empty when absent.
+std::u16string ReadIniText(LPCWSTR file, const std::u16string& section, const std::u16string& key);
 
 } // namespace gryn::ui

@@ -6,7 +6,7 @@
 #include "features/presets/preset_page.h"
 #include "lists/named_lists_ui.h"
 #include "sheets/changes/value_changes.h"
-#include "settings/store/modules/feature_modules.h"
+#include "settings/store/public/feature_modules.h"
 
 #include <gtest/gtest.h>
 

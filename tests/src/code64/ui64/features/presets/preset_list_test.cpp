@@ -7,7 +7,7 @@
 #include "sheets/pages/file_dialogs.h"
 #include "sheets/pages/page_dialog.h"
 #include "settings/engine/ui.h"
-#include "settings/store/modules/module_font_subst.h"
+#include "settings/core/public/feature_rows.h"
 #include "settings/store/public/named_lists.h"
 
 #include <fstream>
