@@ -11,6 +11,7 @@
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
 #include "sheets/pages/file_dialogs.h"
+#include "sheets/pages/sub_dialogs.h"
 #include "platform/winfile.h"
 #include "settings/core/public/files.h"
 #include "settings/engine/ui.h"
@@ -24,6 +25,9 @@
 namespace gryn::ui {
 namespace {
 
+// The file-open page of the import, opened as a modal sub-dialog.
+constexpr std::int16_t kPageFileOpen = 4001;
+constexpr int kSubDialogModal = 4;
 // The characters read of an INI value.
 constexpr DWORD kValueChars = 1024;
 // The three keys of an entry: its path, name and comment.
@@ -127,7 +131,10 @@ std::int64_t LoadFiles(SettingsContext* context, PageRecord* page, ControlRecord
         return 1;
     }
     last[0] = u'\0';
-    ReadControlValue(context, page, button, wparam, lparam);
+    (void)button;
+    (void)wparam;
+    (void)lparam;
+    OpenPageSubDialog(context, kSubDialogModal, kPageFileOpen, page->window);
     // The dialog was accepted when it left a path.
     const std::u16string chosen(last);
     if (chosen.empty()) {

@@ -141,6 +141,8 @@ constexpr std::int16_t kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2922, 31
 // The edit page of the settings that the change button opens as a sheet, and the sheet mode.
 constexpr std::int16_t kPageEdit = 1003;
 constexpr int kSheetModeEdit = 16;
+// The mode of a modal dialog of one page.
+constexpr int kSubDialogModal = 4;
 // Change flags of the sheet the change button opens: offer adding, offer overwriting.
 constexpr std::uint32_t kOfferNew = 0x80000000u;
 constexpr std::uint32_t kOfferOverwrite = 0x40000000u;
@@ -195,7 +197,10 @@ std::int64_t MaintenanceButton(SettingsContext* context, PageRecord* page, Contr
     if (const int n = PresetOfOption(chosen); n >= 0) {
         ChoosePreset(context, n);
     }
-    ReadControlValue(context, page, button, wparam, lparam);
+    (void)button;
+    (void)wparam;
+    (void)lparam;
+    OpenPageSubDialog(context, kSubDialogModal, kPagePresetMaintenance, page->window);
     int n = list && list->field ? PresetOfOption(GetFieldOption(context, list->field)) : -1;
     if (n < 0 || n >= PresetCount(context)) {
         n = 0;

@@ -4,6 +4,7 @@
 #include "preset_fixture.h"
 
 #include "sheets/entry_points.h"
+#include "sheets/pages/sub_dialogs.h"
 #include "platform/winfile.h"
 #include "settings/engine/ui.h"
 #include "settings/store/public/named_lists.h"
@@ -40,26 +41,34 @@ class PresetScriptTest : public PresetListTest {
     std::vector<BYTE> buffer;
 };
 
-TEST_F(PresetScriptTest, APresetIsSavedUnderANewNameAndChosen) {
-    StoreList({u"Standard"}, true);
-    ASSERT_EQ(
-        Play("page 1001\nclick 2003\nclick 11111\ndialog 1032\ntype 2452 Brochure\nok\nshow 2001\nok\n"),
-        IDOK);
-    EXPECT_EQ(PresetCount(context), 2);
-    EXPECT_EQ(PresetName(1), u"Brochure");
-    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 1);
-}
-
-TEST_F(PresetScriptTest, ThePresetNameMustBeNewOrTheChosenOnes) {
+// The save dialog decides which preset the settings are saved as: a new name with no preset
+// chosen adds one, the chosen preset under any new name is overwritten without a question, the
+// name of another preset is asked about (none chosen) or refused (one chosen), and a full list
+// takes no new name.
+TEST_F(PresetScriptTest, TheSaveDialogChecksTheName) {
     StoreList({u"Standard", u"Draft"}, true);
-    // A name of another preset while a new one is saved: asked whether to overwrite; No keeps the
-    // dialog open, and Cancel leaves the list as it was.
-    ASSERT_EQ(Play("page 1001\nclick 2003\nclick 11111\ndialog 1032\ntype 2452 Draft\nanswer no\nok\ncancel\n"
-                   "cancel\ncancel\n"),
-              IDCANCEL);
-    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Draft"}));
-    const std::vector<gryn::ui::MessageBoxRecord> boxes = gryn::ui::RecordedMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
+    const auto save = [&](std::uint64_t chosen, const std::string& script) {
+        SetItemOption(context, FieldId::vdmPresetNo, chosen);
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.message;
+        const INT_PTR answer = gryn::ui::OpenPageSubDialog(context, 4, 1032, nullptr);
+        EXPECT_EQ(UiScriptFailure().line, 0) << script << UiScriptFailure().message;
+        return std::pair{answer, GetItemOption(context, FieldId::vdmPresetNo)};
+    };
+    using Result = std::pair<INT_PTR, std::uint64_t>;
+    EXPECT_EQ(save(118, "type 2452 Brochure\nok\n"), (Result{IDOK, 118}));
+    EXPECT_EQ(save(118, "type 2452 Draft\nok\nanswer no\ncancel\n"), (Result{IDCANCEL, 118}));
+    EXPECT_EQ(save(118, "type 2452 Draft\nok\nanswer yes\n"), (Result{IDOK, 120}));
+    EXPECT_EQ(save(120, "type 2452 Renamed\nok\n"), (Result{IDOK, 120}));
+    EXPECT_EQ(save(120, "type 2452 Standard\nok\nanswer ok\ncancel\n"), (Result{IDCANCEL, 120}));
+    std::vector<std::u16string> full;
+    for (int n = 0; n < 16; ++n) {
+        full.push_back(u"P" + Number(n));
+    }
+    StoreList(full);
+    EXPECT_EQ(save(118, "type 2452 New\nok\nanswer ok\ncancel\n"), (Result{IDCANCEL, 118}));
+    // The two questions, the name of another preset, the full list.
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 4u);
 }
 
 TEST_F(PresetScriptTest, APresetIsRenamedAndDeletedInTheMaintenanceDialog) {
@@ -87,9 +96,9 @@ TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
         ASSERT_TRUE(CopyFileW((folder + u"\\preset1.vst").c_str(), (folder + extra).c_str(), FALSE));
     }
     SetKey(u"OpenFilePath", folder);
-    ASSERT_EQ(
-        Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\nclick 8\nok\n"),
-        IDOK);
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\ndialog "
+                   "1007\nclick 8\nok\n"),
+              IDOK);
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
     EXPECT_EQ(Key(u"PresetList16"), u"<none>");
