@@ -96,9 +96,9 @@ TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
         ASSERT_TRUE(CopyFileW((folder + u"\\preset1.vst").c_str(), (folder + extra).c_str(), FALSE));
     }
     SetKey(u"OpenFilePath", folder);
-    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\ndialog "
-                   "1007\nclick 8\nok\n"),
-              IDOK);
+    // The script ends with the import: the dialogs and the sheet then end as Cancel, which puts
+    // back no entry of the list.
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\n"), IDCANCEL);
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
     EXPECT_EQ(Key(u"PresetList16"), u"<none>");

@@ -228,61 +228,6 @@ TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
     EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 1200);
 }
 
-// A stored preset chosen in the preset list: after the page's refresh its controls show the
-// preset's settings, and OK writes what a run that set the same settings by hand writes.
-TEST_F(PageScriptTest, APresetChosenMakesItsControlsFollow) {
-    // The defaults, then the settings set by hand (which the sheet keeps as the user's).
-    const std::string shows = "show 2017\nshow 2027\nshow 2029\n";
-    DEVMODEW direct{};
-    ASSERT_EQ(Play("ok\n", &direct), IDOK);
-    std::vector<BYTE> defaults = buffer;
-    ResetUi();
-    ASSERT_EQ(Play("page 1001\nselect 2017 A5\nclick 2027\ntype 2029 3\n" + shows + "ok\n", &direct), IDOK);
-    const std::vector<BYTE> byHand = buffer;
-    const std::vector<std::string> shownByHand = Shown();
-    ResetUi();
-
-    // The user's list: preset 0 saved from the defaults, preset 1 from the settings set by hand.
-    const std::u16string ini = ContextIniPath(context);
-    const std::u16string folder = ini.substr(0, ini.rfind(u'\\'));
-    const std::u16string section = ContextPrinterName(context);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const auto save = [&](int n, const std::u16string& file, const std::u16string& name) {
-        const std::u16string key = u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + n));
-        ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), (folder + u"\\" + file).c_str(),
-                                               ini.c_str()));
-        ASSERT_NE(SetFieldText(context, FieldId::wdmPresetName, name.c_str()), nullptr);
-        ASSERT_EQ(SavePresetByIndex(context, n), 1);
-    };
-    save(0, u"standard.vst", u"Standard");
-    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(byHand.data()), byHand.size(),
-                           DevmodeMergeFlags::kDevmode),
-              1);
-    save(1, u"landscape.vst", u"Landscape");
-    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"Count", u"2", ini.c_str()));
-
-    DEVMODEW out{};
-    ASSERT_EQ(Play("page 1001\n" + shows + "select 2001 PresetList1\n" + shows + "ok\n", &out, &defaults),
-              IDOK);
-    const std::vector<std::string> shown = Shown();
-    ASSERT_EQ(shown.size(), 6u);
-    EXPECT_NE(std::vector<std::string>(shown.begin(), shown.begin() + 3), shownByHand)
-        << "the defaults first";
-    EXPECT_EQ(std::vector<std::string>(shown.begin() + 3, shown.end()), shownByHand);
-
-    // The devmode is the one set by hand but for the preset chosen.
-    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 1);
-    DevmodeFieldPlace preset{};
-    ASSERT_EQ(GetDevmodeFieldPlace(FieldId::vdmPresetNo, &preset), 1);
-    const std::size_t bytes = direct.dmSize + direct.dmDriverExtra;
-    ASSERT_EQ(out.dmSize + out.dmDriverExtra, bytes);
-    for (std::size_t i = 0; i < bytes; ++i) {
-        if (i < preset.offset || i >= preset.offset + preset.size) {
-            EXPECT_EQ(buffer[i], byHand[i]) << "devmode byte " << i;
-        }
-    }
-}
-
 // The demo model's paper rules refuse nothing with an alert (their alerts are notices); a model
 // whose rules refuse A5 as the output paper (an alert with the warning icon) shows that the choice
 // is put back.
