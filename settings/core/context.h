@@ -255,8 +255,10 @@ struct UiState {
     // 1 once the user-interface library has set up the UI attributes, links and aliases of the
     // context's fields and controls (its pages do that once per context).
     std::uint32_t itemAttributesReady;
-    // The user-interface library's last path chosen in a file dialog (LastFilePath).
+    // The user-interface library's last path chosen in a file dialog (LastFilePath), and the
+    // offset of its file name that the dialog answered (kept with the path it belongs to).
     WCHAR lastFilePath[1025];
+    std::int32_t lastFileNameOffset;
 };
 static_assert(sizeof(UiState) <= kUiStateSize);
 

@@ -8,49 +8,11 @@
 #include "settings/core/pages.h"
 #include "names/feature_event_codes.h"
 #include "names/field_dictionary.h"
+#include "settings/core/public/feature_rows.h"
 
 #include <cstdint>
 
 struct FieldDescriptor;
-
-// A command: a built-in function id of the rule language (a BUILT_IN_FUNC_ symbol value, or a
-// lock key 10000-11976). Answers non-zero when the module handled it, which ends the broadcast.
-using FeatureCommandHandler = std::int32_t (*)(SettingsContext* context, std::uint16_t command, void* data);
-// A window message of a page (control null) or of one of its controls; non-zero when handled.
-// Only the user-interface library's modules handle messages.
-using FeatureMessageHandler = std::int64_t (*)(SettingsContext* context, const PageRecord* page,
-                                               const ControlRecord* control, std::uint32_t message,
-                                               std::uint64_t wparam, std::int64_t lparam, void* data);
-// An event with its record (filled by the sender; the answering module writes its answer into
-// it), or null for the events without one. Non-zero ends the broadcast.
-using FeatureEventHandler = std::int32_t (*)(SettingsContext* context, FeatureEvent event, void* argument,
-                                             void* data);
-
-// One row of the table. In the library's table data is null; in a context's hook list it is the
-// module's private block (dataSize zero-filled bytes, null for a size of 0 or when memory was
-// short). A null handler is skipped by the broadcasts.
-struct FeatureModule {
-    std::uint64_t dataSize;
-    void* data;
-    FeatureCommandHandler OnCommand;
-    FeatureMessageHandler OnMessage;
-    FeatureEventHandler OnEvent;
-};
-
-// The rows of the table, in the order every library keeps them.
-enum FeatureModuleRow : int {
-    kModulePresets = 0,
-    kModuleStamps = 1,
-    kModuleColorProfiles = 2,
-    kModuleCustomPaper = 3,
-    kModuleChapters = 4,
-    kModuleOptionIcons = 5,
-    kModuleFontSubst = 6,
-    kModuleSummary = 7,
-    kModuleLocks = 8,
-    kModuleTextChecks = 9,
-    kFeatureModuleCount = 10
-};
 
 // --- Records of the feature events that the public devmode merge sends.
 

@@ -39,6 +39,10 @@ LPWSTR LastFilePath(SettingsContext* context) {
     return context && context->work ? context->work->lastFilePath : nullptr;
 }
 
+std::int32_t* LastFileNameOffsetSlot(SettingsContext* context) {
+    return context && context->work ? &context->work->lastFileNameOffset : nullptr;
+}
+
 std::uint16_t ContextCurrentPageId(const SettingsContext* context) {
     return context ? static_cast<std::uint16_t>(context->currentPage) : 0;
 }

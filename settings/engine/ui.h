@@ -570,6 +570,9 @@ inline constexpr std::size_t kLastFilePathChars = 1025;
 // The context's buffer of the last path chosen in a file dialog (kLastFilePathChars characters,
 // terminated; empty until one was chosen); null for a null context.
 LPWSTR LastFilePath(SettingsContext* context);
+// The slot of the file-name offset that the file dialog answered with that path; null for a null
+// context.
+std::int32_t* LastFileNameOffsetSlot(SettingsContext* context);
 // The page id of the page being created or shown (CurrentPageId); 0 for a null context. The set
 // does nothing for a null context.
 std::uint16_t ContextCurrentPageId(const SettingsContext* context);

@@ -471,7 +471,17 @@ TEST(HostSettingsTest, SettingsFileSavedFromOnePrinterRestoresIntoAnother) {
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_CHOICE_PAPERSIZE"), "IDS_PAPERSIZE_A3");
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_EDIT_COPIES"), "3");
     EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_EDIT_CHOICE_DUPLEX"), "1");
-    EXPECT_TRUE(after.out == saved.out) << FirstDifference(saved.out, after.out);
+    // The restored settings are no stored preset: the preset list shows none, every other item
+    // shows what was saved.
+    EXPECT_EQ(CurrentOf(saved.out, "VPD_IDC_PRESET_ICONLIST"), "IDS_PRESET_KEY1");
+    EXPECT_EQ(CurrentOf(after.out, "VPD_IDC_PRESET_ICONLIST"), "none");
+    const auto withoutPreset = [](const std::string& listing) {
+        const std::size_t at = listing.find("\nVPD_IDC_PRESET_ICONLIST\t");
+        return at == std::string::npos ? listing
+                                       : listing.substr(0, at) + listing.substr(listing.find('\n', at + 1));
+    };
+    EXPECT_TRUE(withoutPreset(after.out) == withoutPreset(saved.out))
+        << FirstDifference(withoutPreset(saved.out), withoutPreset(after.out));
 
     EXPECT_NE(
         RunHost(demo + " --save-file " + machine.scratch.Root() + "/no/such/folder/x.vst", {Errors::Dropped})

@@ -7,6 +7,7 @@
 #include "settings_file_access.h"
 
 #include "settings/core/public/environment.h"
+#include "settings/core/public/fields.h"
 #include "settings/engine/engine.h"
 
 #include <algorithm>
@@ -45,9 +46,16 @@ std::string TypeName(const EngineItemState& state) {
 }
 
 // An option as the listing shows it: the number for the items whose options are values, else the
-// option's name.
+// option's name. The preset number's "no stored preset" (what a restored settings file or another
+// program leaves) is a value of its own that the model lists no option for: it shows as "none".
 std::string OptionText(const EngineItem* item, const EngineItemState& state, std::int64_t option) {
-    return state.valuesAreOptions ? std::to_string(option) : EngineOptionName(item, option);
+    if (state.valuesAreOptions) {
+        return std::to_string(option);
+    }
+    if (state.field == u"vdmPresetNo" && option == static_cast<std::int64_t>(kPresetNoneValue)) {
+        return "none";
+    }
+    return EngineOptionName(item, option);
 }
 
 // The listing is gathered into one text and written at once.

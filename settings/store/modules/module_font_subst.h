@@ -8,13 +8,6 @@
 
 #include <cstdint>
 
-// Event 3: the user-interface library asks the modules for the access state of a page control.
-struct ControlAccessEventRecord {
-    ModuleControlState* control; // the control asked about; null for none
-    const PageRecord* page;      // the page that shows it; null when no page is current
-    std::int32_t answer;         // 1 when a module disabled the control
-};
-
 // The dialog control of the font substitution table and the page of the user TrueType fonts.
 constexpr std::int16_t kControlFontSubstTable = 2384;
 constexpr std::int16_t kPageUserTrueTypeFonts = 4004; // VPD_IDD_DIALOG_USER_TTF

@@ -1,6 +1,7 @@
 // Process attach and detach of the user-interface library.
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
+#include "features/modules/ui_feature_modules.h"
 #include "sheets/device_capabilities.h"
 #include "sheets/devmode_conversion.h"
 #include "sheets/entry_points.h"
@@ -24,6 +25,10 @@ HINSTANCE g_module = nullptr;
 
 GRYN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     const BOOL answer = EngineDllMain(module, reason, &g_module, &kPolicy);
+    // The library's feature pages take their rows after the engine's own modules are in.
+    if (reason == DLL_PROCESS_ATTACH) {
+        gryn::ui::InstallUiFeatureModules();
+    }
     gryn::ui::SetSheetModuleHandle(g_module);
     return answer;
 }

@@ -26,7 +26,6 @@
 #include "settings/store/public/settings_files.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <new>
 #include <string>
@@ -673,8 +672,6 @@ void PrepareSpoolFolder(SettingsContext* context, FileDialogBlock* block) {
     ofn.nFilterIndex = 0;
 }
 
-std::atomic<int> g_lastFileNameOffset{0};
-
 } // namespace
 
 FileDialogKind FileDialogKindOfPage(const PageRecord* page) {
@@ -880,7 +877,7 @@ int RunFileDialog(SettingsContext* context, PageRecord* page, FileDialogBlock* b
     }
     RememberFolder(context, page, remembered.c_str());
     CopyText(LastFilePath(context), kLastFilePathChars, block->file);
-    SetLastFileNameOffset(ofn.nFileOffset);
+    SetLastFileNameOffset(context, ofn.nFileOffset);
     return 1;
 }
 
@@ -1017,12 +1014,21 @@ int IsPresetDataFile(SettingsContext* context, LPCWSTR path) {
     return 0;
 }
 
-void SetLastFileNameOffset(int offset) {
-    g_lastFileNameOffset = offset;
+void SetLastFileNameOffset(SettingsContext* context, int offset) {
+    if (std::int32_t* slot = LastFileNameOffsetSlot(context)) {
+        *slot = offset;
+    }
 }
 
-int GetLastFileNameOffset() {
-    return g_lastFileNameOffset;
+int GetLastFileNameOffset(SettingsContext* context) {
+    const LPCWSTR path = LastFilePath(context);
+    const std::int32_t* slot = LastFileNameOffsetSlot(context);
+    if (!path || !slot) {
+        return 0;
+    }
+    const int offset = *slot;
+    const std::size_t length = std::char_traits<char16_t>::length(path);
+    return offset >= 0 && static_cast<std::size_t>(offset) <= length ? offset : 0;
 }
 
 INT_PTR RunPageFileDialog(SettingsContext* context, PageRecord* page, HWND owner) {

@@ -95,8 +95,10 @@ int FileExistsAnsi(LPCWSTR path);
 // paths compared after normalising: case, separators, "." and ".." parts); else 0.
 int IsPresetDataFile(SettingsContext* context, LPCWSTR path);
 
-// The offset of the file name in the last path a file dialog chose (one value for the process).
-void SetLastFileNameOffset(int offset);
-int GetLastFileNameOffset();
+// The offset of the file name in the context's last path a file dialog chose (LastFilePath), kept
+// in the context with the path. The get answers it only while it lies within the path's length;
+// else (and for a null context) 0.
+void SetLastFileNameOffset(SettingsContext* context, int offset);
+int GetLastFileNameOffset(SettingsContext* context);
 
 } // namespace gryn::ui

@@ -16,6 +16,7 @@
 #include "settings/engine/engine_start.h"
 #include "settings/engine/ui.h"
 #include "contexts/ui_context.h"
+#include "features/modules/ui_feature_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ class UiServicesTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         EngineProcessAttach();
+        gryn::ui::InstallUiFeatureModules();
         SelectUiBuild(EngineBuild::Ui);
         printer = machine.Open();
         ASSERT_NE(printer, nullptr);

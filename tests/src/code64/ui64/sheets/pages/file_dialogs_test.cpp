@@ -213,7 +213,7 @@ TEST_F(FileDialogTest, SettingsAreSavedLoadedAndAPresetsFileIsNotDeleted) {
     EXPECT_TRUE(Exists(first));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(std::u16string(LastFilePath(context)), first);
-    EXPECT_EQ(GetLastFileNameOffset(), static_cast<int>(folder.size() + 1));
+    EXPECT_EQ(GetLastFileNameOffset(context), static_cast<int>(folder.size() + 1));
 
     // Another extension is asked about and replaced.
     ResetUi();

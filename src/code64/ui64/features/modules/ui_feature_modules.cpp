@@ -1,0 +1,77 @@
+// The user-interface library's feature-module table.
+#include "features/modules/ui_feature_modules.h"
+
+#include "features/presets/preset_page.h"
+#include "settings/store/public/feature_modules.h"
+
+#include <array>
+#include <iterator>
+
+namespace gryn::ui {
+namespace {
+
+// The library's handlers by row. A page of a module that is built later fills in its row here.
+constexpr UiFeatureModuleRow kUiModuleRows[] = {
+    {kModulePresets, nullptr, HandlePresetPageMessage, HandlePresetPageEvent},
+    {kModuleStamps, nullptr, nullptr, nullptr},
+    {kModuleColorProfiles, nullptr, nullptr, nullptr},
+    {kModuleCustomPaper, nullptr, nullptr, nullptr},
+    {kModuleChapters, nullptr, nullptr, nullptr},
+    {kModuleOptionIcons, nullptr, nullptr, nullptr},
+    {kModuleFontSubst, nullptr, nullptr, nullptr},
+    {kModuleSummary, nullptr, nullptr, nullptr},
+    {kModuleLocks, nullptr, nullptr, nullptr},
+    {kModuleTextChecks, nullptr, nullptr, nullptr},
+};
+static_assert(std::size(kUiModuleRows) == kFeatureModuleCount);
+
+constexpr bool RowsInTableOrder() {
+    for (int i = 0; i < kFeatureModuleCount; ++i) {
+        if (kUiModuleRows[i].row != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RowsInTableOrder(), "the library lists the modules in table order");
+
+} // namespace
+
+const UiFeatureModuleRow* UiFeatureModuleRows(std::int32_t* count) {
+    if (count) {
+        *count = kFeatureModuleCount;
+    }
+    return kUiModuleRows;
+}
+
+const FeatureModule* GetUiFeatureModules(std::int32_t* count) {
+    static std::array<FeatureModule, kFeatureModuleCount> table{};
+    const FeatureModule* engine = GetFeatureModules(nullptr);
+    for (int i = 0; i < kFeatureModuleCount; ++i) {
+        const UiFeatureModuleRow& own = kUiModuleRows[i];
+        table[i] = engine[i];
+        table[i].data = nullptr;
+        if (own.onCommand) {
+            table[i].OnCommand = own.onCommand;
+        }
+        if (own.onMessage) {
+            table[i].OnMessage = own.onMessage;
+        }
+        if (own.onEvent) {
+            table[i].OnEvent = own.onEvent;
+        }
+    }
+    if (count) {
+        *count = kFeatureModuleCount;
+    }
+    return table.data();
+}
+
+void InstallUiFeatureModules() {
+    const FeatureModule* rows = GetUiFeatureModules(nullptr);
+    for (int i = 0; i < kFeatureModuleCount; ++i) {
+        SetFeatureModuleHandlers(i, rows[i].OnCommand, rows[i].OnMessage, rows[i].OnEvent);
+    }
+}
+
+} // namespace gryn::ui

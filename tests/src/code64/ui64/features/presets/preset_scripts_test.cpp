@@ -1,0 +1,108 @@
+// The presets as a user works them on the demo printer's document sheet: saved from the edit
+// sheet under a new name, renamed and deleted in the maintenance dialog, and imported from files
+// while the list has room.
+#include "preset_fixture.h"
+
+#include "sheets/entry_points.h"
+#include "sheets/pages/sub_dialogs.h"
+#include "platform/winfile.h"
+#include "settings/engine/ui.h"
+#include "settings/store/public/named_lists.h"
+
+#include <cstring>
+
+namespace gryn::test {
+namespace {
+
+class PresetScriptTest : public PresetListTest {
+  protected:
+    // Plays the script on the document sheet: the sheet's answer.
+    LONG Play(const std::string& script) {
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
+        buffer.assign(8192, 0);
+        LPWSTR name = const_cast<LPWSTR>(machine.Printer().name.c_str());
+        const LONG answer = gryn::ui::DocumentProperties(
+            nullptr, printer, name, reinterpret_cast<DEVMODEW*>(buffer.data()), nullptr, kDmPrompt | kDmCopy);
+        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        return answer;
+    }
+    std::int64_t OutputField(FieldId id) const {
+        DevmodeFieldPlace place{};
+        if (!GetDevmodeFieldPlace(id, &place) || place.size > 8 ||
+            place.offset + place.size > buffer.size()) {
+            ADD_FAILURE() << "no devmode place";
+            return -1;
+        }
+        std::int64_t value = 0;
+        std::memcpy(&value, buffer.data() + place.offset, place.size);
+        return value;
+    }
+    std::vector<BYTE> buffer;
+};
+
+// The save dialog decides which preset the settings are saved as: a new name with no preset
+// chosen adds one, the chosen preset under any new name is overwritten without a question, the
+// name of another preset is asked about (none chosen) or refused (one chosen), and a full list
+// takes no new name.
+TEST_F(PresetScriptTest, TheSaveDialogChecksTheName) {
+    StoreList({u"Standard", u"Draft"}, true);
+    const auto save = [&](std::uint64_t chosen, const std::string& script) {
+        SetItemOption(context, FieldId::vdmPresetNo, chosen);
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.message;
+        const INT_PTR answer = gryn::ui::OpenPageSubDialog(context, 4, 1032, nullptr);
+        EXPECT_EQ(UiScriptFailure().line, 0) << script << UiScriptFailure().message;
+        return std::pair{answer, GetItemOption(context, FieldId::vdmPresetNo)};
+    };
+    using Result = std::pair<INT_PTR, std::uint64_t>;
+    EXPECT_EQ(save(118, "type 2452 Brochure\nok\n"), (Result{IDOK, 118}));
+    EXPECT_EQ(save(118, "type 2452 Draft\nok\nanswer no\ncancel\n"), (Result{IDCANCEL, 118}));
+    EXPECT_EQ(save(118, "type 2452 Draft\nok\nanswer yes\n"), (Result{IDOK, 120}));
+    EXPECT_EQ(save(120, "type 2452 Renamed\nok\n"), (Result{IDOK, 120}));
+    EXPECT_EQ(save(120, "type 2452 Standard\nok\nanswer ok\ncancel\n"), (Result{IDCANCEL, 120}));
+    std::vector<std::u16string> full;
+    for (int n = 0; n < 16; ++n) {
+        full.push_back(u"P" + Number(n));
+    }
+    StoreList(full);
+    EXPECT_EQ(save(118, "type 2452 New\nok\nanswer ok\ncancel\n"), (Result{IDCANCEL, 118}));
+    // The two questions, the name of another preset, the full list.
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 4u);
+}
+
+TEST_F(PresetScriptTest, APresetIsRenamedAndDeletedInTheMaintenanceDialog) {
+    StoreList({u"Standard", u"Draft", u"Brochure"}, true);
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nselect 2139 PresetList1\ntype 2145 Leaflet\nclick 8\n"
+                   "ok\n"),
+              IDOK);
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Leaflet", u"Brochure"}));
+
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nselect 2139 PresetList1\nclick 2140\nclick 8\nok\n"),
+              IDOK);
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Brochure"}));
+    EXPECT_EQ(Key(u"PresetList1"), folder + u"\\preset2.vst");
+    EXPECT_EQ(Key(u"PresetList2"), u"");
+}
+
+TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
+    std::vector<std::u16string> names;
+    for (int n = 0; n < 15; ++n) {
+        names.push_back(u"P" + Number(n));
+    }
+    StoreList(names, true);
+    // Two more settings files in the list's folder, chosen together while one place is left.
+    for (const char16_t* extra : {u"\\extra1.vst", u"\\extra2.vst"}) {
+        ASSERT_TRUE(CopyFileW((folder + u"\\preset1.vst").c_str(), (folder + extra).c_str(), FALSE));
+    }
+    SetKey(u"OpenFilePath", folder);
+    // The script ends with the import: the dialogs and the sheet then end as Cancel, which puts
+    // back no entry of the list.
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\n"), IDCANCEL);
+    EXPECT_EQ(PresetCount(context), 16);
+    EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
+    EXPECT_EQ(Key(u"PresetList16"), u"<none>");
+}
+
+} // namespace
+} // namespace gryn::test
