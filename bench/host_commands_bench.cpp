@@ -2,6 +2,9 @@
 // printer spawned side by side with `/bin/true` (a bare process start), and `grynhost decode --png`
 // of the README's shapes job, timed per page. Set GRYN_BENCH_OTHER_HOST to the path of another
 // build's grynhost (e.g. main's) to time it in the same run, on the same machine and job.
+// Beside the wall times, each child's CPU time (user and system) and page faults are counted from
+// its resource use at its end: on a machine that other work loads, the wall times grow with the
+// wait for a processor, the CPU times and faults much less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Runs the program with the arguments, its output and errors dropped, and waits for it; the
-// seconds from the spawn to its end, or a negative number when it could not run or failed.
-double RunSeconds(const std::vector<std::string>& command) {
+// What a run of a child cost: wall seconds from the spawn to its end, CPU seconds (user and
+// system) and page faults of the child; wall is negative when it could not run or failed.
+struct RunCost {
+    double wall = -1;
+    double cpu = 0;
+    double faults = 0;
+};
+
+// Runs the program with the arguments, its output and errors dropped, and waits for it.
+RunCost Run(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -40,11 +51,27 @@ double RunSeconds(const std::vector<std::string>& command) {
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child) {
-        return -1;
+    rusage usage{};
+    RunCost cost;
+    if (spawned != 0 || wait4(child, &status, 0, &usage) != child) {
+        return cost;
     }
     const std::chrono::duration<double> took = Clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return cost;
+    }
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    cost.wall = took.count();
+    cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    cost.faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+    return cost;
+}
+
+// The wall seconds of a run, or a negative number when it could not run or failed.
+double RunSeconds(const std::vector<std::string>& command) {
+    return Run(command).wall;
 }
 
 double Median(std::vector<double> values) {
@@ -110,22 +137,37 @@ void SettingsBesideTrue(benchmark::State& state, const std::string& host) {
     const std::vector<std::string> bare{"/bin/true"};
     std::vector<double> hostTimes;
     std::vector<double> bareTimes;
+    std::vector<double> hostCpu;
+    std::vector<double> bareCpu;
+    std::vector<double> hostFaults;
+    std::vector<double> bareFaults;
     for (auto _ : state) {
-        const double bareTime = RunSeconds(bare);
-        const double hostTime = RunSeconds(settings);
-        if (bareTime < 0 || hostTime < 0) {
+        const RunCost bareRun = Run(bare);
+        const RunCost hostRun = Run(settings);
+        if (bareRun.wall < 0 || hostRun.wall < 0) {
             state.SkipWithError("a run failed");
             return;
         }
-        bareTimes.push_back(bareTime);
-        hostTimes.push_back(hostTime);
-        state.SetIterationTime(hostTime);
+        bareTimes.push_back(bareRun.wall);
+        hostTimes.push_back(hostRun.wall);
+        bareCpu.push_back(bareRun.cpu);
+        hostCpu.push_back(hostRun.cpu);
+        bareFaults.push_back(bareRun.faults);
+        hostFaults.push_back(hostRun.faults);
+        state.SetIterationTime(hostRun.wall);
     }
     const double hostMedian = Median(hostTimes);
     const double bareMedian = Median(bareTimes);
     state.counters["settings_ms"] = 1000 * hostMedian;
     state.counters["true_ms"] = 1000 * bareMedian;
     state.counters["ratio"] = bareMedian > 0 ? hostMedian / bareMedian : 0;
+    // The children's own CPU time (user and system) and page faults, medians.
+    const double hostCpuMedian = Median(hostCpu);
+    const double bareCpuMedian = Median(bareCpu);
+    state.counters["settings_cpu_ms"] = 1000 * hostCpuMedian;
+    state.counters["true_cpu_ms"] = 1000 * bareCpuMedian;
+    state.counters["settings_faults"] = Median(hostFaults);
+    state.counters["true_faults"] = Median(bareFaults);
 }
 
 // `grynhost decode --png` of the shapes job (one page); counter: the median seconds a page.

@@ -12,12 +12,17 @@
 // naming another build's grynhost (its lib folder beside its bin folder, as a build leaves it), that
 // host prints the same script on a machine of its own in the same iterations ("baseline_ms",
 // "baseline_over_print", "cairo_over_baseline"), so that two builds are weighed in one run.
+// Beside the wall times it counts CPU time (user and system) and page faults: the print's from the
+// child's resource use at its end, cairo's from this thread's use around its drawing
+// ("print_cpu_ms", "cairo_cpu_ms", "cairo_over_print_cpu", "print_faults", "cairo_faults"), which a
+// machine loaded by other work changes much less than the wall times.
 #include "script_pages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,7 +160,7 @@ std::string MakeScript() {
 
 // Runs the program with the arguments, its output and errors into the file; the exit status, or
 // -1 when it cannot be started or does not exit.
-int Spawn(const std::vector<std::string>& args, const std::string& output) {
+int Spawn(const std::vector<std::string>& args, const std::string& output, rusage* usage = nullptr) {
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -173,8 +178,12 @@ int Spawn(const std::vector<std::string>& args, const std::string& output) {
         return -1;
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status)) {
         return -1;
+    }
+    if (usage) {
+        *usage = used;
     }
     return WEXITSTATUS(status);
 }
@@ -199,9 +208,11 @@ struct Host {
         }
         return {};
     }
-    // Prints the script; false when the host fails.
-    bool Print(const std::string& script) const {
-        return Spawn({program, "print", "--machine", machine, "--printer", kPrinter, script}, output) == 0;
+    // Prints the script; false when the host fails. usage, when given, receives the child's
+    // resource use.
+    bool Print(const std::string& script, rusage* usage = nullptr) const {
+        return Spawn({program, "print", "--machine", machine, "--printer", kPrinter, script}, output,
+                     usage) == 0;
     }
     std::uintmax_t JobBytes() const {
         std::error_code ec;
@@ -344,6 +355,17 @@ void BM_WholeJobCairoPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeJobCairoPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double CpuSeconds(const rusage& usage) {
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Faults(const rusage& usage) {
+    return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // Both sides (and the baseline host, when given) in each iteration.
 void BM_WholeJobAgainstCairo(benchmark::State& state) {
     if (!Ready(state)) {
@@ -354,12 +376,25 @@ void BM_WholeJobAgainstCairo(benchmark::State& state) {
     Clock::duration print{};
     Clock::duration cairo{};
     Clock::duration baseline{};
+    double printCpu = 0;
+    double cairoCpu = 0;
+    double printFaults = 0;
+    double cairoFaults = 0;
     for (auto _ : state) {
+        rusage printUse{};
+        rusage before{};
+        rusage after{};
         const auto start = Clock::now();
-        const bool printed = s.host.Print(s.script);
+        const bool printed = s.host.Print(s.script, &printUse);
         const auto middle = Clock::now();
+        getrusage(RUSAGE_THREAD, &before);
         const bool drawn = s.CairoPdf();
+        getrusage(RUSAGE_THREAD, &after);
         const auto end = Clock::now();
+        printCpu += CpuSeconds(printUse);
+        printFaults += Faults(printUse);
+        cairoCpu += CpuSeconds(after) - CpuSeconds(before);
+        cairoFaults += Faults(after) - Faults(before);
         const bool other = s.baseline.program.empty() || s.baseline.Print(s.script);
         if (!printed || !drawn || !other) {
             state.SkipWithError(!printed ? "grynhost print failed"
@@ -378,6 +413,11 @@ void BM_WholeJobAgainstCairo(benchmark::State& state) {
     state.counters["print_ms"] = 1000 * p / n;
     state.counters["cairo_ms"] = 1000 * c / n;
     state.counters["cairo_over_print"] = p > 0 ? c / p : 0;
+    state.counters["print_cpu_ms"] = 1000 * printCpu / n;
+    state.counters["cairo_cpu_ms"] = 1000 * cairoCpu / n;
+    state.counters["cairo_over_print_cpu"] = printCpu > 0 ? cairoCpu / printCpu : 0;
+    state.counters["print_faults"] = printFaults / n;
+    state.counters["cairo_faults"] = cairoFaults / n;
     if (!s.baseline.program.empty()) {
         state.counters["baseline_ms"] = 1000 * b / n;
         state.counters["baseline_over_print"] = p > 0 ? b / p : 0;
