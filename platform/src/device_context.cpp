@@ -19,6 +19,7 @@ std::mutex g_lock;
 std::unordered_map<std::uintptr_t, DeviceContext> g_contexts;
 std::uintptr_t g_lastHandle = 0xDC000;
 constexpr std::size_t kMaxContexts = 10000;
+GrynDeleteDcHandler g_deleteHandler = nullptr;
 
 } // namespace
 
@@ -34,12 +35,25 @@ PLATFORM_API HDC GrynCreateDeviceContext(GrynDcEscapeHandler handler, void* owne
 }
 
 PLATFORM_API BOOL DeleteDC(HDC hdc) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_contexts.erase(reinterpret_cast<std::uintptr_t>(hdc)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    GrynDeleteDcHandler handler = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (g_contexts.erase(reinterpret_cast<std::uintptr_t>(hdc)) != 0) {
+            return TRUE;
+        }
+        handler = g_deleteHandler;
     }
-    return TRUE;
+    // Not a printer's: perhaps one of the window system's own contexts.
+    if (hdc && handler && handler(hdc)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+PLATFORM_API void GrynSetDeleteDcHandler(GrynDeleteDcHandler handler) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_deleteHandler = handler;
 }
 
 PLATFORM_API int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput,

@@ -1,5 +1,5 @@
-// The window system's graphics objects of the process: solid brushes by handle, and the stock
-// null brush.
+// The window system's graphics objects of the process: solid brushes by handle, the stock null
+// brush, and the window system's pens, fonts and bitmaps with their descriptions.
 #include "platform/wingdi.h"
 
 #include "platform/winbase.h"
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,8 @@ struct GdiObject {
     DWORD type;
     COLORREF color;
     UINT style = BS_SOLID;
+    std::vector<BYTE> description; // an object other than a brush: what GetObjectW copies
+    GrynObjectRelease release = nullptr;
 };
 
 // The stock null brush's handle lies below the first one made; it lives as long as the process.
@@ -43,20 +46,46 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     return reinterpret_cast<HBRUSH>(g_lastHandle);
 }
 
+HGDIOBJ GrynCreateObject(DWORD type, const void* data, int bytes, GrynObjectRelease release) {
+    if (type == OBJ_BRUSH || bytes <= 0 || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_objects.size() >= kMaxObjects) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    g_lastHandle += 4;
+    const auto* first = static_cast<const BYTE*>(data);
+    g_objects[g_lastHandle] = GdiObject{type, 0, BS_SOLID, std::vector<BYTE>(first, first + bytes), release};
+    return reinterpret_cast<HGDIOBJ>(g_lastHandle);
+}
+
 HGDIOBJ GetStockObject(int i) {
     return i == NULL_BRUSH ? reinterpret_cast<HGDIOBJ>(kNullBrushHandle) : nullptr;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const auto handle = reinterpret_cast<std::uintptr_t>(object);
-    // Deleting a stock object does no harm: it stays.
-    if (IsStockObject(handle)) {
-        return TRUE;
+    GrynObjectRelease release = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        const auto handle = reinterpret_cast<std::uintptr_t>(object);
+        // Deleting a stock object does no harm: it stays.
+        if (IsStockObject(handle)) {
+            return TRUE;
+        }
+        const auto found = object ? g_objects.find(handle) : g_objects.end();
+        if (found == g_objects.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        release = found->second.release;
+        g_objects.erase(found);
     }
-    if (!object || g_objects.erase(handle) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    // What the object held is freed once it can no longer be found.
+    if (release) {
+        release(object);
     }
     return TRUE;
 }
@@ -73,6 +102,19 @@ int GetObjectW(HGDIOBJ object, int c, LPVOID buffer) {
     if (found == g_objects.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
+    }
+    if (found->second.type != OBJ_BRUSH) {
+        const auto& description = found->second.description;
+        const int bytes = static_cast<int>(description.size());
+        if (!buffer) {
+            return bytes;
+        }
+        if (c < bytes) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::memcpy(buffer, description.data(), description.size());
+        return bytes;
     }
     constexpr int size = static_cast<int>(sizeof(LOGBRUSH));
     if (!buffer) {

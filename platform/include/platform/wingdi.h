@@ -11,7 +11,10 @@ using HGDIOBJ = HGDIOBJ__*;
 using HBRUSH = HGDIOBJ;
 
 // Object types of GetObjectType.
+constexpr DWORD OBJ_PEN = 1;
 constexpr DWORD OBJ_BRUSH = 2;
+constexpr DWORD OBJ_FONT = 6;
+constexpr DWORD OBJ_BITMAP = 7;
 
 // The stock objects of GetStockObject: the null (hollow) brush, which paints nothing.
 constexpr int NULL_BRUSH = 5;
@@ -38,7 +41,38 @@ struct LOGBRUSH {
 static_assert(sizeof(LOGBRUSH) == 16);
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
-// Copies what the object is made of (a brush: its LOGBRUSH) into the buffer of c bytes and
+// A logical font (what CreateFontIndirectW takes and GetObjectW of a font answers).
+#ifndef GRYN_LOGFONTW_DEFINED
+#define GRYN_LOGFONTW_DEFINED
+constexpr int LF_FACESIZE = 32;
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfCharSet) == 23 &&
+              offsetof(LOGFONTW, lfFaceName) == 28);
+#endif
+
+// The window system's side: an object of another type (pen, font, bitmap) whose description is
+// the `bytes` bytes of `data` (what GetObjectW copies out). `release`, when given, is called with
+// the handle once the object is deleted (outside the table's lock) to free what it holds. Null
+// when the table is full or for a bad size.
+using GrynObjectRelease = void (*)(HGDIOBJ object);
+PLATFORM_API HGDIOBJ GrynCreateObject(DWORD type, const void* data, int bytes, GrynObjectRelease release);
+
+// Copies what the object is made of (a brush: its LOGBRUSH; other objects: their description) into the buffer of c bytes and
 // answers the bytes copied; with a null buffer, the bytes it needs. 0 for a handle that is no
 // live object or a buffer too small.
 PLATFORM_API int GetObjectW(HGDIOBJ object, int c, LPVOID buffer);
@@ -56,7 +90,11 @@ using HDC = HDC__*;
 PLATFORM_API int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput,
                            LPSTR lpszOutData);
 // Deletes the device context; FALSE (ERROR_INVALID_HANDLE) for a handle that is no live one.
+// A handle that is no printer's is handed to the window system's handler (its memory contexts).
 PLATFORM_API BOOL DeleteDC(HDC hdc);
+// The window system's deleter of its own device contexts (null: none); TRUE when it deleted one.
+using GrynDeleteDcHandler = BOOL (*)(HDC hdc);
+PLATFORM_API void GrynSetDeleteDcHandler(GrynDeleteDcHandler handler);
 
 // The engine's side: a device context whose escapes the handler answers for the owner (a device
 // state of the engine). Null when the process's table of device contexts is full. The handler is

@@ -199,6 +199,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_GETFONT:
+        // Every window shows the dialogs' font.
+        return reinterpret_cast<LRESULT>(gryn::ui::detail::DialogFontObject());
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {

@@ -220,6 +220,12 @@ bool GetContextTarget(HDC hdc, ContextTarget* target) {
     if (found == state.contexts.end()) {
         return false;
     }
+    if (found->second.memory) {
+        target->picture = found->second.surface;
+        target->origin = POINT{};
+        target->clip = found->second.clip;
+        return true;
+    }
     const Window* top = FindWindowLocked(state, found->second.top);
     if (!top) {
         return false;
@@ -252,6 +258,13 @@ bool UpdateContextDrawing(HDC hdc, const DeviceContext& drawing) {
     found->second.brushColor = drawing.brushColor;
     found->second.textColor = drawing.textColor;
     found->second.position = drawing.position;
+    found->second.brush = drawing.brush;
+    found->second.pen = drawing.pen;
+    found->second.font = drawing.font;
+    found->second.bkMode = drawing.bkMode;
+    found->second.penWidth = drawing.penWidth;
+    found->second.pathState = drawing.pathState;
+    found->second.path = drawing.path;
     return true;
 }
 

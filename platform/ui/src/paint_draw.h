@@ -58,6 +58,11 @@ enum class Arrow { Up, Down, Left, Right };
 // A raised button with a small solid triangle pointing the way asked (grey when disabled).
 void DrawArrowButton(HDC hdc, const RECT& rect, Arrow arrow, bool enabled);
 
+// The dialogs' font as a font object of the process (WM_GETFONT's answer; not to be deleted).
+HGDIOBJ DialogFontObject();
+// The size of the text in the context's selected font (upright); false for an unknown context.
+bool ContextTextExtent(HDC hdc, std::u16string_view text, SIZE* size);
+
 // The drawing state of a device context (pen, brush, text colour, position); false for a
 // context that does not exist. UpdateContextDrawing writes it back.
 bool GetContextDrawing(HDC hdc, DeviceContext* drawing);

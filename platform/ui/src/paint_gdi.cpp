@@ -123,6 +123,10 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
     if (!lpString || !psizl || !GetContextDrawing(hdc, &drawing)) {
         return FALSE;
     }
+    // A context with a font of its own measures in it; others in the dialogs' font.
+    if (drawing.font) {
+        return gryn::ui::detail::ContextTextExtent(hdc, TextOf(lpString, c), psizl) ? TRUE : FALSE;
+    }
     *psizl = SIZE{gryn::ui::detail::TextLineWidth(TextOf(lpString, c)), gryn::ui::detail::TextLineHeight()};
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gdi/gdi.h"
+#include "gdi/host.h"
 #include "ui/host.h"
 #include "ui/winpaint.h"
 
@@ -72,6 +73,19 @@ struct DeviceContext {
     COLORREF brushColor = 0xFFFFFF;
     COLORREF textColor = 0;
     POINT position{};
+    // A memory context (CreateCompatibleDC) has no window: it draws on its selected bitmap.
+    bool memory = false;
+    HSURF surface = nullptr;
+    // The objects selected (null: the process's defaults), the background mode, the pen's width
+    // and the path being made (BeginPath to EndPath) or made (closed).
+    HGDIOBJ bitmap = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ font = nullptr;
+    int bkMode = 2;
+    int penWidth = 1;
+    enum class PathState { None, Open, Closed } pathState = PathState::None;
+    std::shared_ptr<gryn::gdi::PathBuilder> path; // client coordinates
 };
 
 // A window class: the system's (the standard controls, dialogs, the host's window) or one a

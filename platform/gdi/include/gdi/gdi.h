@@ -208,7 +208,9 @@ constexpr ULONG HT_PATSIZE_14x14_M = 13;
 constexpr ULONG HT_PATSIZE_16x16 = 14;
 constexpr ULONG HT_PATSIZE_16x16_M = 15;
 
-// A logical font.
+// A logical font (the same record as platform/wingdi.h's).
+#ifndef GRYN_LOGFONTW_DEFINED
+#define GRYN_LOGFONTW_DEFINED
 constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
     LONG lfHeight;
@@ -228,6 +230,7 @@ struct LOGFONTW {
 };
 static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfCharSet) == 23 &&
               offsetof(LOGFONTW, lfFaceName) == 28);
+#endif
 constexpr BYTE OUT_STRING_PRECIS = 1;
 constexpr BYTE CLIP_STROKE_PRECIS = 2;
 constexpr BYTE FIXED_PITCH = 0x1;
