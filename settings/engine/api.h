@@ -12,6 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct SettingsContext;
 struct UiEntry;
@@ -162,3 +165,70 @@ int EvalOptionRuleOf(SettingsContext* context, FieldId id, std::uint16_t option)
 // The value that an option of the item stands for (the stored value of the item's symbol for the
 // option, when the symbol is valid): 1 with *value set; 0 (value untouched) otherwise.
 int OptionSymbolValue(const SettingsContext* context, FieldId id, std::uint16_t option, std::uint32_t* value);
+
+// --- What the driver API's capability records ask of the model. List operations answer the count
+// and fill the vector, or answer -1 (the vector then empty) when no list can be built.
+
+// One option of a PickOne node: its option id (the UI string of its name) and the value of its
+// symbol for the field (valid false when the option has no symbol that stands for a value).
+struct ApiFieldOption {
+    std::uint16_t optionId;
+    std::int32_t value;
+    bool valid;
+};
+// Which options a walk takes: every one, those the rules do not disable, or those they neither
+// disable nor hide.
+enum class ApiOptionWalk { kAll, kEnabled, kUsable };
+// The options of the item's PickOne node in option order; -1 when the node is missing, not
+// PickOne or without options.
+int ApiFieldOptions(SettingsContext* context, FieldId id, ApiOptionWalk walk,
+                    std::vector<ApiFieldOption>* options);
+// The rows of the field's value map {stored value, option id} up to the end row of its first segment.
+int ApiFieldValueMap(SettingsContext* context, FieldId id,
+                     std::vector<std::pair<std::uint32_t, std::uint16_t>>* rows);
+// 1 when the field has a node whose UI type is known.
+int ApiIsFieldPresent(SettingsContext* context, FieldId id);
+// The control of the page: 0 without it or its model entry; 0 when (flags bit 0) the rules disable
+// it (a missing rule counts as disabled) or (flags bit 1) hide it; else 1.
+int ApiIsControlUsable(SettingsContext* context, std::int16_t pageId, std::int16_t controlId,
+                       std::uint32_t flags);
+// 1 when the item's own node is bound to a control of the page and the rules do not disable it.
+int ApiIsItemOnPage(SettingsContext* context, FieldId id, std::int16_t pageId);
+// 1 when the page exists and its own rule does not disable it.
+int ApiIsPageEnabled(SettingsContext* context, std::int16_t pageId);
+// 1 when the companion tool (2 job binder, 8 preview) is installed.
+int ApiIsCompanionInstalled(SettingsContext* context, int which);
+// The colour profiles of the colour feature module (0 when the query fails) and the name of one.
+std::int32_t ApiColourProfileCount(SettingsContext* context);
+int ApiColourProfileName(SettingsContext* context, std::int32_t index, std::u16string* name);
+// The value test of a field's value (IsFieldValueAllowed).
+int ApiIsFieldValueAllowed(SettingsContext* context, FieldId id, std::uint32_t value);
+// The stamps and quality sets of the settings INI, loaded into the settings.
+int ApiStampCount(SettingsContext* context);
+int ApiLoadStamp(SettingsContext* context, int n);
+int ApiLoadQualitySet(SettingsContext* context, int n);
+// The settings INI and its printer section.
+LPCWSTR ApiIniPath(SettingsContext* context);
+LPCWSTR ApiIniSection(SettingsContext* context);
+// Model answers of the device capabilities.
+int ApiHasSortTypeOptions(SettingsContext* context);
+std::int32_t ApiLandscapeAngle(SettingsContext* context);
+std::int32_t ApiMaxCopies(SettingsContext* context);
+int ApiTrayBins(SettingsContext* context, std::vector<std::int32_t>* bins);
+int ApiTrayNames(SettingsContext* context, std::size_t slotChars, std::vector<std::u16string>* names);
+int ApiPaperSizes(SettingsContext* context, FieldId id, std::vector<std::int32_t>* papers);
+int ApiPaperNames(SettingsContext* context, FieldId id, std::size_t slotChars,
+                  std::vector<std::u16string>* names);
+int ApiPaperExtents(SettingsContext* context, std::vector<std::int32_t>* pairs);
+int ApiResolutions(SettingsContext* context, std::vector<std::int32_t>* codes);
+// The paper size limits in 0.1 mm, the smallest (maximum 0) or largest.
+void ApiPaperExtentLimit(SettingsContext* context, int maximum, std::int16_t* width, std::int16_t* length);
+void ApiPaperExtentLimitPair(SettingsContext* context, int maximum, std::int32_t* width,
+                             std::int32_t* length);
+// The scale ranges {horizontal, vertical}: 1, or 0 when either field has no numeric range.
+int ApiScaleRange(SettingsContext* context, std::int16_t minimum[2], std::int16_t maximum[2]);
+// The margin ranges in 1200-dpi dots: which 0 odd/even, 1 shift X/Y, 2 creep inside/outside; the
+// outputs {minimum first, maximum first, minimum second, maximum second}, null when not asked.
+int ApiMarginRange(SettingsContext* context, int which, std::int32_t* out[4]);
+// The 16-bit word at index of the value record of the item's node (NodeOfItem); 0 without one.
+int ApiNodeValueWord(SettingsContext* context, FieldId id, int index, std::uint16_t* word);

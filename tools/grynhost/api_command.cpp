@@ -2,6 +2,7 @@
 // does, with records by id and packet fields by their place.
 #include "api_command.h"
 
+#include "caps_listing.h"
 #include "host_util.h"
 
 #include "gryn/gryndrv.h"
@@ -121,9 +122,25 @@ int RunVerb(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::vector<std:
     std::ostringstream out;
     std::int64_t id = 0;
     const bool hasId = verb.size() >= 2 && ParseNumber(verb[1], &id) && id >= 0 && id <= UINT32_MAX;
-    if (verb[0] == "last-error" && verb.size() == 1) {
+    if (verb[0] == "caps" && verb.size() == 1) {
+        out << gryn::caps_listing::CapabilityListing(calls.getCaps, handle);
+    } else if (verb[0] == "caps" && verb.size() == 2 && verb[1] == "--all") {
+        const std::int32_t answer = calls.getCaps(handle, GRYNDRV_CAPS_BUILD_ALL, nullptr);
+        if (answer == 0 || answer == -1) {
+            return CallFailed(calls, handle, "caps --all");
+        }
+        auto* block = reinterpret_cast<GRYNDrvAllCapsBlock*>(
+            static_cast<std::uintptr_t>(static_cast<std::uint32_t>(answer)));
+        out << gryn::caps_listing::BlockListing(block);
+        calls.getCaps(handle, GRYNDRV_CAPS_FREE_ALL, block);
+    } else if (verb[0] == "last-error" && verb.size() == 1) {
         out << "last error: " << calls.getLastError(handle) << "\n";
     } else if (verb[0] == "caps" && verb.size() == 2 && hasId) {
+        // A list is asked for its size first, so that the buffer holds what the fill writes.
+        const std::int32_t size = calls.getCaps(handle, static_cast<std::uint32_t>(id), nullptr);
+        if (size > 0 && static_cast<std::size_t>(size) * 260 > buffer.size()) {
+            buffer.assign(static_cast<std::size_t>(size) * 260, 0);
+        }
         const std::int32_t answer = calls.getCaps(handle, static_cast<std::uint32_t>(id), buffer.data());
         if (answer == -1) {
             return CallFailed(calls, handle, "caps " + verb[1]);
@@ -213,7 +230,8 @@ std::string ApiUsage() {
     return "  api --machine DIR --printer NAME [--api-version N] VERB\n"
            "                                 call the printer's settings library (PRNDV140) as a program\n"
            "                                 does; N limits the interface version agreed (default: the\n"
-           "                                 model's). VERB: version | caps ID | get STATUS |\n"
+           "                                 model's). VERB: version | caps ID | caps (every id) |\n"
+           "                                 caps --all (the all-capabilities block) | get STATUS |\n"
            "                                 set STATUS FIELD=VALUE... | last-error. A set fills the\n"
            "                                 packet from a get first; FIELD is version or @OFFSET (a\n"
            "                                 32-bit word at that byte of the packet)\n";

@@ -2,6 +2,7 @@
 // the per-handle last error and the capability dispatch.
 #include "api_globals.h"
 #include "api_handles.h"
+#include "caps/all_caps_block.h"
 #include "api_helpers.h"
 #include "devmode_calls.h"
 
@@ -371,9 +372,6 @@ bool RefusedOnTerminalServer(std::uint32_t id) {
     return (id >= 49 && id <= 53) || (id >= 121 && id <= 123);
 }
 
-constexpr std::uint32_t kBuildAllCapsBlock = 0x80000001u;
-constexpr std::uint32_t kFreeAllCapsBlock = 0x80000002u;
-
 std::int32_t DispatchCapabilityQuery(ApiHandle* record, std::uint32_t id, void* buffer) {
     const DrvCapabilityEntry* entry = FindCapabilityEntry(id);
     if (!entry || !entry->enabled || !entry->handler) {
@@ -410,9 +408,11 @@ std::int32_t GetCaps(DrvHandle handle, std::uint32_t id, void* buffer) {
     if (id == 0) {
         return static_cast<std::int32_t>(GetSupportedStatusBitmap(static_cast<BYTE*>(buffer)));
     }
-    if (id == kBuildAllCapsBlock || id == kFreeAllCapsBlock) {
-        // The all-capabilities block is not offered yet: the query answers as an unsupported id.
-        return 0;
+    if (id == kBuildAllCapsBlock) {
+        return BuildAllCapsBlock(handle);
+    }
+    if (id == kFreeAllCapsBlock) {
+        return FreeAllCapsBlock(handle, buffer);
     }
     if (!IsIdSupported(IdKind::kCapability, id)) {
         return 0;

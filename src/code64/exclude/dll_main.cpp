@@ -2,6 +2,7 @@
 #include "api_globals.h"
 #include "api_handles.h"
 #include "api_tables.h"
+#include "caps/caps_support.h"
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
@@ -15,6 +16,7 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module,
     if (reason == DLL_PROCESS_ATTACH) {
         gryn::api::ResetStatusRows();
         gryn::api::ResetCapabilityRows();
+        gryn::api::RegisterLibraryCapabilityRows();
     } else if (reason == DLL_PROCESS_DETACH) {
         // A program that ends without disabling its handles leaves no context behind the engine's
         // shutdown.

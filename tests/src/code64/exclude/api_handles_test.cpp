@@ -137,7 +137,7 @@ TEST_F(ApiHandlesTest, UnsupportedCapabilityAnswersZeroAndKeepsTheLastError) {
     SetDrvLastErrorCode(handle, 7);
     EXPECT_EQ(GetCaps(handle, 58, nullptr), 0);
     EXPECT_EQ(GetCaps(handle, kAlwaysAllowedCapability, nullptr), 0); // no record yet
-    EXPECT_EQ(GetCaps(handle, 0x80000001u, nullptr), 0);
+    EXPECT_EQ(GetCaps(handle, 0x80000002u, nullptr), 1); // a null block is given back without a fault
     EXPECT_EQ(GetDrvLastError(handle), 7);
 }
 
