@@ -1,6 +1,7 @@
 // Process attach and detach of the user-interface library.
 #include "bundles/compact_block.h"
 #include "contexts/ui_context_steps.h"
+#include "features/custom_paper/custom_paper_page.h"
 #include "sheets/device_capabilities.h"
 #include "sheets/devmode_conversion.h"
 #include "sheets/entry_points.h"
@@ -25,6 +26,10 @@ HINSTANCE g_module = nullptr;
 GRYN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     const BOOL answer = EngineDllMain(module, reason, &g_module, &kPolicy);
     gryn::ui::SetSheetModuleHandle(g_module);
+    if (reason == DLL_PROCESS_ATTACH && answer) {
+        gryn::ui::AttachSheetServices();
+        gryn::ui::InstallCustomPaperPage();
+    }
     return answer;
 }
 
