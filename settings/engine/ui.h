@@ -562,6 +562,7 @@ struct EnginePageState {
     std::int32_t pictureOverride;    // 1 once a module gave a preview picture its own adjustment
     std::int32_t fileDialogAction;   // what the pages' file dialog is to do: 0, 5001 save, 5002
                                      // load, 5003 delete
+    std::int32_t userSizeEntry;      // the user size (0-9) the user-size dialog edits
 };
 // The page-engine state of the context; null for a null context.
 EnginePageState* ContextPageState(SettingsContext* context);
@@ -863,6 +864,24 @@ std::int16_t NodeAlternative(const UiEntry* node);
 // Event 55: the value an arrow key steps the control's numeric entry to, before it is written.
 // Nothing without a context.
 void SendControlStepEvent(SettingsContext* context, const ControlRecord* control, std::int32_t value);
+
+// --- The user paper sizes and the custom size, as the custom paper size module's dialogs edit them.
+// The number of user sizes (10; 0 without a context).
+int UserSizeEntryCount(const SettingsContext* context);
+// User size n (0-9) into the edited-size fields (wdmFreeSizeName ... wdmFreeSizeOrient), and the
+// edited size back into user size n. 1, or 0 (nothing changes) for n outside 0-9 or no context.
+int EditUserSizeEntry(SettingsContext* context, int n);
+int KeepEditedUserSizeEntry(SettingsContext* context, int n);
+// A 1200-dpi length in 0.01 inch, through 0.1 mm (the smallest 0.1-mm length that reaches the
+// dots, then truncated to 0.01 inch); and a 0.01-inch length in 0.1 mm (the smallest that
+// reaches it).
+std::uint32_t DotsToInchHundredths(std::uint32_t dots);
+std::uint32_t InchHundredthsToMmTenths(std::uint32_t inches);
+// Keeps the inch fields of the custom paper size within the custom-size dialog's limits.
+void KeepCustomSizeInchesInLimits(SettingsContext* context);
+// The first usable length (lengthGroup non-zero) or width control of the custom-size dialog
+// (page 1041), whose limits count; null when none.
+const ControlRecord* CustomSizeLimitControl(SettingsContext* context, int lengthGroup);
 // The 1200-dpi limits of a length or width control of the custom-size page shown
 // (GetPageCustomSizeLimits): 1 with both written; 0 (nothing written) otherwise.
 int GetControlSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,

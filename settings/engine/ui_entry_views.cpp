@@ -8,6 +8,9 @@
 #include "settings/model/model_desc.h"
 #include "settings/store/modules/module_color_profiles.h"
 #include "settings/store/modules/module_custom_paper.h"
+#include "settings/core/units.h"
+#include "settings/core/user_size_records.h"
+#include "settings/store/modules/feature_modules.h"
 #include "names/feature_event_codes.h"
 
 #include <limits>
@@ -105,6 +108,36 @@ void SendControlStepEvent(SettingsContext* context, const ControlRecord* control
         CustomSizeDotsEvent record{control, value};
         SendFeatureEvent(context, FeatureEvent::kCustomSizeSpinDots, &record);
     }
+}
+
+int UserSizeEntryCount(const SettingsContext* context) {
+    return context ? UserSizeCount(context) : 0;
+}
+
+int EditUserSizeEntry(SettingsContext* context, int n) {
+    return n >= 0 && n < kUserSizeCount ? UserSizeToItems(context, n) : 0;
+}
+
+int KeepEditedUserSizeEntry(SettingsContext* context, int n) {
+    return n >= 0 && n < kUserSizeCount ? ItemsToUserSize(context, n) : 0;
+}
+
+std::uint32_t DotsToInchHundredths(std::uint32_t dots) {
+    return MmToInch(DotsToUnits(kUnitSelectTenthMm, dots, kUserSizeDpi));
+}
+
+std::uint32_t InchHundredthsToMmTenths(std::uint32_t inches) {
+    return InchToMm(inches);
+}
+
+void KeepCustomSizeInchesInLimits(SettingsContext* context) {
+    ClampCustomSizeInches(context);
+}
+
+const ControlRecord* CustomSizeLimitControl(SettingsContext* context, int lengthGroup) {
+    return context
+               ? FindCustomSizeLimitOption(context, FindPageById(context, kPageCustomSizeDialog), lengthGroup)
+               : nullptr;
 }
 
 int GetControlSizeLimits(SettingsContext* context, const ControlRecord* control, std::int32_t* maximum,

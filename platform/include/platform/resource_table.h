@@ -12,13 +12,13 @@
 //   count       the number of entries (at most kResourceTableMaxEntries)
 //   entries     the first entry
 // Each entry names one resource:
-//   kind        the resource kind, numbered as the Windows resource types (kResourceKindString
-//               6; later kinds: 2 bitmap, 5 dialog, ...)
+//   kind        the resource kind, numbered as the Windows resource types (kResourceKindCursor
+//               1, kResourceKindDialog 5, kResourceKindString 6; later kinds: 2 bitmap, ...)
 //   id          the resource id within its kind
 //   size        bytes of the data (at most kResourceTableMaxSize)
 //   data        the bytes; for a string its UTF-16 code units without a terminator (size is
 //               twice the length; an odd size is not a string); for a dialog a
-//               GrynDialogTemplate (below)
+//               GrynDialogTemplate (below); for a cursor a GrynCursor (below)
 // Entries are sorted by kind, then id, with no two entries of the same kind and id; lookups are
 // binary searches, so a table out of order only makes some lookups fail. A reader refuses a
 // table whose header does not match (wrong signature or version, an entry size smaller than
@@ -33,6 +33,7 @@ constexpr std::uint32_t kResourceTableMaxEntries = 1u << 20;
 constexpr std::uint32_t kResourceTableMaxSize = 1u << 24;
 constexpr std::uint32_t kResourceKindString = 6;
 constexpr std::uint32_t kResourceKindDialog = 5;
+constexpr std::uint32_t kResourceKindCursor = 1;
 // The name of the function a resource library exports.
 constexpr char kResourceTableExport[] = "GrynGetResourceTable";
 
@@ -93,3 +94,15 @@ struct GrynDialogItem {
     std::uint32_t classChars;
 };
 static_assert(sizeof(GrynDialogItem) == 32);
+
+// A cursor (kind kResourceKindCursor): its size in pixels and the hot spot, the pixel that points.
+// A reader refuses a cursor whose signature differs, whose size is not 1 to 256 pixels each way
+// or whose hot spot lies outside it.
+constexpr std::uint32_t kCursorSignature = 0x52435247; // 'G' 'R' 'C' 'R'
+struct GrynCursor {
+    std::uint32_t signature; // kCursorSignature
+    std::int16_t cx, cy;
+    std::int16_t hotX, hotY;
+    std::uint32_t reserved; // 0
+};
+static_assert(sizeof(GrynCursor) == 16);

@@ -130,14 +130,25 @@ class TemplateWriter {
     std::vector<unsigned char> bytes_;
 };
 
-// The library's resources: the dialogs first (kind 5, by id), then the strings (kind 6): the
-// table's order. Made once, on the first call, and kept while the library is loaded.
+// The cursors the pages show over what a click changes: the pointing hand (8000) and the hand
+// that holds (8001), 32 by 32 pixels.
+constexpr std::uint32_t kHandCursorId = 8000;
+constexpr std::uint32_t kGrabCursorId = 8001;
+constexpr GrynCursor kHandCursor{kCursorSignature, 32, 32, 6, 0, 0};
+constexpr GrynCursor kGrabCursor{kCursorSignature, 32, 32, 12, 8, 0};
+
+// The library's resources: the cursors first (kind 1), then the dialogs (kind 5, by id), then the
+// strings (kind 6): the table's order. Made once, on the first call, and kept while the library is loaded.
 struct Resources {
     std::vector<std::vector<unsigned char>> dialogs;
     std::vector<GrynResourceEntry> entries;
     GrynResourceTable table{};
 
     Resources() {
+        entries.push_back(
+            GrynResourceEntry{kResourceKindCursor, kHandCursorId, sizeof kHandCursor, 0, &kHandCursor});
+        entries.push_back(
+            GrynResourceEntry{kResourceKindCursor, kGrabCursorId, sizeof kGrabCursor, 0, &kGrabCursor});
         dialogs.reserve(kPageCount);
         for (std::size_t i = 0; i < kPageCount; ++i) {
             const TemplatePage& page = kTemplatePages[i];

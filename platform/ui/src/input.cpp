@@ -4,29 +4,60 @@
 #include "window_state.h"
 
 #include "platform/machine.h"
+#include "platform/resource_table.h"
 #include "platform/winbase.h"
+#include "ui/host.h"
 #include "ui/wininput.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 using gryn::ui::detail::State;
 using gryn::ui::detail::UiState;
 
 namespace {
 
+// The system's own cursors, by their ids.
+constexpr UINT kArrowCursorId = 32512;
+constexpr UINT kWaitCursorId = 32514;
+constexpr GrynCursor kArrowCursor{kCursorSignature, 32, 32, 0, 0, 0};
+constexpr GrynCursor kWaitCursor{kCursorSignature, 32, 32, 16, 16, 0};
+
+// The cursor the pointer shows before any other is set: the system's arrow.
+HCURSOR ArrowCursor() {
+    return const_cast<GrynCursor*>(&kArrowCursor);
+}
+
 // What the devices keep; a lock of its own, never held while the window state's is taken.
 struct InputState {
     std::mutex lock;
-    HCURSOR cursor = nullptr;
+    HCURSOR cursor = ArrowCursor();
     POINT position{};
     HWND capture = nullptr;
     bool clipboardOpen = false;
     HWND clipboardOwner = nullptr;
     HGLOBAL clipboardText = nullptr; // a GlobalAlloc block the clipboard owns
+    // The id each module cursor was loaded by (its handle is its resource data).
+    std::map<HCURSOR, UINT> cursorIds;
 };
+
+
+bool IsValidCursor(const GrynCursor& cursor) {
+    constexpr std::int16_t kMaxSide = 256;
+    return cursor.signature == kCursorSignature && cursor.cx > 0 && cursor.cx <= kMaxSide && cursor.cy > 0 &&
+           cursor.cy <= kMaxSide && cursor.hotX >= 0 && cursor.hotX < cursor.cx && cursor.hotY >= 0 &&
+           cursor.hotY < cursor.cy;
+}
+
+// A numeric resource name (MAKEINTRESOURCEW); 0 for a named one.
+UINT NumericName(LPCWSTR name) {
+    const auto value = reinterpret_cast<ULONG_PTR>(name);
+    return value != 0 && value < 0x10000 ? static_cast<UINT>(value) : 0;
+}
 
 InputState& Input() {
     static InputState input;
@@ -83,7 +114,7 @@ bool AdvanceHoldLocked(UiState& state) {
 void ResetInput() {
     InputState& input = Input();
     std::lock_guard guard(input.lock);
-    input.cursor = nullptr;
+    input.cursor = ArrowCursor();
     input.position = POINT{};
     input.capture = nullptr;
     input.clipboardOpen = false;
@@ -104,6 +135,63 @@ bool HoldWindow(HWND window, UINT releaseMessage, WPARAM wParam, LPARAM lParam, 
     state.hold = detail::Hold{
         window, std::this_thread::get_id(), GetTickCount64() + ms, releaseMessage, wParam, lParam};
     return true;
+}
+
+} // namespace gryn::ui
+
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+    const UINT id = NumericName(lpCursorName);
+    const void* cursor = nullptr;
+    if (!hInstance) {
+        cursor = id == kArrowCursorId ? &kArrowCursor : id == kWaitCursorId ? &kWaitCursor : nullptr;
+        if (!cursor) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+    } else {
+        if (id == 0) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        HRSRC found = FindResourceW(hInstance, lpCursorName, MAKEINTRESOURCEW(kResourceKindCursor));
+        if (!found) {
+            return nullptr; // FindResourceW's error stands
+        }
+        GrynCursor read{};
+        const void* data = LoadResource(hInstance, found);
+        if (!data || SizeofResource(hInstance, found) < sizeof read) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        std::memcpy(&read, data, sizeof read);
+        if (!IsValidCursor(read)) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        cursor = data;
+    }
+    auto handle = const_cast<HCURSOR>(cursor);
+    if (hInstance) {
+        InputState& input = Input();
+        std::lock_guard guard(input.lock);
+        input.cursorIds[handle] = id;
+    }
+    return handle;
+}
+
+namespace gryn::ui {
+
+UINT CursorIdOf(HCURSOR cursor) {
+    if (cursor == &kArrowCursor) {
+        return kArrowCursorId;
+    }
+    if (cursor == &kWaitCursor) {
+        return kWaitCursorId;
+    }
+    InputState& input = Input();
+    std::lock_guard guard(input.lock);
+    const auto found = input.cursorIds.find(cursor);
+    return found == input.cursorIds.end() ? 0 : found->second;
 }
 
 } // namespace gryn::ui

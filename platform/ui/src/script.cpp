@@ -45,7 +45,9 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},
                            {"paste", Operands::NumberOption},
                            {"hold", Operands::NumberOption},
                            {"dialog", Operands::Number},
-                           {"file", Operands::Text}};
+                           {"file", Operands::Text},
+                           {"point", Operands::NumberOption},
+                           {"cursor", Operands::None}};
 
 struct AnswerName {
     const char* name;
@@ -202,12 +204,60 @@ std::string Hold(HWND control, const ScriptStep& step) {
     return {};
 }
 
+// The point of `point`: "X Y" of the client area, or nothing for the centre; false when the text
+// is neither.
+bool ReadPoint(const std::string& text, POINT* point, bool* centre) {
+    std::istringstream words(text);
+    std::string x;
+    std::string y;
+    std::string more;
+    *centre = !(words >> x);
+    if (*centre) {
+        return true;
+    }
+    long long px = 0;
+    long long py = 0;
+    if (!(words >> y) || (words >> more) || !ReadNumber(x, &px) || !ReadNumber(y, &py) || px > 0x7FFF ||
+        py > 0x7FFF) {
+        return false;
+    }
+    *point = POINT{static_cast<LONG>(px), static_cast<LONG>(py)};
+    return true;
+}
+
+// `point`: the pointer moves over the control; the control is hit-tested, asked for its cursor
+// and told of the move, as the mouse's moves reach a window.
+std::string Point(HWND control, const ScriptStep& step) {
+    POINT at{};
+    bool centre = false;
+    ReadPoint(step.text, &at, &centre);
+    if (centre) {
+        RECT client{};
+        GetClientRect(control, &client);
+        at = POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    }
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LRESULT hit = SendMessageW(control, WM_NCHITTEST, 0,
+                                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+    }
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
+    return {};
+}
+
 struct ControlVerb {
     const char* name;
     ControlAct act;
 };
 constexpr ControlVerb kControlVerbs[] = {{"click", &Click}, {"check", &Check}, {"select", &Select},
-                                         {"type", &Type},   {"paste", &Paste}, {"hold", &Hold}};
+                                         {"type", &Type},   {"paste", &Paste}, {"hold", &Hold},
+                                         {"point", &Point}};
 
 // A step on a control of the target: the control must be there for the user, shown and enabled.
 std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {
@@ -285,6 +335,11 @@ void TakeStep(ModalTarget& target) {
         error = DrawShown(target, step.text);
     } else if (step.verb == "file") {
         error = target.File(step.text);
+    } else if (step.verb == "cursor") {
+        const std::string line = "cursor: " + std::to_string(gryn::ui::CursorIdOf(GetCursor()));
+        auto& state = State();
+        std::lock_guard guard(state.lock);
+        state.shown.push_back(line);
     }
     if (!error.empty()) {
         Fail(step, step.verb + ": " + error);
@@ -391,6 +446,11 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
             long long ms = 0;
             if (verb == "hold" && !ReadNumber(step.text, &ms)) {
                 return refuse("hold needs the milliseconds after the control");
+            }
+            POINT at{};
+            bool centre = false;
+            if (verb == "point" && !ReadPoint(step.text, &at, &centre)) {
+                return refuse("point needs X and Y of the control's client area, or nothing");
             }
         }
         if (words >> argument) {

@@ -30,6 +30,9 @@ GRYN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
         gryn::ui::InstallUiFeatureModules();
     }
     gryn::ui::SetSheetModuleHandle(g_module);
+    if (reason == DLL_PROCESS_ATTACH && answer) {
+        gryn::ui::AttachSheetServices();
+    }
     return answer;
 }
 

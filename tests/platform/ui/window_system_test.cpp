@@ -7,10 +7,13 @@
 #include "platform/winbase.h"
 #include "platform/winmodule.h"
 #include "platform/winresource.h"
+#include "platform/resource_table.h"
 #include "ui/host.h"
+#include "ui/wininput.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -150,6 +153,55 @@ WNDPROC ProcedureOf(HWND hwnd) {
 // Window classes: the system's and a module's, windows made of them with their class's
 // procedure, the procedure slot replaced, the children walked in creation order, the top-level
 // windows found by class.
+// Cursors of a module's resource table and of the system: one shared handle per cursor, known by
+// the id it was loaded by; what is no cursor is refused with the reason.
+TEST_F(WindowSystemTest, CursorsLoadFromModulesAndTheSystem) {
+    TempMachine machine;
+    const std::u16string folder = gryn::machine::DriverFolder();
+    ASSERT_TRUE(machine.CopyLibrary("PRNUI1us.so", folder));
+    ASSERT_TRUE(machine.CopyLibrary("GrynTestDialogs.so", folder));
+    HMODULE ui = LoadLibraryW((folder + u"PRNUI1us.DLL").c_str());
+    HMODULE tests = LoadLibraryW((folder + u"GrynTestDialogs.DLL").c_str());
+    ASSERT_TRUE(ui && tests);
+
+    HCURSOR hand = LoadCursorW(ui, MAKEINTRESOURCEW(8000));
+    HCURSOR grab = LoadCursorW(ui, MAKEINTRESOURCEW(8001));
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_TRUE(hand && grab && arrow && wait);
+    EXPECT_EQ(std::set<HCURSOR>({hand, grab, arrow, wait}).size(), 4u);
+    EXPECT_EQ(LoadCursorW(ui, MAKEINTRESOURCEW(8000)), hand) << "shared";
+    EXPECT_EQ(gryn::ui::CursorIdOf(hand), 8000u);
+    EXPECT_EQ(gryn::ui::CursorIdOf(grab), 8001u);
+    EXPECT_EQ(gryn::ui::CursorIdOf(wait), 32514u);
+    EXPECT_EQ(gryn::ui::CursorIdOf(arrow), 32512u);
+    EXPECT_EQ(gryn::ui::CursorIdOf(nullptr), 0u);
+    EXPECT_NE(LoadCursorW(tests, MAKEINTRESOURCEW(4)), nullptr);
+
+    const struct {
+        HMODULE module;
+        LPCWSTR name;
+        DWORD error;
+    } refused[] = {
+        {ui, MAKEINTRESOURCEW(8002), ERROR_RESOURCE_NAME_NOT_FOUND},
+        {ui, u"HAND", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {nullptr, MAKEINTRESOURCEW(8000), ERROR_RESOURCE_NAME_NOT_FOUND},
+        {tests, MAKEINTRESOURCEW(1), ERROR_RESOURCE_DATA_NOT_FOUND},   // another signature
+        {tests, MAKEINTRESOURCEW(2), ERROR_RESOURCE_DATA_NOT_FOUND},   // hot spot outside
+        {tests, MAKEINTRESOURCEW(3), ERROR_RESOURCE_DATA_NOT_FOUND},   // too short
+        {tests, MAKEINTRESOURCEW(100), ERROR_RESOURCE_NAME_NOT_FOUND}, // a dialog's id
+    };
+    for (const auto& r : refused) {
+        SetLastError(0);
+        EXPECT_EQ(LoadCursorW(r.module, r.name), nullptr) << reinterpret_cast<ULONG_PTR>(r.name);
+        EXPECT_EQ(GetLastError(), r.error) << reinterpret_cast<ULONG_PTR>(r.name);
+    }
+
+    EXPECT_EQ(SetCursor(hand), arrow) << "the pointer starts with the arrow";
+    EXPECT_EQ(SetCursor(wait), hand);
+    EXPECT_EQ(GetCursor(), wait);
+}
+
 TEST_F(WindowSystemTest, ClassesProceduresAndTheWalkOverChildren) {
     WNDCLASSEXW edit{};
     edit.cbSize = sizeof edit;

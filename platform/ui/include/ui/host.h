@@ -75,6 +75,12 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //               machine clock runs MS milliseconds (timers fall due, each in turn), then lets go
 //   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
 //               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
+//   point ID [X Y]    moves the pointer over the control, to (X, Y) of its client area (its
+//               centre without them), as the mouse does: the control is hit-tested
+//               (WM_NCHITTEST), asked for its cursor (WM_SETCURSOR) and told of the move
+//               (WM_MOUSEMOVE)
+//   cursor      keeps the cursor shown (UiScriptShown): "cursor: ID", the id it was loaded by
+//               (LoadCursorW), 0 for none
 //   file PATH   the file dialog's choice: PATH (the rest of the line) is typed into its name edit
 //               and OK pressed, so the dialog's hook checks it; the dialog must then have ended
 //               (a refusal that keeps it open fails the step). `file cancel` cancels the dialog
@@ -98,6 +104,10 @@ UI_EXPORT std::size_t UiScriptStepsLeft();
 // What the script's show steps saw since it was set, in order: "ID: CLASS STATE", e.g.
 // 12: Button "Duplex" checked / 30: ComboBox selected "A4" / 41: Edit "2" disabled.
 UI_EXPORT std::vector<std::string> UiScriptShown();
+
+// The id a cursor was loaded by (LoadCursorW: the module's cursor resource id, or the system
+// cursor's id), 0 for null or a handle LoadCursorW did not answer.
+UI_EXPORT UINT CursorIdOf(HANDLE cursor);
 
 // A press the user keeps holding: from now until MS milliseconds of the machine clock have run,
 // whenever the calling thread finds no message the clock runs on to its next timer (a timer due at

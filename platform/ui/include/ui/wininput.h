@@ -3,6 +3,7 @@
 // client area and the screen, and the clipboard of text.
 #pragma once
 
+#include "platform/winresource.h"
 #include "ui/winpaint.h"
 #include "ui/winuser.h"
 
@@ -41,7 +42,18 @@ constexpr int SM_CYSCREEN = 1;
 
 // ---- The cursor ----
 using HCURSOR = HANDLE;
-// The cursor shown (any handle a caller loaded; null shows none); answers the one before.
+// The system's cursors (LoadCursorW with no module): the arrow and the wait cursor.
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+// A cursor: with a module, its cursor resource of the numeric name (a GrynCursor of the module's
+// resource table); with none, one of the system's cursors above. The handle is shared: loading the
+// same cursor again answers the same handle, which lives as long as its module stays loaded.
+// Null with ERROR_RESOURCE_NAME_NOT_FOUND for a cursor the module or the system does not have
+// (or a named one), ERROR_RESOURCE_DATA_NOT_FOUND for a resource that is not a valid cursor, and
+// the errors of FindResourceW for a module that is not loaded or has no resource table.
+UI_API HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+// The cursor shown (any handle a caller loaded; null shows none); answers the one before. The
+// pointer shows the system's arrow until another is set (and again after ResetUi).
 UI_API HCURSOR SetCursor(HCURSOR hCursor);
 UI_API HCURSOR GetCursor();
 // The pointer's position on the screen; the user's scripts and the tests move it. FALSE with

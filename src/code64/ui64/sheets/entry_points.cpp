@@ -15,6 +15,7 @@
 #include "lists/default_presets_ui.h"
 #include "printer_data/printer_data_ui.h"
 #include "server_sync/server_sync.h"
+#include "sheets/pages/sub_dialogs.h"
 #include "sheets/sheet_pages.h"
 #include "sheets/string_table.h"
 
@@ -234,6 +235,21 @@ LONG AnswerLaterReason(PROPSHEETUI_INFO* info, LONG_PTR lParam) {
 
 void SetSheetModuleHandle(HINSTANCE module) {
     g_module = module;
+}
+
+namespace {
+// The page's sub-dialog for the preset refresh: the user has confirmed when it closed with OK.
+int OpenSubDialogForServices(SettingsContext* context, std::uint16_t mode, std::int16_t pageId, void* owner) {
+    const INT_PTR answer = OpenPageSubDialog(context, mode, pageId, static_cast<HWND>(owner));
+    if (answer == IDOK) {
+        SetSubDialogResult(context, 1);
+    }
+    return static_cast<int>(answer);
+}
+} // namespace
+
+void AttachSheetServices() {
+    SetPageSubDialogOpener(&OpenSubDialogForServices);
 }
 
 std::uint32_t ReadableDevmodeBytes(const DEVMODEW* devmode) {

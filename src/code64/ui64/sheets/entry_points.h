@@ -25,6 +25,10 @@ inline constexpr DWORD kDmUserDefault = 0x40;
 // The module handle the library keeps from its attach, given to the common UI as the header's
 // instance.
 void SetSheetModuleHandle(HINSTANCE module);
+// Hands the library's sheet services to the services that open windows without knowing the page
+// engine: the preset refresh after a pack install opens its confirmation page through
+// OpenPageSubDialog. The library's attach calls it.
+void AttachSheetServices();
 
 // The bytes of an incoming devmode that may be read: dmSize + dmDriverExtra when dmSize is a
 // public size a devmode may have (the header up to dmFields at least, at most the whole public

@@ -1,6 +1,7 @@
 // The user-interface library's feature-module table.
 #include "features/modules/ui_feature_modules.h"
 
+#include "features/custom_paper/custom_paper_page.h"
 #include "features/presets/preset_page.h"
 #include "settings/store/public/feature_modules.h"
 
@@ -15,7 +16,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModulePresets, nullptr, HandlePresetPageMessage, HandlePresetPageEvent},
     {kModuleStamps, nullptr, nullptr, nullptr},
     {kModuleColorProfiles, nullptr, nullptr, nullptr},
-    {kModuleCustomPaper, nullptr, nullptr, nullptr},
+    {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
     {kModuleChapters, nullptr, nullptr, nullptr},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
     {kModuleFontSubst, nullptr, nullptr, nullptr},

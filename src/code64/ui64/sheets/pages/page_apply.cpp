@@ -24,6 +24,7 @@
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "ui/prsht.h"
+#include "ui/wininput.h"
 
 #include <string>
 
@@ -425,10 +426,13 @@ INT_PTR SaveAsPresetCommand(SettingsContext* context, PageRecord* page, HWND win
     }
     // A preset that could not be saved leaves the sheet open with the mode still armed: the user
     // is not led to believe that it was saved.
+    // The files are written under the wait cursor; the user's cursor comes back afterwards.
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (SaveSelectedPreset(context)) {
         ClearChangeFlags(context, kChangeExtraButtonMode);
         PostMessageW(window, WM_COMMAND, kPressSheetOkCommand, 0);
     }
+    SetCursor(before);
     RefreshPageControls(context, page, 0);
     return TRUE;
 }

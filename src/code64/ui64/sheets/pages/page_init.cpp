@@ -8,10 +8,12 @@
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
 #include "settings/core/public/fields.h"
+#include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
 #include "settings/model/public/rules.h"
 #include "settings/store/public/named_lists.h"
 #include "platform/wingdi.h"
+#include "ui/wininput.h"
 #include "ui/winpaint.h"
 
 #include <algorithm>
@@ -28,6 +30,9 @@ constexpr std::uint16_t kKindSpin = 23;
 constexpr std::uint64_t kFirstQualityOption = 32;
 constexpr std::size_t kPresetTextChars = 1025;
 constexpr COLORREF kWhite = 0xFFFFFF;
+// The cursors of the UI resource library the controls show over hot regions.
+constexpr std::uint16_t kHandCursorId = 8000;
+constexpr std::uint16_t kGrabCursorId = 8001;
 
 // The UI entry of a model entry: the entry of the field the entry keys; none without a compiled
 // model.
@@ -159,6 +164,11 @@ void InitPageControls(SettingsContext* context, PageRecord* page) {
     RaiseChangeFlags(context, 0);
     LoadAllUserSizes(context);
     EnginePageState* state = ContextPageState(context);
+    // The hand over what a click changes, and the hand that holds while the button is down.
+    if (HMODULE resources = ResDllLoad(context)) {
+        state->handCursor = LoadCursorW(resources, MAKEINTRESOURCEW(kHandCursorId));
+        state->grabCursor = LoadCursorW(resources, MAKEINTRESOURCEW(kGrabCursorId));
+    }
     state->savedCursor = nullptr;
     state->pictureBackground = GetSysColor(COLOR_BTNFACE);
     MakeSheetBrushes(context);

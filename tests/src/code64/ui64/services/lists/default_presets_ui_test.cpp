@@ -6,6 +6,8 @@
 #include "lists/default_presets_ui.h"
 
 #include "bundle_fixture.h"
+#include "sheets/entry_points.h"
+#include "sheets/pages/sub_dialogs.h"
 
 #include "settings/core/field_dictionary.h"
 #include "names/field_dictionary.h"
@@ -45,6 +47,15 @@ int AnswerSubDialog(SettingsContext* context, std::uint16_t mode, std::int16_t p
     EXPECT_EQ(pageId, kPageDefaultPresets);
     SetSubDialogResult(context, static_cast<std::uint32_t>(g_subDialogAnswer));
     return 1;
+}
+
+// The page engine's opening of a sub-dialog, as the library's attach wires it: records the page
+// and mode and closes as the test says.
+INT_PTR g_pageAnswer = IDCANCEL;
+std::vector<std::pair<int, int>> g_pagesOpened; // {page, mode}
+INT_PTR OpenPageForTests(SettingsContext*, int mode, std::int16_t pageId, HWND) {
+    g_pagesOpened.emplace_back(pageId, mode);
+    return g_pageAnswer;
 }
 
 class DefaultPresetsUiTest : public BundleTest {
@@ -222,6 +233,26 @@ TEST_F(DefaultPresetsUiTest, TheDocumentSheetsRefreshOnceAfterTheSubDialogIsConf
     }
     EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 2u);
     EXPECT_EQ(g_subDialogOpened, 2);
+}
+
+// The library's attach hands the refresh the page engine's sub-dialogs: the confirmation page
+// opens through OpenPageSubDialog, and only its OK counts as the user's confirmation.
+TEST_F(DefaultPresetsUiTest, AttachWiresTheRefreshToThePageSubDialogs) {
+    AttachSheetServices();
+    SetSubDialogOpenerForTests(OpenPageForTests);
+    g_pagesOpened.clear();
+    g_pageAnswer = IDCANCEL;
+    ASSERT_EQ(RefreshPresetsAfterPackInstall(context, kRefreshDocumentSheets), 1);
+    EXPECT_EQ(g_subDialogOpened, 0) << "the test's own opener was replaced";
+    ASSERT_EQ(g_pagesOpened.size(), 1u);
+    EXPECT_EQ(g_pagesOpened[0], std::make_pair(int{kPageDefaultPresets}, int{kSubDialogModeRefresh}));
+    EXPECT_EQ(PrinterKey(u"PresetRefresh"), u"<none>");
+
+    g_pageAnswer = IDOK;
+    ASSERT_EQ(RefreshPresetsAfterPackInstall(context, kRefreshDocumentSheets), 1);
+    EXPECT_EQ(g_pagesOpened.size(), 2u);
+    EXPECT_EQ(PrinterKey(u"PresetRefresh"), u"1");
+    SetSubDialogOpenerForTests(nullptr);
 }
 
 TEST_F(DefaultPresetsUiTest, PackInstallsAndTerminalServersTakeTheirOwnWays) {

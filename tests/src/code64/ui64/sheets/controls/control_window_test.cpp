@@ -7,6 +7,8 @@
 #include "sheets/controls/kind_dispatch.h"
 
 #include "platform/machine.h"
+#include "settings/core/hook_list.h"
+#include "settings/store/modules/module_custom_paper.h"
 #include "settings/core/public/display_units.h"
 #include "settings/core/public/kind_descriptors.h"
 #include "settings/model/model_desc.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace gryn::test {
 namespace {
@@ -184,6 +187,39 @@ TEST_F(ControlWindowTest, ArrowKeysStepNumericEntriesWithinTheirRange) {
     SetItemOption(context, FieldId::vdmBrightness, 50);
     SendMessageW(entry->window, WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(Value(FieldId::vdmBrightness), 50);
+}
+
+// The modules hear of every arrow-key step (event 55 with the new value); a value already at the
+// end of its range steps nowhere and nothing is sent.
+std::vector<std::int32_t> g_stepEvents;
+std::int32_t CountStepEvents(SettingsContext*, FeatureEvent event, void* argument, void*) {
+    if (event == FeatureEvent::kCustomSizeSpinDots && argument) {
+        g_stepEvents.push_back(static_cast<CustomSizeDotsEvent*>(argument)->dots);
+    }
+    return 0;
+}
+
+TEST_F(ControlWindowTest, ArrowKeysTellTheModulesOfEachStepOnly) {
+    ControlRecord* entry = Add(2272, 63, FieldId::vdmBrightness, u"Edit", 10, 10);
+    entry->node = &numericNode;
+    FeatureModule row{0, nullptr, nullptr, nullptr, &CountStepEvents};
+    HookList listening{&row, 1, false, {}};
+    HookList* own = context->work->hookList;
+    context->work->hookList = &listening;
+    struct Case {
+        std::int32_t value;
+        WPARAM key;
+        std::vector<std::int32_t> sent;
+    } cases[] = {
+        {100, VK_UP, {}}, {99, VK_UP, {100}}, {0, VK_DOWN, {}}, {1, VK_DOWN, {0}}, {50, VK_DOWN, {49}},
+    };
+    for (const Case& c : cases) {
+        g_stepEvents.clear();
+        SetItemOption(context, FieldId::vdmBrightness, static_cast<std::uint32_t>(c.value));
+        SendMessageW(entry->window, WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(g_stepEvents, c.sent) << c.value;
+    }
+    context->work->hookList = own;
 }
 
 // A numeric entry takes digits, backspace and the language's decimal separator only.

@@ -228,6 +228,17 @@ TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
     EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 1200);
 }
 
+// The pointer over the preset list (a list whose icons a click chooses) shows the hand of the UI
+// resource library; over the copies entry it goes back to the cursor the hand replaced.
+TEST_F(PageScriptTest, TheHandShowsOverWhatAClickChooses) {
+    DEVMODEW out{};
+    Play("page 1001\ncursor\npoint 2001\ncursor\npoint 2001 5 5\ncursor\npoint 2029\ncursor\n"
+         "point 2001\ncursor\ncancel\n",
+         &out);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"cursor: 32512", "cursor: 8000", "cursor: 8000",
+                                                 "cursor: 32512", "cursor: 8000"}));
+}
+
 // The demo model's paper rules refuse nothing with an alert (their alerts are notices); a model
 // whose rules refuse A5 as the output paper (an alert with the warning icon) shows that the choice
 // is put back.
