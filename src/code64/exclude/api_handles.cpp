@@ -2,8 +2,9 @@
 // the per-handle last error and the capability dispatch.
 #include "api_globals.h"
 #include "api_handles.h"
-#include "caps/all_caps_block.h"
 #include "api_helpers.h"
+#include "caps/all_caps_block.h"
+#include "caps/caps_support.h"
 #include "devmode_calls.h"
 
 #include "platform/wincodepage.h"
@@ -113,6 +114,9 @@ DrvHandle EnterHandle(std::unique_ptr<ApiHandle> record) {
 
 // Frees what the record holds and destroys its context.
 void ReleaseHandleRecord(ApiHandle& record) {
+    // The list sizes the handle's caller was told go with it (the table would otherwise keep
+    // growing with every handle, and hand a count on after the ids wrap).
+    ForgetToldCounts(record.id);
     FreeSettingsImageCopy(record.qualityCopy);
     record.qualityCopy = nullptr;
     record.constraintFlags.clear();

@@ -419,9 +419,20 @@ const UiEntry* PickOneNode(SettingsContext* context, FieldId item) {
     return node;
 }
 
-} // namespace
+// Which options a walk lists: every one, those the rules do not disable, or those they neither
+// disable nor hide.
+enum class OptionFilter { kAll, kEnabled, kUsable };
 
-std::int32_t CountFieldOptions(SettingsContext* context, std::uint32_t* output, FieldId item) {
+// Flag bit 0 of the option enumerations lists only the usable options.
+OptionFilter FilterOfFlags(std::uint32_t flags) {
+    return (flags & 1) ? OptionFilter::kUsable : OptionFilter::kAll;
+}
+
+// Calls visit(option, n) for each listed option of the item's single-choice node in option order,
+// n counting the listed ones. The count; -1 without such a node, when visit answers false, or when
+// no option is listed.
+template <typename Visit>
+std::int32_t WalkListedOptions(SettingsContext* context, FieldId item, OptionFilter filter, Visit visit) {
     const UiEntry* node = PickOneNode(context, item);
     if (!node) {
         return -1;
@@ -429,44 +440,48 @@ std::int32_t CountFieldOptions(SettingsContext* context, std::uint32_t* output, 
     std::int32_t count = 0;
     for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
         const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
-        if (IsOptionDisabled(node, option, context)) {
+        if (filter != OptionFilter::kAll && IsOptionDisabled(node, option, context)) {
             continue;
         }
-        std::uint32_t value = 0;
-        if (!OptionSymbolValue(context, item, option, &value)) {
-            return -1;
+        if (filter == OptionFilter::kUsable && IsOptionHidden(node, option, context)) {
+            continue;
         }
-        if (output) {
-            output[count] = value;
+        if (!visit(option, count)) {
+            return -1;
         }
         ++count;
     }
     return count > 0 ? count : -1;
 }
 
+} // namespace
+
+std::int32_t CountFieldOptions(SettingsContext* context, std::uint32_t* output, FieldId item) {
+    return WalkListedOptions(context, item, OptionFilter::kEnabled,
+                             [&](std::uint16_t option, std::int32_t n) {
+                                 std::uint32_t value = 0;
+                                 if (!OptionSymbolValue(context, item, option, &value)) {
+                                     return false;
+                                 }
+                                 if (output) {
+                                     output[n] = value;
+                                 }
+                                 return true;
+                             });
+}
+
 std::int32_t ListOptionIdsEx(SettingsContext* context, std::uint16_t* output, FieldId item,
                              std::uint32_t flags) {
-    const UiEntry* node = PickOneNode(context, item);
-    if (!node) {
-        return -1;
-    }
-    std::int32_t count = 0;
-    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
-        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
-        if ((flags & 1) &&
-            (IsOptionDisabled(node, option, context) || IsOptionHidden(node, option, context))) {
-            continue;
-        }
+    return WalkListedOptions(context, item, FilterOfFlags(flags), [&](std::uint16_t option, std::int32_t n) {
         std::uint32_t value = 0;
         if (!OptionSymbolValue(context, item, option, &value)) {
-            return -1;
+            return false;
         }
         if (output) {
-            output[count] = static_cast<std::uint16_t>(value);
+            output[n] = static_cast<std::uint16_t>(value);
         }
-        ++count;
-    }
-    return count > 0 ? count : -1;
+        return true;
+    });
 }
 
 std::int32_t ListOptionIds(SettingsContext* context, std::uint16_t* output, FieldId item) {
@@ -475,24 +490,12 @@ std::int32_t ListOptionIds(SettingsContext* context, std::uint16_t* output, Fiel
 
 std::int32_t ListOptionNamesEx(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item,
                                std::uint32_t flags) {
-    const UiEntry* node = PickOneNode(context, item);
-    if (!node) {
-        return -1;
-    }
-    std::int32_t count = 0;
-    for (const UiOption* o = NodeOptionList(node); o; o = NextNodeOption(o)) {
-        const auto option = static_cast<std::uint16_t>(NodeOptionValue(o));
-        if ((flags & 1) &&
-            (IsOptionDisabled(node, option, context) || IsOptionHidden(node, option, context))) {
-            continue;
-        }
+    return WalkListedOptions(context, item, FilterOfFlags(flags), [&](std::uint16_t option, std::int32_t n) {
         if (output && slotWidth > 0) {
-            ResLoadString(context, option, output + static_cast<std::size_t>(count) * slotWidth, slotWidth,
-                          0);
+            ResLoadString(context, option, output + static_cast<std::size_t>(n) * slotWidth, slotWidth, 0);
         }
-        ++count;
-    }
-    return count > 0 ? count : -1;
+        return true;
+    });
 }
 
 std::int32_t ListOptionNames(SettingsContext* context, WCHAR* output, std::size_t slotWidth, FieldId item) {

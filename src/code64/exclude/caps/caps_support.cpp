@@ -54,6 +54,22 @@ bool MayWrite(const CapabilityCall& call, std::int32_t n) {
     return told == g_told.end() || n <= told->second;
 }
 
+// Answers n elements of `width` 32-bit numbers each: the count for a size query (remembered), else
+// the count with the elements written, or -1 when more than the asker was told.
+std::int32_t AnswerElements(const CapabilityCall& call, const std::int32_t* data, std::int32_t n, int width) {
+    if (!call.buffer) {
+        MayWrite(call, n);
+        return n;
+    }
+    if (!MayWrite(call, n)) {
+        return -1;
+    }
+    if (n > 0) {
+        std::memcpy(call.buffer, data, static_cast<std::size_t>(n) * width * sizeof(std::int32_t));
+    }
+    return n;
+}
+
 constexpr std::uint32_t kMissingValueString = 204;
 constexpr std::size_t kResourceChars = 1025;
 
@@ -70,36 +86,14 @@ std::int32_t AnswerValues(const CapabilityCall& call, const ValueList& values) {
     if (!values) {
         return -1;
     }
-    const auto n = static_cast<std::int32_t>(values->size());
-    if (!call.buffer) {
-        MayWrite(call, n);
-        return n;
-    }
-    if (!MayWrite(call, n)) {
-        return -1;
-    }
-    if (n > 0) {
-        std::memcpy(call.buffer, values->data(), values->size() * sizeof(std::int32_t));
-    }
-    return n;
+    return AnswerElements(call, values->data(), static_cast<std::int32_t>(values->size()), 1);
 }
 
 std::int32_t AnswerPairs(const CapabilityCall& call, const std::optional<std::vector<std::int32_t>>& pairs) {
     if (!pairs) {
         return -1;
     }
-    const auto n = static_cast<std::int32_t>(pairs->size() / 2);
-    if (!call.buffer) {
-        MayWrite(call, n);
-        return n;
-    }
-    if (!MayWrite(call, n)) {
-        return -1;
-    }
-    if (n > 0) {
-        std::memcpy(call.buffer, pairs->data(), static_cast<std::size_t>(n) * 2 * sizeof(std::int32_t));
-    }
-    return n;
+    return AnswerElements(call, pairs->data(), static_cast<std::int32_t>(pairs->size() / 2), 2);
 }
 
 std::optional<std::string> AnsiInSlot(const std::u16string& name, std::size_t slotBytes) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ struct AttachFindings {
 };
 AttachFindings g_findings;
 
+// The controls whose set-up a feature module of the library answers for (the preset choices of the
+// document pages and the user-size list): the page engine leaves them alone, so no kind's
+// procedure replaces theirs.
+const std::set<std::pair<int, int>> kTakenByModules = {
+    {1002, 2036}, {1003, 2078}, {1004, 2095}, {1005, 2109}, {1017, 2364}, {1042, 2713},
+};
+
 // Checks every control of the page record bound to the dialog window.
 void CheckPage(const PageRecord* page, HWND window) {
     g_findings.pagesChecked.insert(page->pageId);
@@ -43,6 +51,12 @@ void CheckPage(const PageRecord* page, HWND window) {
         HWND item = GetDlgItem(window, control.controlId);
         if (!item || control.window != item) {
             g_findings.faults.push_back(where + ": no window bound");
+            continue;
+        }
+        if (kTakenByModules.count({page->pageId, control.controlId}) != 0) {
+            if (control.previousProc) {
+                g_findings.faults.push_back(where + ": a control a module set up was attached");
+            }
             continue;
         }
         const ControlKindHandlers* row = FindControlKindHandlers(control.kind);

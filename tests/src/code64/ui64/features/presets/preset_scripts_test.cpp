@@ -1,6 +1,7 @@
 // The presets as a user works them on the demo printer's document sheet: saved from the edit
 // sheet under a new name, renamed and deleted in the maintenance dialog, and imported from files
 // while the list has room.
+#include "devmode_fields.h"
 #include "preset_fixture.h"
 
 #include "sheets/entry_points.h"
@@ -27,17 +28,7 @@ class PresetScriptTest : public PresetListTest {
         EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
         return answer;
     }
-    std::int64_t OutputField(FieldId id) const {
-        DevmodeFieldPlace place{};
-        if (!GetDevmodeFieldPlace(id, &place) || place.size > 8 ||
-            place.offset + place.size > buffer.size()) {
-            ADD_FAILURE() << "no devmode place";
-            return -1;
-        }
-        std::int64_t value = 0;
-        std::memcpy(&value, buffer.data() + place.offset, place.size);
-        return value;
-    }
+    std::int64_t OutputField(FieldId id) const { return DevmodeFieldNumber(buffer, id); }
     std::vector<BYTE> buffer;
 };
 

@@ -1,6 +1,7 @@
 // The page procedure's sub-dialogs, apply and extra buttons on a model with rules of the tests'
 // own (fixtures/models/page_dialog_rules.grd): Letter as the output paper opens the sort
 // sub-dialog, and the preset page's own rules refuse an apply while the output paper is A5.
+#include "devmode_fields.h"
 #include "machine_fixture.h"
 #include "ui_library_policy.h"
 
@@ -135,17 +136,7 @@ class PageDialogTest : public ::testing::Test {
         EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
         return answer;
     }
-    std::int64_t OutputField(FieldId id) const {
-        DevmodeFieldPlace place{};
-        if (!GetDevmodeFieldPlace(id, &place) || place.size > 8 ||
-            place.offset + place.size > output.size()) {
-            ADD_FAILURE() << "no devmode place";
-            return -1;
-        }
-        std::int64_t value = 0;
-        std::memcpy(&value, output.data() + place.offset, place.size);
-        return value;
-    }
+    std::int64_t OutputField(FieldId id) const { return DevmodeFieldNumber(output, id); }
 
     // The page (the preset page unless another is named) made as a page of a stand-in sheet (a window that
     // records PSM_CHANGED), its relayout run.

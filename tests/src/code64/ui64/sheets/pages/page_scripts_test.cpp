@@ -1,6 +1,7 @@
 // The driver's pages bound and worked by a user: the page table bound once per context to the
 // fields and the model, and UI scripts that play the user on the demo printer's document sheet,
 // read what the controls showed and the devmode that OK wrote.
+#include "devmode_fields.h"
 #include "ui_services_fixture.h"
 
 #include "lists/named_lists_ui.h"
@@ -68,17 +69,7 @@ class PageScriptTest : public UiServicesTest {
         return choices;
     }
     // The number of a devmode field in the output devmode of the last play.
-    std::int64_t OutputField(FieldId id) const {
-        DevmodeFieldPlace place{};
-        if (!GetDevmodeFieldPlace(id, &place) || place.size > 8 ||
-            place.offset + place.size > buffer.size()) {
-            ADD_FAILURE() << "no devmode place";
-            return -1;
-        }
-        std::int64_t value = 0;
-        std::memcpy(&value, buffer.data() + place.offset, place.size);
-        return value;
-    }
+    std::int64_t OutputField(FieldId id) const { return DevmodeFieldNumber(buffer, id); }
 
     std::vector<BYTE> buffer;
 };
