@@ -19,8 +19,16 @@ std::mutex g_lock;
 std::unordered_map<std::uintptr_t, DeviceContext> g_contexts;
 std::uintptr_t g_lastHandle = 0xDC000;
 constexpr std::size_t kMaxContexts = 10000;
+// The window system's deletion of its own device contexts (memory contexts), for handles that are
+// none of the printers'.
+GrynDcDeleter g_otherDeleter = nullptr;
 
 } // namespace
+
+PLATFORM_API void GrynSetOtherDcDeleter(GrynDcDeleter deleter) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_otherDeleter = deleter;
+}
 
 PLATFORM_API HDC GrynCreateDeviceContext(GrynDcEscapeHandler handler, void* owner) {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -34,12 +42,19 @@ PLATFORM_API HDC GrynCreateDeviceContext(GrynDcEscapeHandler handler, void* owne
 }
 
 PLATFORM_API BOOL DeleteDC(HDC hdc) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_contexts.erase(reinterpret_cast<std::uintptr_t>(hdc)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    GrynDcDeleter other = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (g_contexts.erase(reinterpret_cast<std::uintptr_t>(hdc)) != 0) {
+            return TRUE;
+        }
+        other = g_otherDeleter;
     }
-    return TRUE;
+    if (hdc && other && other(hdc)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
 }
 
 PLATFORM_API int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput,

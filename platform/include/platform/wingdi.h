@@ -57,6 +57,10 @@ PLATFORM_API int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData,
                            LPSTR lpszOutData);
 // Deletes the device context; FALSE (ERROR_INVALID_HANDLE) for a handle that is no live one.
 PLATFORM_API BOOL DeleteDC(HDC hdc);
+// The window system's deletion of the device contexts it makes (memory contexts): DeleteDC hands
+// it every handle that is no printer's context; it answers TRUE when the handle was one of its own.
+using GrynDcDeleter = BOOL (*)(HDC hdc);
+PLATFORM_API void GrynSetOtherDcDeleter(GrynDcDeleter deleter);
 
 // The engine's side: a device context whose escapes the handler answers for the owner (a device
 // state of the engine). Null when the process's table of device contexts is full. The handler is

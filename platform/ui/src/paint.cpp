@@ -148,7 +148,8 @@ bool ReleaseContext(HWND hwnd, HDC hdc, bool painting) {
     auto& state = State();
     std::lock_guard guard(state.lock);
     const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
-    if (found == state.contexts.end() || found->second.hwnd != hwnd || found->second.painting != painting) {
+    if (found == state.contexts.end() || found->second.memory || found->second.hwnd != hwnd ||
+        found->second.painting != painting) {
         return false;
     }
     state.contexts.erase(found);
@@ -219,6 +220,14 @@ bool GetContextTarget(HDC hdc, ContextTarget* target) {
     const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
     if (found == state.contexts.end()) {
         return false;
+    }
+    if (found->second.memory) {
+        *target = ContextTarget{found->second.bitmap, POINT{}, RECT{}};
+        gryn::gdi::SurfaceInfo info;
+        if (found->second.bitmap && gryn::gdi::GetSurfaceInfo(found->second.bitmap, &info)) {
+            target->clip = RECT{0, 0, info.size.cx, info.size.cy};
+        }
+        return true;
     }
     const Window* top = FindWindowLocked(state, found->second.top);
     if (!top) {

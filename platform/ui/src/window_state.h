@@ -72,6 +72,10 @@ struct DeviceContext {
     COLORREF brushColor = 0xFFFFFF;
     COLORREF textColor = 0;
     POINT position{};
+    // A memory context (CreateCompatibleDC) draws into the bitmap selected into it, if any.
+    bool memory = false;
+    HSURF bitmap = nullptr;
+    void* palette = nullptr; // the palette selected into it (HPALETTE), null for the default one
 };
 
 // A window class: the system's (the standard controls, dialogs, the host's window) or one a
