@@ -10,6 +10,7 @@
 #pragma once
 
 #include "settings/core/context.h"
+#include "settings/core/public/files.h"
 #include "settings/core/public/locale.h"
 #include "names/field_dictionary.h"
 
@@ -94,8 +95,4 @@ void DecorateString(SettingsContext* context, std::uint32_t stringId, LPWSTR buf
 int FillTextPlaceholders(LPWSTR buffer, std::size_t capacity, std::u16string_view format,
                          std::u16string_view first, std::u16string_view second);
 
-// 1 when the file opens for reading and the 32-bit word at byte offset 14 is 40 (a
-// BITMAPINFOHEADER after the 14-byte file header); the open handle is then stored in *file with
-// the file position at its start, and the caller closes it. 0 otherwise (nothing stored, no file
-// left open), also for a null path or output.
-int BitmapFileCheck(LPCWSTR path, HANDLE* file);
+// BitmapFileCheck: settings/core/public/files.h.

@@ -148,7 +148,8 @@ bool ReleaseContext(HWND hwnd, HDC hdc, bool painting) {
     auto& state = State();
     std::lock_guard guard(state.lock);
     const auto found = state.contexts.find(reinterpret_cast<std::uintptr_t>(hdc));
-    if (found == state.contexts.end() || found->second.hwnd != hwnd || found->second.painting != painting) {
+    if (found == state.contexts.end() || found->second.memory || found->second.hwnd != hwnd ||
+        found->second.painting != painting) {
         return false;
     }
     state.contexts.erase(found);

@@ -60,6 +60,10 @@ void DrawArrowButton(HDC hdc, const RECT& rect, Arrow arrow, bool enabled);
 
 // The dialogs' font as a font object of the process (WM_GETFONT's answer; not to be deleted).
 HGDIOBJ DialogFontObject();
+// A white bitmap object of the size (1 to 16384 each side; null otherwise, or without memory),
+// and the picture of a bitmap object (null for anything else).
+HGDIOBJ MakeBitmapObject(int cx, int cy);
+HSURF BitmapPicture(HGDIOBJ bitmap);
 // The size of the text in the context's selected font (upright); false for an unknown context.
 bool ContextTextExtent(HDC hdc, std::u16string_view text, SIZE* size);
 

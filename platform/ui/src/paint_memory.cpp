@@ -391,6 +391,14 @@ HGDIOBJ DialogFontObject() {
     return ProcessDefaults().font;
 }
 
+HGDIOBJ MakeBitmapObject(int cx, int cy) {
+    return MakeBitmap(cx, cy);
+}
+
+HSURF BitmapPicture(HGDIOBJ bitmap) {
+    return SurfaceOf(bitmap);
+}
+
 bool ContextTextExtent(HDC hdc, std::u16string_view text, SIZE* size) {
     LOGFONTW logFont;
     DeviceContext drawing;

@@ -82,6 +82,7 @@ struct DeviceContext {
     HGDIOBJ brush = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
+    void* palette = nullptr; // the palette selected into it (HPALETTE), null for the default one
     int bkMode = 2;
     int penWidth = 1;
     enum class PathState { None, Open, Closed } pathState = PathState::None;

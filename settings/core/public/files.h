@@ -92,3 +92,9 @@ LPWSTR JoinDriverDir(HANDLE printer, LPWSTR buffer, std::size_t size, LPCWSTR na
 
 // The user-settings folder, "\", the file part of the name with the extension "vsr".
 int VsrPathOf(LPWSTR destination, LPCWSTR name, std::size_t size, SettingsContext* context);
+
+// 1 when the file opens for reading and the 32-bit word at byte offset 14 is 40 (a
+// BITMAPINFOHEADER after the 14-byte file header); the open handle is then stored in *file with
+// the file position at its start, and the caller closes it. 0 otherwise (nothing stored, no file
+// left open), also for a null path or output.
+int BitmapFileCheck(LPCWSTR path, HANDLE* file);

@@ -13,8 +13,10 @@ using PFN = LONG_PTR (*)();
 // Engine objects (opaque: their values are looked up, never read through).
 struct HSURF__;
 using HSURF = HSURF__*;
-struct HBITMAP__;
-using HBITMAP = HBITMAP__*;
+// A bitmap handle has the window system's object handle type (its bitmaps are objects too), so
+// that the one name serves both.
+struct HGDIOBJ__;
+using HBITMAP = HGDIOBJ__*;
 struct HPALETTE__;
 using HPALETTE = HPALETTE__*;
 struct HDEV__;
