@@ -2,6 +2,7 @@
 // and their deletion.
 #pragma once
 
+#include "platform/logfont.h"
 #include "platform/wintypes.h"
 
 using COLORREF = DWORD;
@@ -41,29 +42,6 @@ struct LOGBRUSH {
 static_assert(sizeof(LOGBRUSH) == 16);
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
-// A logical font (what CreateFontIndirectW takes and GetObjectW of a font answers).
-#ifndef GRYN_LOGFONTW_DEFINED
-#define GRYN_LOGFONTW_DEFINED
-constexpr int LF_FACESIZE = 32;
-struct LOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE];
-};
-static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfCharSet) == 23 &&
-              offsetof(LOGFONTW, lfFaceName) == 28);
-#endif
 
 // The window system's side: an object of another type (pen, font, bitmap) whose description is
 // the `bytes` bytes of `data` (what GetObjectW copies out). `release`, when given, is called with

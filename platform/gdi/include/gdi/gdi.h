@@ -2,6 +2,7 @@
 // printer graphics driver exchange, their constants, and the engine services a driver calls.
 #pragma once
 
+#include "platform/logfont.h"
 #include "platform/wintypes.h"
 
 #define GDI_API extern "C" __attribute__((visibility("default")))
@@ -210,29 +211,6 @@ constexpr ULONG HT_PATSIZE_14x14_M = 13;
 constexpr ULONG HT_PATSIZE_16x16 = 14;
 constexpr ULONG HT_PATSIZE_16x16_M = 15;
 
-// A logical font (the same record as platform/wingdi.h's).
-#ifndef GRYN_LOGFONTW_DEFINED
-#define GRYN_LOGFONTW_DEFINED
-constexpr int LF_FACESIZE = 32;
-struct LOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE];
-};
-static_assert(sizeof(LOGFONTW) == 92 && offsetof(LOGFONTW, lfCharSet) == 23 &&
-              offsetof(LOGFONTW, lfFaceName) == 28);
-#endif
 constexpr BYTE OUT_STRING_PRECIS = 1;
 constexpr BYTE CLIP_STROKE_PRECIS = 2;
 constexpr BYTE FIXED_PITCH = 0x1;
