@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::uint16_t kDescriptorWatermark = 8;
 constexpr std::size_t kTextChars = 256;
-constexpr std::size_t kPathChars = 261;
 // A pattern AND destination, and a pattern OR destination.
 constexpr DWORD kPatternAndDest = 0x00A000C9;
 constexpr DWORD kPatternOrDest = 0x00FA0089;
