@@ -19,6 +19,7 @@ using gryn::ui::detail::BitmapPicture;
 using gryn::ui::detail::ContextTarget;
 using gryn::ui::detail::DeviceContext;
 using gryn::ui::detail::GetContextTarget;
+using gryn::ui::detail::Locked;
 using gryn::ui::detail::MakeBitmapObject;
 using gryn::ui::detail::State;
 
@@ -56,47 +57,6 @@ Objects& Kept() {
 constexpr COLORREF kSystemColours[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
                                          0x808000, 0xC0C0C0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
                                          0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-
-// A locked picture of a context: its rows and the rectangle it may be drawn in or read from.
-class Locked {
-  public:
-    explicit Locked(HDC hdc) {
-        if (GetContextTarget(hdc, &target_) && target_.picture) {
-            surface_ = EngLockSurface(target_.picture);
-        }
-    }
-    ~Locked() {
-        if (surface_) {
-            EngUnlockSurface(surface_);
-        }
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    bool ok() const { return surface_ != nullptr; }
-    // Client point -> picture point; whether it lies inside the clip.
-    bool Holds(LONG x, LONG y) const {
-        const LONG px = x + target_.origin.x;
-        const LONG py = y + target_.origin.y;
-        return px >= target_.clip.left && px < target_.clip.right && py >= target_.clip.top &&
-               py < target_.clip.bottom && px < surface_->sizlBitmap.cx && py < surface_->sizlBitmap.cy &&
-               px >= 0 && py >= 0;
-    }
-    // Client point -> picture point; whether it lies inside the picture (clip or not).
-    bool InPicture(LONG x, LONG y) const {
-        const LONG px = x + target_.origin.x;
-        const LONG py = y + target_.origin.y;
-        return px >= 0 && py >= 0 && px < surface_->sizlBitmap.cx && py < surface_->sizlBitmap.cy;
-    }
-    ULONG& At(LONG x, LONG y) const {
-        auto* row = static_cast<BYTE*>(surface_->pvScan0) +
-                    static_cast<std::ptrdiff_t>(y + target_.origin.y) * surface_->lDelta;
-        return reinterpret_cast<ULONG*>(row)[x + target_.origin.x];
-    }
-
-  private:
-    ContextTarget target_;
-    SURFOBJ* surface_ = nullptr;
-};
 
 bool ContextExists(HDC hdc) {
     ContextTarget target;

@@ -6,6 +6,7 @@
 #include "gdi/gdi.h"
 #include "ui/winpaint.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,5 +92,56 @@ LRESULT DefaultErase(HWND hwnd, HDC hdc);
 void PaintSystemControl(HWND hwnd, HDC hdc);
 // The class's default background colour for WM_ERASEBKGND; false for a class that erases nothing.
 bool ClassBackground(std::u16string_view className, COLORREF* color);
+
+// A context's picture locked for one drawing or reading, with its place (origin and clip); it
+// locks nothing when the context draws nowhere.
+class Locked {
+  public:
+    explicit Locked(HDC hdc) {
+        if (GetContextTarget(hdc, &target_) && target_.picture) {
+            surface_ = EngLockSurface(target_.picture);
+        }
+    }
+    ~Locked() {
+        if (surface_) {
+            EngUnlockSurface(surface_);
+        }
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    bool ok() const { return surface_ != nullptr; }
+    SURFOBJ* surface() const { return surface_; }
+    const ContextTarget& target() const { return target_; }
+    bool CanDraw() const {
+        return surface_ && target_.clip.left < target_.clip.right && target_.clip.top < target_.clip.bottom;
+    }
+    RECTL Clip() const {
+        return RECTL{target_.clip.left, target_.clip.top, target_.clip.right, target_.clip.bottom};
+    }
+    // Picture coordinates.
+    ULONG* Pixel(LONG x, LONG y) const {
+        return reinterpret_cast<ULONG*>(static_cast<BYTE*>(surface_->pvScan0) +
+                                        static_cast<std::ptrdiff_t>(y) * surface_->lDelta) +
+               x;
+    }
+    bool Inside(LONG x, LONG y) const {
+        return surface_ && x >= 0 && y >= 0 && x < surface_->sizlBitmap.cx && y < surface_->sizlBitmap.cy;
+    }
+    // Client point -> picture point; whether it lies inside the clip and the picture.
+    bool Holds(LONG x, LONG y) const {
+        const LONG px = x + target_.origin.x;
+        const LONG py = y + target_.origin.y;
+        return px >= target_.clip.left && px < target_.clip.right && py >= target_.clip.top &&
+               py < target_.clip.bottom && Inside(px, py);
+    }
+    // Client point -> picture point; whether it lies inside the picture (clip or not).
+    bool InPicture(LONG x, LONG y) const { return Inside(x + target_.origin.x, y + target_.origin.y); }
+    // The pixel at a client point.
+    ULONG& At(LONG x, LONG y) const { return *Pixel(x + target_.origin.x, y + target_.origin.y); }
+
+  private:
+    ContextTarget target_;
+    SURFOBJ* surface_ = nullptr;
+};
 
 } // namespace gryn::ui::detail

@@ -152,41 +152,6 @@ BOOL DeleteMemoryContext(HDC hdc) {
 // The window system's contexts are deleted through the platform's DeleteDC.
 const bool g_deleteHandlerSet = (GrynSetDeleteDcHandler(&DeleteMemoryContext), true);
 
-// The context's picture locked for one drawing, with its place; empty when it draws nowhere.
-class Locked {
-  public:
-    explicit Locked(HDC hdc) {
-        if (GetContextTarget(hdc, &target_) && target_.picture) {
-            surface_ = EngLockSurface(target_.picture);
-        }
-    }
-    ~Locked() {
-        if (surface_) {
-            EngUnlockSurface(surface_);
-        }
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    SURFOBJ* surface() const { return surface_; }
-    const ContextTarget& target() const { return target_; }
-    bool CanDraw() const {
-        return surface_ && target_.clip.left < target_.clip.right && target_.clip.top < target_.clip.bottom;
-    }
-    RECTL Clip() const {
-        return RECTL{target_.clip.left, target_.clip.top, target_.clip.right, target_.clip.bottom};
-    }
-    ULONG* Pixel(LONG x, LONG y) const {
-        return reinterpret_cast<ULONG*>(static_cast<BYTE*>(surface_->pvScan0) + y * surface_->lDelta) + x;
-    }
-    bool Inside(LONG x, LONG y) const {
-        return surface_ && x >= 0 && y >= 0 && x < surface_->sizlBitmap.cx && y < surface_->sizlBitmap.cy;
-    }
-
-  private:
-    ContextTarget target_;
-    SURFOBJ* surface_ = nullptr;
-};
-
 // ---- Fonts ----
 
 // The context's logical font (the dialogs' when none is selected); false for an unknown context.
