@@ -141,8 +141,8 @@ std::int32_t OutputPaperNames(const CapabilityCall& c) {
 
 // Print methods: the companion tools' work settings are renewed first and stay.
 std::int32_t PrintMethods(const CapabilityCall& c) {
-    SetItemValue(c.context, FieldIdOf(717), ApiIsCompanionInstalled(c.context, 2) ? 1 : 0);
-    SetItemValue(c.context, FieldIdOf(705), ApiIsCompanionInstalled(c.context, 8) ? 1 : 0);
+    SetItemValue(c.context, FieldId::vdmJBInstalled, ApiIsCompanionInstalled(c.context, 2) ? 1 : 0);
+    SetItemValue(c.context, FieldId::vdmCompanionViewer, ApiIsCompanionInstalled(c.context, 8) ? 1 : 0);
     return AnswerValues(c, CountFieldOptions(c.context, FieldId::vdmPrnMethod));
 }
 

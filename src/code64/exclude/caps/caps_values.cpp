@@ -299,7 +299,7 @@ std::int32_t TonerSaving(const CapabilityCall& c) {
 }
 
 std::int32_t ColourMatching(const CapabilityCall& c) {
-    const std::uint64_t os = Value(c.context, FieldIdOf(707));
+    const std::uint64_t os = Value(c.context, FieldId::vdmOSKind);
     return os != 0 && os != 1 ? IsPresent(c.context, FieldId::vdmColorMatching) : 0;
 }
 

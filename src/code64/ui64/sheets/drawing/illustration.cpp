@@ -44,7 +44,6 @@ constexpr COLORREF kBlack = 0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 // The colour whose nearest display colour shows whether the display is palette-limited.
 constexpr COLORREF kPaletteProbe = 0xFF3333;
-constexpr unsigned kMachineTypeColorField = 234;
 constexpr int kPaletteEntries = 256;
 constexpr WORD kPaletteVersion = 0x300;
 
@@ -80,7 +79,7 @@ std::int32_t Clamp255(std::int64_t v) {
 }
 
 bool Greyscale(SettingsContext* context) {
-    FieldDescriptor* field = FindField(context, FieldIdOf(kMachineTypeColorField));
+    FieldDescriptor* field = FindField(context, FieldId::vdmMachineTypeColor);
     return field && GetFieldOption(context, field) == 0;
 }
 

@@ -261,8 +261,24 @@ class StampPreviewTest : public UiServicesTest {
         return DrawWatermarkInto(context, &control, 50, 69, picture, rect, recolouring);
     }
 
-    static constexpr std::uint16_t kWatermarkWords[15] = {8,   929, 945, 951, 938, 947, 937, 944,
-                                                          946, 930, 952, 939, 940, 935, 941};
+    // The watermark descriptor: its type word, then the fields it names.
+    static constexpr std::uint16_t kWatermarkWords[15] = {
+        8,
+        FieldNumber(FieldId::wdmWmChar),
+        FieldNumber(FieldId::wdmWmFontName),
+        FieldNumber(FieldId::wdmWmFontStyle),
+        FieldNumber(FieldId::wdmWmEffect),
+        FieldNumber(FieldId::wdmWmColor),
+        FieldNumber(FieldId::wdmWmDensity),
+        FieldNumber(FieldId::wdmWmAngle),
+        FieldNumber(FieldId::wdmWmFontPoint),
+        FieldNumber(FieldId::wdmWmImage),
+        FieldNumber(FieldId::wdmWmFontScale),
+        FieldNumber(FieldId::wdmWmPosi),
+        FieldNumber(FieldId::wdmWmPosiTile),
+        FieldNumber(FieldId::wdmWmOpaque),
+        FieldNumber(FieldId::wdmWmPage),
+    };
     HDC picture = nullptr;
     HGDIOBJ bitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
