@@ -20,11 +20,6 @@ constexpr char16_t kFace[] = u"DejaVu Sans";
 constexpr LONG kTextEm = 11;
 constexpr MIX kCopy = R2_COPYPEN | (R2_COPYPEN << 8);
 
-// 0x00BBGGRR as the picture's pixel: blue in the low byte.
-ULONG PixelOf(COLORREF color) {
-    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
 // The context's picture locked for one drawing; empty when it can draw nowhere.
 class Drawing {
   public:
@@ -148,6 +143,25 @@ const SystemColour* FindSystemColour(int index) {
 
 namespace gryn::ui::detail {
 
+void DrawStringInClip(SURFOBJ* surface, FONTOBJ* font, const gryn::gdi::StringDesc& desc, const RECTL& area,
+                      COLORREF color) {
+    STROBJ* string = gryn::gdi::CreateString(font, desc);
+    CLIPOBJ* clip = gryn::gdi::CreateRectClip({area});
+    BRUSHOBJ* brush = gryn::gdi::CreateSolidBrush(PixelOf(color));
+    if (string && clip && brush) {
+        EngTextOut(surface, string, font, clip, nullptr, nullptr, brush, nullptr, nullptr, kCopy);
+    }
+    if (brush) {
+        gryn::gdi::DeleteBrush(brush);
+    }
+    if (clip) {
+        gryn::gdi::DeleteClip(clip);
+    }
+    if (string) {
+        gryn::gdi::DeleteString(string);
+    }
+}
+
 void FillColor(HDC hdc, const RECT& rect, COLORREF color) {
     Drawing drawing(hdc);
     RECTL area = drawing.Clipped(rect);
@@ -242,21 +256,7 @@ void DrawTextLine(HDC hdc, std::u16string_view text, const RECT& box, COLORREF c
     gryn::gdi::StringDesc desc;
     desc.text = std::u16string(text);
     desc.origin = POINTL{x + drawing.OriginX(), top + ascent + drawing.OriginY()};
-    STROBJ* string = gryn::gdi::CreateString(font, desc);
-    CLIPOBJ* clip = gryn::gdi::CreateRectClip({area});
-    BRUSHOBJ* brush = gryn::gdi::CreateSolidBrush(PixelOf(color));
-    if (string && clip && brush) {
-        EngTextOut(drawing.surface(), string, font, clip, nullptr, nullptr, brush, nullptr, nullptr, kCopy);
-    }
-    if (brush) {
-        gryn::gdi::DeleteBrush(brush);
-    }
-    if (clip) {
-        gryn::gdi::DeleteClip(clip);
-    }
-    if (string) {
-        gryn::gdi::DeleteString(string);
-    }
+    DrawStringInClip(drawing.surface(), font, desc, area, color);
     gryn::gdi::DeleteFont(font);
 }
 

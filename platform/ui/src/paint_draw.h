@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gdi/gdi.h"
+#include "gdi/host.h"
 #include "ui/winpaint.h"
 
 #include <cstddef>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace gryn::ui::detail {
+
+// 0x00BBGGRR as a picture's pixel (blue in the low byte), and back.
+inline ULONG PixelOf(COLORREF color) {
+    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+// Draws the string (its text and origin in picture coordinates) in the font and colour onto the
+// picture, cut to the rectangle.
+void DrawStringInClip(SURFOBJ* surface, FONTOBJ* font, const gryn::gdi::StringDesc& desc, const RECTL& area,
+                      COLORREF color);
 
 struct DeviceContext;
 

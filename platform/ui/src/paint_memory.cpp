@@ -29,11 +29,6 @@ constexpr LONG kMaxEm = 4096;
 constexpr int kMaxBitmapSide = 16384;
 constexpr MIX kCopy = R2_COPYPEN | (R2_COPYPEN << 8);
 
-// 0x00BBGGRR as a picture's pixel (blue in the low byte), and back.
-ULONG PixelOf(COLORREF color) {
-    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
 // ---- Bitmaps ----
 
 std::mutex g_bitmapLock;
@@ -530,22 +525,7 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
     Locked locked(hdc);
     if (locked.CanDraw()) {
         desc.origin = POINTL{bx + locked.target().origin.x, by + locked.target().origin.y};
-        STROBJ* string = gryn::gdi::CreateString(font, desc);
-        CLIPOBJ* clip = gryn::gdi::CreateRectClip({locked.Clip()});
-        BRUSHOBJ* brush = gryn::gdi::CreateSolidBrush(PixelOf(drawing.textColor));
-        if (string && clip && brush) {
-            EngTextOut(locked.surface(), string, font, clip, nullptr, nullptr, brush, nullptr, nullptr,
-                       kCopy);
-        }
-        if (brush) {
-            gryn::gdi::DeleteBrush(brush);
-        }
-        if (clip) {
-            gryn::gdi::DeleteClip(clip);
-        }
-        if (string) {
-            gryn::gdi::DeleteString(string);
-        }
+        DrawStringInClip(locked.surface(), font, desc, locked.Clip(), drawing.textColor);
     }
     gryn::gdi::DeleteFont(font);
     return TRUE;

@@ -17,6 +17,7 @@
 #include "settings/engine/ui.h"
 #include "contexts/ui_context.h"
 #include "features/modules/ui_feature_modules.h"
+#include "ui/host.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,32 @@ class UiServicesTest : public ::testing::Test {
     PrinterMachine machine;
     HANDLE printer = nullptr;
     SettingsContext* context = nullptr;
+};
+
+// The UI services over the context's settings INI: its path, its folder (made) and the printer's
+// section, with the UI's recorded state reset around each test.
+class UiSettingsIniTest : public UiServicesTest {
+  protected:
+    void SetUp() override {
+        UiServicesTest::SetUp();
+        gryn::ui::ResetUi();
+        ini = ContextIniPath(context);
+        folder = ini.substr(0, ini.rfind(u'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        section = ContextPrinterName(context);
+    }
+    void TearDown() override {
+        gryn::ui::ResetUi();
+        UiServicesTest::TearDown();
+    }
+    void SetKey(const std::u16string& key, const std::u16string& value) {
+        ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), ini.c_str()));
+    }
+    std::u16string Key(const std::u16string& key) { return Ini(ini, section, key); }
+
+    std::u16string ini;
+    std::u16string folder;
+    std::u16string section;
 };
 
 } // namespace gryn::test

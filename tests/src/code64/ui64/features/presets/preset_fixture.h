@@ -15,20 +15,8 @@
 
 namespace gryn::test {
 
-class PresetListTest : public UiServicesTest {
+class PresetListTest : public UiSettingsIniTest {
   protected:
-    void SetUp() override {
-        UiServicesTest::SetUp();
-        gryn::ui::ResetUi();
-        ini = ContextIniPath(context);
-        folder = ini.substr(0, ini.rfind(u'\\'));
-        CreateDirectoryW(folder.c_str(), nullptr);
-        section = ContextPrinterName(context);
-    }
-    void TearDown() override {
-        gryn::ui::ResetUi();
-        UiServicesTest::TearDown();
-    }
     static std::u16string Number(int n) {
         std::u16string text;
         for (char c : std::to_string(n)) {
@@ -36,10 +24,6 @@ class PresetListTest : public UiServicesTest {
         }
         return text;
     }
-    void SetKey(const std::u16string& key, const std::u16string& value) {
-        ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), ini.c_str()));
-    }
-    std::u16string Key(const std::u16string& key) { return Ini(ini, section, key); }
     std::u16string PresetName(int n) { return Key(u"PresetList" + Number(n) + u"Name"); }
     // The list holds the names in order: each entry with its file path and a comment; with files
     // of the current settings when saved is set.
@@ -67,9 +51,6 @@ class PresetListTest : public UiServicesTest {
         return names;
     }
 
-    std::u16string ini;
-    std::u16string folder;
-    std::u16string section;
 };
 
 } // namespace gryn::test

@@ -15,22 +15,13 @@ using namespace gryn::ui;
 
 namespace {
 
-using gryn::test::UiServicesTest;
+using gryn::test::UiSettingsIniTest;
 
-class RefreshAfterLoadTest : public UiServicesTest {
+class RefreshAfterLoadTest : public UiSettingsIniTest {
   protected:
     void SetUp() override {
-        UiServicesTest::SetUp();
-        gryn::ui::ResetUi();
-        ini = ContextIniPath(context);
-        folder = ini.substr(0, ini.rfind(u'\\'));
-        CreateDirectoryW(folder.c_str(), nullptr);
-        section = ContextPrinterName(context);
+        UiSettingsIniTest::SetUp();
         language = ContextLanguageCode(context);
-    }
-    void TearDown() override {
-        gryn::ui::ResetUi();
-        UiServicesTest::TearDown();
     }
     // Deletes the key of the file's section, and makes sure it is gone.
     void Remove(const std::u16string& file, const std::u16string& fileSection, const std::u16string& key) {
@@ -39,9 +30,6 @@ class RefreshAfterLoadTest : public UiServicesTest {
         ASSERT_EQ(Ini(file, fileSection, key), u"<none>");
     }
 
-    std::u16string ini;
-    std::u16string folder;
-    std::u16string section;
     std::u16string language;
 };
 
