@@ -519,6 +519,10 @@ typedef struct GRYNDrvStatusPacket {
     uint8_t fields[1];
 } GRYNDrvStatusPacket;
 
+/* ---- Status packets 1 to 17 ---- */
+
+/* ---- Status packets 18 to 35 ---- */
+
 #pragma pack(pop)
 
 GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCallerInfo) == 8, caller_info_size);

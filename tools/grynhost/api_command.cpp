@@ -4,11 +4,13 @@
 
 #include "caps_listing.h"
 #include "host_util.h"
+#include "status_fields.h"
 
 #include "gryn/gryndrv.h"
 #include "platform/loaded_library.h"
 #include "platform/winspool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -94,25 +96,79 @@ int CallFailed(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::string& 
     return Fail("api: " + what + " failed (last error " + std::to_string(calls.getLastError(handle)) + ")");
 }
 
-// Applies "version=N" and "@OFFSET=VALUE" (a 32-bit little-endian word at the packet's byte offset).
-bool ApplyField(const std::string& assignment, BYTE* packet, std::string* error) {
+// The named fields of a status record, in packet order.
+std::vector<gryn::host::StatusField> FieldsOf(std::uint32_t status) {
+    std::vector<gryn::host::StatusField> fields;
+    for (auto range : {gryn::host::StatusFields1To17(), gryn::host::StatusFields18To35()}) {
+        for (const gryn::host::StatusField& field : range) {
+            if (field.status == status) {
+                fields.push_back(field);
+            }
+        }
+    }
+    return fields;
+}
+
+// A named field's value as the packet holds it: a number, or the text within its slot in quotes.
+std::string FieldValue(const gryn::host::StatusField& field, const BYTE* packet) {
+    const BYTE* bytes = packet + field.offset;
+    if (field.kind == gryn::host::StatusFieldKind::kText) {
+        const auto* end = std::find(bytes, bytes + field.size, BYTE{0});
+        return "\"" + std::string(bytes, end) + "\"";
+    }
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, std::min<std::uint32_t>(field.size, 4));
+    if (field.kind == gryn::host::StatusFieldKind::kSigned && field.size < 4 &&
+        (word & (1u << (field.size * 8 - 1))) != 0) {
+        word |= ~0u << (field.size * 8);
+    }
+    return field.kind == gryn::host::StatusFieldKind::kSigned
+               ? std::to_string(static_cast<std::int32_t>(word))
+               : std::to_string(word);
+}
+
+// Applies "version=N", "NAME=VALUE" for a named field of the status (a text field takes the text
+// as it stands; one that leaves no room for the terminator is refused) and "@OFFSET=VALUE" (a 32-bit
+// little-endian word at the packet's byte offset).
+bool ApplyField(std::uint32_t status, const std::string& assignment, BYTE* packet, std::string* error) {
     const std::size_t equals = assignment.find('=');
-    std::int64_t value = 0;
-    if (equals == std::string::npos || !ParseNumber(assignment.substr(equals + 1), &value) ||
-        value < INT32_MIN || value > UINT32_MAX) {
-        *error = "api: set: " + assignment + " is not FIELD=NUMBER";
+    if (equals == std::string::npos) {
+        *error = "api: set: " + assignment + " is not FIELD=VALUE";
         return false;
     }
     const std::string field = assignment.substr(0, equals);
+    const std::string text = assignment.substr(equals + 1);
+    const std::vector<gryn::host::StatusField> named = FieldsOf(status);
+    const auto match = std::find_if(named.begin(), named.end(),
+                                    [&](const gryn::host::StatusField& f) { return f.name == field; });
+    if (match != named.end() && match->kind == gryn::host::StatusFieldKind::kText) {
+        if (text.size() >= match->size) {
+            *error = "api: set: " + field + " holds at most " + std::to_string(match->size - 1) + " bytes";
+            return false;
+        }
+        std::memset(packet + match->offset, 0, match->size);
+        std::memcpy(packet + match->offset, text.data(), text.size());
+        return true;
+    }
+    std::int64_t value = 0;
+    if (!ParseNumber(text, &value) || value < INT32_MIN || value > UINT32_MAX) {
+        *error = "api: set: " + assignment + " is not FIELD=NUMBER";
+        return false;
+    }
+    const auto word = static_cast<std::uint32_t>(value);
+    if (match != named.end()) {
+        std::memcpy(packet + match->offset, &word, std::min<std::uint32_t>(match->size, 4));
+        return true;
+    }
     std::int64_t offset = 0;
     if (field == "version") {
         offset = 0;
     } else if (field.size() < 2 || field[0] != '@' || !ParseNumber(field.substr(1), &offset) || offset < 0 ||
                offset + 4 > static_cast<std::int64_t>(kPacketBytes)) {
-        *error = "api: set: unknown field " + field + " (version, or @OFFSET of a 32-bit word)";
+        *error = "api: set: unknown field " + field +
+                 " (version, a field of the record, or @OFFSET of a 32-bit word)";
         return false;
     }
-    const auto word = static_cast<std::uint32_t>(value);
     std::memcpy(packet + offset, &word, sizeof word);
     return true;
 }
@@ -157,7 +213,20 @@ int RunVerb(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::vector<std:
             return CallFailed(calls, handle, "get " + verb[1]);
         }
         out << "status " << id << ": " << answer << " bytes\n";
-        out << Hex(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(answer), kPacketBytes));
+        const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(answer), kPacketBytes);
+        const std::vector<gryn::host::StatusField> named = FieldsOf(static_cast<std::uint32_t>(id));
+        if (named.empty()) {
+            out << Hex(buffer.data(), size);
+        } else {
+            std::uint32_t version = 0;
+            std::memcpy(&version, buffer.data(), sizeof version);
+            out << "  version = " << version << "\n";
+            for (const gryn::host::StatusField& field : named) {
+                if (field.offset + field.size <= size) {
+                    out << "  " << field.name << " = " << FieldValue(field, buffer.data()) << "\n";
+                }
+            }
+        }
     } else if (verb[0] == "set" && verb.size() >= 3 && hasId) {
         // Fields the caller does not name keep the values the record has now.
         const auto status = static_cast<std::uint32_t>(id);
@@ -166,7 +235,7 @@ int RunVerb(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::vector<std:
         }
         for (std::size_t i = 2; i < verb.size(); ++i) {
             std::string error;
-            if (!ApplyField(verb[i], buffer.data(), &error)) {
+            if (!ApplyField(status, verb[i], buffer.data(), &error)) {
                 return Fail(error);
             }
         }
@@ -233,8 +302,10 @@ std::string ApiUsage() {
            "                                 model's). VERB: version | caps ID | caps (every id) |\n"
            "                                 caps --all (the all-capabilities block) | get STATUS |\n"
            "                                 set STATUS FIELD=VALUE... | last-error. A set fills the\n"
-           "                                 packet from a get first; FIELD is version or @OFFSET (a\n"
-           "                                 32-bit word at that byte of the packet)\n";
+           "                                 packet from a get first; FIELD is version, a field of the\n"
+           "                                 record by its name in gryndrv.h, or @OFFSET (a 32-bit\n"
+           "                                 word at that byte of the packet). A get prints the\n"
+           "                                 record's named fields, or its bytes\n";
 }
 
 int ApiCommand(std::vector<std::string> args) {

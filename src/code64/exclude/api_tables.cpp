@@ -2,9 +2,12 @@
 // supported ids and the process-wide bitmaps.
 #include "api_globals.h"
 #include "api_tables.h"
+#include "status/status_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace gryn::api {
 
@@ -114,7 +117,23 @@ void RegisterStatusRows(std::span<const DrvStatusEntry> rows) {
 }
 
 std::span<const DrvStatusEntry> LibraryStatusRows() {
-    return kRowsWithoutRecords;
+    // The rows without operations, each replaced by a record's own row of the same id.
+    static const std::vector<DrvStatusEntry> rows = [] {
+        std::vector<DrvStatusEntry> all(std::begin(kRowsWithoutRecords), std::end(kRowsWithoutRecords));
+        for (std::span<const DrvStatusEntry> records : {StatusRecords1To17(), StatusRecords18To35()}) {
+            for (const DrvStatusEntry& record : records) {
+                auto same = std::find_if(all.begin(), all.end(),
+                                         [&](const DrvStatusEntry& row) { return row.id == record.id; });
+                if (same != all.end()) {
+                    *same = record;
+                } else {
+                    all.push_back(record);
+                }
+            }
+        }
+        return all;
+    }();
+    return rows;
 }
 
 void ResetStatusRows() {

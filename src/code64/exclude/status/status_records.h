@@ -1,0 +1,18 @@
+// The status records' rows, each range built in its own source: the status engine finds them
+// through LibraryStatusRows, which lays them over the rows that exist without operations.
+#pragma once
+
+#include "api_tables.h"
+
+#include <span>
+
+namespace gryn::api {
+
+// Records 1 to 17: settings file, paper, trays, colour, orientation, finishing, print method with
+// job codes, watermark definition, margins and the records up to 17.
+std::span<const DrvStatusEntry> StatusRecords1To17();
+// Records 18 to 35: sorting, stapling, output options, user id, rotation, actions, resolution,
+// colour planes and the records up to 35.
+std::span<const DrvStatusEntry> StatusRecords18To35();
+
+} // namespace gryn::api
