@@ -232,3 +232,21 @@ int ApiScaleRange(SettingsContext* context, std::int16_t minimum[2], std::int16_
 int ApiMarginRange(SettingsContext* context, int which, std::int32_t* out[4]);
 // The 16-bit word at index of the value record of the item's node (NodeOfItem); 0 without one.
 int ApiNodeValueWord(SettingsContext* context, FieldId id, int index, std::uint16_t* word);
+
+// --- What the status records ask of the engine.
+
+// 1 for a user paper size id (384-393, 256, 448).
+int ApiIsFormIndexKnown(std::uint32_t paper);
+// The extent of the output paper size's paper as the model gives it, in the display unit;
+// 0 (outputs untouched) when the model has none.
+int ApiOutputPaperExtent(SettingsContext* context, std::int32_t* width, std::int32_t* length);
+// Restores a settings file into the context with the settings-file flags (a file that fails
+// leaves the settings as they were) and answers the settings-file result: 0 restored, else why
+// not; -1 for a null argument.
+std::int32_t ApiRestoreSettingsFile(SettingsContext* context, LPCWSTR path, std::uint32_t flags);
+// 1 when the key settings of the file's printer section that a lock binds equal the context's.
+int ApiSettingsFileKeysMatch(SettingsContext* context, LPCWSTR path);
+// Saves the stored settings of the work area and the devmode area with the context's printer.
+int ApiSaveAllPersistent(SettingsContext* context);
+// Reads the field's stored value from the settings INI into the settings; 1 when read.
+int ApiReadFieldFromIni(SettingsContext* context, FieldId id);

@@ -1,0 +1,66 @@
+// What the status records share: packet words, the value check, last-error codes, the packet
+// layout a call uses, the devmode's field bits and a devmode copy put back on refusal.
+#pragma once
+
+#include "api_tables.h"
+
+#include "names/field_dictionary.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SettingsContext;
+
+namespace gryn::api::status {
+
+std::uint32_t Word(const BYTE* packet, std::size_t offset);
+void PutWord(BYTE* packet, std::size_t offset, std::uint32_t value);
+
+// The value check the records share: refused when the model has no entry, no node (or a hidden
+// entry), or the check fails; a value a rule disables or hides is taken (the rules settle it).
+bool ValueAllowed(SettingsContext* context, FieldId item, std::uint32_t value);
+std::uint32_t Value(SettingsContext* context, FieldId item);
+void Store(SettingsContext* context, FieldId item, std::uint32_t value);
+
+// Sets the last error of the call's handle.
+void SetCode(const StatusCall& call, DWORD code);
+
+// The packet version of a set (word 0) and whether its layout may be used at the version in force.
+std::uint32_t SetVersion(const StatusCall& call);
+bool SetRowAllowed(const StatusCall& call);
+// A get's layout check: the row of the version asked; null (code 6 set) when the version in force
+// may not use it. The version whose fields a get fills: the one asked, 0 counting as 1, at most
+// the entry's own.
+const PacketVersionRow* GetRow(const StatusCall& call);
+std::uint32_t FillVersion(const StatusCall& call);
+
+// The public devmode's dmFields: the bits of set added, those of clear taken away.
+void ChangeDevmodeFields(SettingsContext* context, std::uint32_t set, std::uint32_t clear);
+std::uint32_t DevmodeFields(SettingsContext* context);
+// A devmode member written directly (no derived changes).
+void WriteDevmodeMember(SettingsContext* context, FieldId item, std::uint32_t value);
+
+// A copy of the devmode part of the settings image, put back with Restore.
+class DevmodeCopy {
+  public:
+    explicit DevmodeCopy(SettingsContext* context);
+    bool Taken() const { return !bytes_.empty(); }
+    void Restore() const;
+
+  private:
+    SettingsContext* context_;
+    std::vector<BYTE> bytes_;
+};
+
+// An 8-bit text of the system code page as UTF-16, read within its slot; false when the slot holds
+// no terminator.
+bool SlotText(const BYTE* slot, std::size_t slotBytes, std::u16string* text);
+// A UTF-16 text written as system-code-page text into a slot: cut at a character boundary so that
+// it and its terminator fit; the rest of the slot zeroed.
+void WriteSlotText(BYTE* slot, std::size_t slotBytes, const std::u16string& text);
+// The text in the system code page.
+std::string Narrow(const std::u16string& text);
+
+} // namespace gryn::api::status
