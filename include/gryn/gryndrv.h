@@ -521,6 +521,214 @@ typedef struct GRYNDrvStatusPacket {
 
 /* ---- Status packets 1 to 17 ---- */
 
+/* Status 1: a settings file. Set loads it; get describes it (the preset name and comment stored
+ * in it, the comment's "\n" pairs as CR LF). Texts are system-code-page text, NUL-terminated
+ * within their slots; a path without a terminator in its 260 bytes is refused. */
+typedef struct GRYNDrvSettingsFilePacket {
+    uint32_t version;
+    char path[260];
+    char presetName[37];
+    char presetComment[513];
+    uint8_t unused[10];
+} GRYNDrvSettingsFilePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvSettingsFilePacket) == 824, settings_file_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSettingsFilePacket, path) == 4, settings_file_path);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSettingsFilePacket, presetName) == 264, settings_file_name);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSettingsFilePacket, presetComment) == 301, settings_file_comment);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSettingsFilePacket, unused) == 814, settings_file_unused);
+
+/* Status 2 to 6 and 9: one value (tray, media type, output tray, colour, orientation, copies). */
+typedef struct GRYNDrvValuePacket {
+    uint32_t version;
+    uint32_t value;
+    uint8_t unused[24];
+} GRYNDrvValuePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvValuePacket) == 32, value_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvValuePacket, value) == 4, value_value);
+
+/* Status 7 (paper) and 8 (output paper): the size id, the user width and length in the display
+ * unit (0.1 mm or 0.01 inch), the user-size orientation. A user size is kept portrait: a width
+ * above the length comes back swapped. */
+typedef struct GRYNDrvPaperPacket {
+    uint32_t version;
+    uint32_t paperSize;
+    int32_t width;
+    int32_t length;
+    uint32_t orientation;
+    uint8_t unused[12];
+} GRYNDrvPaperPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvPaperPacket) == 32, paper_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPaperPacket, paperSize) == 4, paper_paper);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPaperPacket, width) == 8, paper_width);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPaperPacket, length) == 12, paper_length);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPaperPacket, orientation) == 16, paper_orientation);
+
+/* Status 10: print method with the job's texts. A flag says a field is given (set) or filled
+ * (get); get never fills the job and stored-job passwords. */
+typedef struct GRYNDrvPrintMethodPacket {
+    uint32_t version;
+    uint32_t method;
+    uint32_t flags;
+    char userId[9];
+    char jobPassword[5];
+    char storedPassword[5];
+    char ownerName[17];
+    char documentName[17];
+    char mergeFileName[65];
+    char overlayPath[260];
+    char jobPassword8[9];
+    char storedPassword8[9];
+    char documentName8[17];
+    char documentName9[17];
+    char storedPassword9[9];
+    char documentName10[17];
+    char storedPassword10[9];
+    uint8_t padding[3];
+    uint32_t sharedPrintData;
+} GRYNDrvPrintMethodPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvPrintMethodPacket) == 484, print_method_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, method) == 4, print_method_method);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, flags) == 8, print_method_flags);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, userId) == 12, print_method_user);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, jobPassword) == 21, print_method_job);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, storedPassword) == 26, print_method_stored);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, ownerName) == 31, print_method_owner);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, documentName) == 48, print_method_document);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, mergeFileName) == 65, print_method_merge);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, overlayPath) == 130, print_method_overlay);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, jobPassword8) == 390, print_method_job8);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, storedPassword8) == 399, print_method_stored8);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, documentName8) == 408, print_method_document8);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, documentName9) == 425, print_method_document9);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, storedPassword9) == 442, print_method_stored9);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, documentName10) == 451, print_method_document10);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, storedPassword10) == 468, print_method_stored10);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPrintMethodPacket, sharedPrintData) == 480, print_method_shared);
+
+/* Status 11: scale, with its switch (0 turns the function off). */
+typedef struct GRYNDrvScalePacket {
+    uint32_t version;
+    uint32_t scaleType;
+    uint32_t scaleH;
+    uint32_t scaleV;
+    uint32_t centering;
+    uint8_t unused[8];
+    uint32_t switchOn;
+} GRYNDrvScalePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvScalePacket) == 32, scale_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvScalePacket, scaleType) == 4, scale_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvScalePacket, scaleH) == 8, scale_h);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvScalePacket, scaleV) == 12, scale_v);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvScalePacket, centering) == 16, scale_centering);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvScalePacket, switchOn) == 28, scale_switch);
+
+/* Status 12 (cover) and 13 (mark paper): the sheet type and its input tray, with the switch. */
+typedef struct GRYNDrvCoverPacket {
+    uint32_t version;
+    uint32_t type;
+    uint32_t tray;
+    uint8_t unused[16];
+    uint32_t switchOn;
+} GRYNDrvCoverPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCoverPacket) == 32, cover_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCoverPacket, type) == 4, cover_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCoverPacket, tray) == 8, cover_tray);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCoverPacket, switchOn) == 28, cover_switch);
+
+/* Status 14: N-up type and line, with the switch. */
+typedef struct GRYNDrvNupPacket {
+    uint32_t version;
+    uint32_t nupType;
+    uint32_t nupLine;
+    uint8_t unused[16];
+    uint32_t switchOn;
+} GRYNDrvNupPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvNupPacket) == 32, nup_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvNupPacket, nupType) == 4, nup_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvNupPacket, nupLine) == 8, nup_line);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvNupPacket, switchOn) == 28, nup_switch);
+
+/* Status 15: duplex type and the odd- and even-page margins in 0.1 mm, with the switch. */
+typedef struct GRYNDrvDuplexPacket {
+    uint32_t version;
+    uint32_t duplexType;
+    int32_t marginOdd;
+    int32_t marginEven;
+    uint8_t unused[12];
+    uint32_t switchOn;
+} GRYNDrvDuplexPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvDuplexPacket) == 32, duplex_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvDuplexPacket, duplexType) == 4, duplex_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvDuplexPacket, marginOdd) == 8, duplex_odd);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvDuplexPacket, marginEven) == 12, duplex_even);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvDuplexPacket, switchOn) == 28, duplex_switch);
+
+/* Status 16: a watermark definition, kept as the interface's own stamp (id 256 of status 17). */
+typedef struct GRYNDrvWatermarkPacket {
+    uint32_t version;
+    uint32_t kind;
+    uint32_t position;
+    uint32_t opaque;
+    uint32_t pages;
+    uint32_t fontStyle;
+    uint32_t effect;
+    uint32_t colour;
+    uint32_t density;
+    uint32_t fontSize;
+    uint32_t angle;
+    char text[33];
+    char fontName[32];
+    char imageFile[260];
+    uint8_t padding[3];
+    uint32_t linePitch;
+    uint32_t textPattern;
+    uint32_t tilePattern;
+    uint32_t tileColour;
+    uint32_t tileDensity;
+    uint32_t tileMask;
+    uint32_t tileRotate;
+    uint32_t secretPattern;
+    uint8_t reserved[8];
+    uint32_t twoPlanePrint;
+    uint32_t stampOrder;
+} GRYNDrvWatermarkPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvWatermarkPacket) == 420, watermark_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, kind) == 4, watermark_kind);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, position) == 8, watermark_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, opaque) == 12, watermark_opaque);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, pages) == 16, watermark_pages);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, fontStyle) == 20, watermark_style);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, effect) == 24, watermark_effect);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, colour) == 28, watermark_colour);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, density) == 32, watermark_density);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, fontSize) == 36, watermark_font_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, angle) == 40, watermark_angle);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, text) == 44, watermark_text);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, fontName) == 77, watermark_font);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, imageFile) == 109, watermark_image);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, linePitch) == 372, watermark_pitch);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, textPattern) == 376, watermark_text_pattern);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, tilePattern) == 380, watermark_tile_pattern);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, tileColour) == 384, watermark_tile_colour);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, tileDensity) == 388, watermark_tile_density);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, tileMask) == 392, watermark_tile_mask);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, tileRotate) == 396, watermark_tile_rotate);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, secretPattern) == 400, watermark_secret);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, twoPlanePrint) == 412, watermark_two_plane);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkPacket, stampOrder) == 416, watermark_order);
+
+/* Status 17: the watermark in use (256 the interface's own stamp, else the stamp number plus 1),
+ * with the switch. */
+typedef struct GRYNDrvWatermarkSelectPacket {
+    uint32_t version;
+    uint32_t watermarkId;
+    uint8_t unused[20];
+    uint32_t switchOn;
+} GRYNDrvWatermarkSelectPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvWatermarkSelectPacket) == 32, watermark_select_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkSelectPacket, watermarkId) == 4, watermark_select_id);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkSelectPacket, switchOn) == 28, watermark_select_switch);
+
 /* ---- Status packets 18 to 35 ---- */
 
 #pragma pack(pop)
