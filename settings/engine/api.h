@@ -250,3 +250,5 @@ int ApiSettingsFileKeysMatch(SettingsContext* context, LPCWSTR path);
 int ApiSaveAllPersistent(SettingsContext* context);
 // Reads the field's stored value from the settings INI into the settings; 1 when read.
 int ApiReadFieldFromIni(SettingsContext* context, FieldId id);
+// 1 when the value is in the field's list of valid values (the static enumeration table).
+int ApiIsValueInFieldEnumeration(FieldId id, std::uint32_t value);

@@ -5,6 +5,7 @@
 #include "settings/core/units.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/paths.h"
+#include "settings/core/static_tables.h"
 #include "settings/store/public/device.h"
 #include "settings/core/value_predicates.h"
 #include "settings/engine/api.h"
@@ -63,4 +64,8 @@ int ApiSaveAllPersistent(SettingsContext* context) {
 int ApiReadFieldFromIni(SettingsContext* context, FieldId id) {
     FieldDescriptor* row = context ? FindField(context, id) : nullptr;
     return row ? ReadFieldFromIni(context, row, IniPathOf(context), nullptr, nullptr) : 0;
+}
+
+int ApiIsValueInFieldEnumeration(FieldId id, std::uint32_t value) {
+    return IsValueInFieldEnumeration(FieldNumber(id), static_cast<std::int32_t>(value)) ? 1 : 0;
 }

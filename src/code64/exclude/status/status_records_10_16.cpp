@@ -534,6 +534,11 @@ bool IsFontInstalled(SettingsContext*, const std::u16string& name) {
     return !name.empty() && name.size() <= 32 && name[0] != u'@';
 }
 
+// A value in the field's list of valid values.
+bool InList(FieldId id, std::uint32_t value) {
+    return ApiIsValueInFieldEnumeration(id, value) != 0;
+}
+
 // An image file for a watermark: an absolute path of a bitmap file whose information header is
 // the 40-byte one.
 bool IsBitmapFile(const std::u16string& path) {
@@ -583,7 +588,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
         SetCode(call, static_cast<DWORD>(DrvError::kInternal));
         return 0;
     }
-    if (!ValueAllowed(context, FieldId::vdmWmKind, kind)) {
+    if (!InList(FieldId::vdmWmKind, kind)) {
         return 0;
     }
     std::u16string text, font, image;
@@ -610,7 +615,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
     StoreText(context, FieldId::wdmWmImage, u"");
 
     if ((kind == kKindText || kind == kKindImage || (pattern && isText)) &&
-        !ValueAllowed(context, FieldId::wdmWmPosi, position)) {
+        !InList(FieldId::wdmWmPosi, position)) {
         return 0;
     }
     if ((kind == kKindText || kind == kKindImage || kind == kKindOverlay || (pattern && isText)) &&
@@ -621,8 +626,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
         return 0;
     }
     if (isText) {
-        if (!ValueAllowed(context, FieldId::wdmWmFontStyle, style) ||
-            !ValueAllowed(context, FieldId::wdmWmEffect, effect)) {
+        if (!InList(FieldId::wdmWmFontStyle, style) || !InList(FieldId::wdmWmEffect, effect)) {
             return 0;
         }
         if (kind == kKindText) {
@@ -630,7 +634,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
                 // The model prints this stamp in one colour: the caller's packet says so.
                 colour = 0;
                 PutWord(call.packet, 28, 0);
-            } else if (!ValueAllowed(context, FieldId::wdmWmColor, colour)) {
+            } else if (!InList(FieldId::wdmWmColor, colour)) {
                 return 0;
             }
         } else if (colour != 0 && colour != 4 && colour != 5) {
@@ -663,16 +667,14 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
         return 0;
     }
     if (pattern && isText) {
-        if (Word(call.packet, 372) >= 1000 ||
-            !ValueAllowed(context, FieldId::wdmWmTextPattern, Word(call.packet, 376)) ||
-            !ValueAllowed(context, FieldId::wdmWmTilePattern, Word(call.packet, 380)) ||
-            !ValueAllowed(context, FieldId::wdmWmTileColor, Word(call.packet, 384)) ||
-            Word(call.packet, 388) > 100 ||
-            !ValueAllowed(context, FieldId::wdmWmTileMask, Word(call.packet, 392))) {
+        if (Word(call.packet, 372) >= 1000 || !InList(FieldId::wdmWmTextPattern, Word(call.packet, 376)) ||
+            !InList(FieldId::wdmWmTilePattern, Word(call.packet, 380)) ||
+            !InList(FieldId::wdmWmTileColor, Word(call.packet, 384)) || Word(call.packet, 388) > 100 ||
+            !InList(FieldId::wdmWmTileMask, Word(call.packet, 392))) {
             return 0;
         }
     }
-    if (pattern && !ValueAllowed(context, FieldId::wdmWmSecretPattern, Word(call.packet, 400))) {
+    if (pattern && !InList(FieldId::wdmWmSecretPattern, Word(call.packet, 400))) {
         return 0;
     }
     const bool twoPlane =
