@@ -8,6 +8,7 @@
 #include "devmode_calls.h"
 #include "status/status_record_support.h"
 
+#include "gdi/host.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/public/contexts.h"
@@ -528,10 +529,21 @@ void StoreColour(SettingsContext* context, std::uint32_t index, FieldId r, Field
     }
 }
 
-// Whether the font family is one the machine offers. The window system here has no enumeration
-// of font families yet: a name is taken when it is a family name at all (not a vertical "@" face).
-bool IsFontInstalled(SettingsContext*, const std::u16string& name) {
-    return !name.empty() && name.size() <= 32 && name[0] != u'@';
+// Whether a TrueType family of that name is installed: a font of the family can be made (vertical
+// faces, whose names begin with "@", are not families of their own).
+bool IsFontInstalled(const std::u16string& name) {
+    if (name.empty() || name.size() > 32 || name[0] == u'@') {
+        return false;
+    }
+    gryn::gdi::FontDesc desc;
+    desc.face = name;
+    desc.emPixels = 12;
+    FONTOBJ* font = gryn::gdi::CreateFont(desc);
+    if (!font) {
+        return false;
+    }
+    gryn::gdi::DeleteFont(font);
+    return true;
 }
 
 // A value in the field's list of valid values.
@@ -644,7 +656,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
             (kind == kKindText && text.empty())) {
             return 0;
         }
-        if (!IsFontInstalled(context, font)) {
+        if (!IsFontInstalled(font)) {
             SetCode(call, kCodeNoFont);
             return 0;
         }

@@ -445,7 +445,7 @@ TEST_F(StatusRecordsTest, WatermarkDefinitionForcesOneColourAndIsSelectedAsStamp
     RegisterCapabilityRows(kTextKindRow);
     auto packet = Packet(420, 3, {{4, 1}, {8, 0}, {28, 3}, {32, 50}, {36, 48}});
     PutText(packet.data(), 44, "DRAFT");
-    PutText(packet.data(), 77, "Arial");
+    PutText(packet.data(), 77, "DejaVu Sans");
     const std::uint32_t kindBefore = Value(FieldId::vdmWmKind);
     ASSERT_EQ(Set(16, packet), 0) << GetDrvLastError(handle);
     EXPECT_EQ(Word(packet.data(), 28), 0u) << "the caller's packet says the colour printed";
@@ -458,7 +458,7 @@ TEST_F(StatusRecordsTest, WatermarkDefinitionForcesOneColourAndIsSelectedAsStamp
     EXPECT_EQ(Word(got.data(), 28), 0u);
     EXPECT_EQ(Word(got.data(), 36), 48u);
     EXPECT_EQ(TextAt(got.data(), 44), "DRAFT");
-    EXPECT_EQ(TextAt(got.data(), 77), "Arial");
+    EXPECT_EQ(TextAt(got.data(), 77), "DejaVu Sans");
 
     auto select = Packet(32, 1, {{4, 256}, {28, 1}});
     ASSERT_EQ(Set(17, select), 0) << GetDrvLastError(handle);
@@ -487,6 +487,11 @@ TEST_F(StatusRecordsTest, WatermarkDefinitionForcesOneColourAndIsSelectedAsStamp
         ASSERT_EQ(Get(16, got, 3), 420);
         EXPECT_EQ(Word(got.data(), 36), 48u);
     }
+    auto noFont = packet;
+    std::memset(noFont.data() + 77, 0, 32);
+    PutText(noFont.data(), 77, "No Such Family");
+    EXPECT_EQ(Set(16, noFont), -1);
+    EXPECT_EQ(GetDrvLastError(handle), 8);
 }
 
 // --- Texts written into slots.
