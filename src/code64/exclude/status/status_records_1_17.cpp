@@ -33,6 +33,13 @@ constexpr DWORD kCodeRecalcLimits = 15;
 constexpr DWORD kCodeNoMemory = 100;
 constexpr std::uint16_t kPaperAlertString = 10205;
 
+// 1 when the node of the item lets the value be set (CanSetFieldValueByNode); 0 for an item the
+// context lacks.
+int CanSetByNode(SettingsContext* context, FieldId item, std::uint32_t value) {
+    FieldDescriptor* d = FindField(context, item);
+    return d ? CanSetFieldValueByNode(d, item, value, context) : 0;
+}
+
 bool IsSourceFreeSize(std::uint32_t paper) {
     return paper >= 384 && paper <= 393;
 }
@@ -257,8 +264,7 @@ std::int32_t SetOutPaper(const StatusCall& call) {
     const auto width = static_cast<std::int32_t>(Word(call.packet, 8));
     const auto length = static_cast<std::int32_t>(Word(call.packet, 12));
     const std::uint32_t orient = Word(call.packet, 16);
-    if (size != kInputSize && CanSetFieldValueByNode(FindField(context, FieldId::vdmOutPaperSize),
-                                                     FieldId::vdmOutPaperSize, size, context) != 1) {
+    if (size != kInputSize && CanSetByNode(context, FieldId::vdmOutPaperSize, size) != 1) {
         return 0;
     }
     const std::int32_t widthDots = FromDisplayUnit(context, FieldId{}, width);
@@ -268,12 +274,10 @@ std::int32_t SetOutPaper(const StatusCall& call) {
             return 0;
         }
         if (width <= 0 || length <= 0 ||
-            CanSetFieldValueByNode(FindField(context, FieldId::vdmPrintFreeSizeWidth),
-                                   FieldId::vdmPrintFreeSizeWidth, static_cast<std::uint32_t>(widthDots),
-                                   context) != 1 ||
-            CanSetFieldValueByNode(FindField(context, FieldId::vdmPrintFreeSizeLength),
-                                   FieldId::vdmPrintFreeSizeLength, static_cast<std::uint32_t>(lengthDots),
-                                   context) != 1) {
+            CanSetByNode(context, FieldId::vdmPrintFreeSizeWidth, static_cast<std::uint32_t>(widthDots)) !=
+                1 ||
+            CanSetByNode(context, FieldId::vdmPrintFreeSizeLength, static_cast<std::uint32_t>(lengthDots)) !=
+                1) {
             return 0;
         }
         if (version >= 3 && !ValueAllowed(context, FieldId::vdmPrintFreeSizeOrient, orient)) {
@@ -542,8 +546,7 @@ std::int32_t SetCover(const StatusCall& call) {
         return 0;
     }
     Store(context, FieldId::vdmCoverInputTray, tray);
-    bool refused = type == 3 && CanSetFieldValueByNode(FindField(context, FieldId::vdmCoverType),
-                                                       FieldId::vdmCoverType, type, context) == 5;
+    bool refused = type == 3 && CanSetByNode(context, FieldId::vdmCoverType, type) == 5;
     const std::uint32_t duplex = Value(context, FieldId::vdmDuplexType);
     if (!refused && Value(context, FieldId::vdmFuncSelectDuplex) != 0 && duplex >= 17 && duplex <= 19) {
         refused = !OptionUsable(context, FieldId::vdmCoverType, type);
