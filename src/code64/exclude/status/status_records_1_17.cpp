@@ -97,8 +97,10 @@ constexpr PacketVersionRow kPaperRows[] = {{0, 0}, {32, 1}, {32, 12}};
 // 16-bit members below interface version 16, 124 and 125 with 32-bit members from it on.
 bool UserSizeRange(const StatusCall& call, std::int32_t maximum[2], std::int32_t minimum[2]) {
     if (GetDrvApiVersion() >= 16) {
+        // Pair lists: the size query first, then the fill of that one pair.
         std::int32_t high[2] = {}, low[2] = {};
-        if (GetCaps(call.handle, 124, high) == -1 || GetCaps(call.handle, 125, low) == -1) {
+        if (GetCaps(call.handle, 124, nullptr) != 1 || GetCaps(call.handle, 124, high) != 1 ||
+            GetCaps(call.handle, 125, nullptr) != 1 || GetCaps(call.handle, 125, low) != 1) {
             return false;
         }
         maximum[0] = high[0], maximum[1] = high[1], minimum[0] = low[0], minimum[1] = low[1];
