@@ -182,7 +182,8 @@ TEST_F(StatusRecordsTest, PaperSizeKeepsTheUserSizePortrait) {
     };
     const Row rows[] = {
         {1, 9, 0, 0, 0, 0, 0},               // A4
-        {2, 256, 2970, 2100, 0, 2100, 2970}, // landscape width and length come back swapped
+        {1, 256, 2970, 2100, 0, 2100, 2970}, // landscape width and length come back swapped
+        {2, 256, 1500, 2000, -1, 0, 0},      // the demo has no user-size orientation to check
         {1, 256, 1500, 2000, 0, 1500, 2000}, // portrait stays
         {1, 256, 0, 2100, -1, 0, 0},         // no width
         {1, 256, 5000, 2000, -1, 0, 0},      // wider than the model's largest user size
