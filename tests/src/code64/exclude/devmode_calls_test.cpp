@@ -136,6 +136,35 @@ TEST_F(DevmodeCallsTest, RequestFlags) {
     EXPECT_EQ(GetDevmodeEx(handle + 100, kDevmodeMerge, nullptr, out.data()), -1);
 }
 
+// The notification modifier of a request acts from version 10 on: 0x20 reads the print-notification
+// capabilities (the test machine has no notification library, so the support items go to 0), also
+// beside the presets modifier. (A defaults or new request sets the items to their defaults anyway.)
+TEST_F(DevmodeCallsTest, NotificationModifierActsFromVersion10On) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    struct Case {
+        std::int32_t flags;
+        std::int32_t version;
+        bool notificationRead;
+    };
+    const Case cases[] = {
+        {kDevmodeRefresh | kDevmodeNotifyCaps, 9, false},
+        {kDevmodeRefresh | kDevmodeNotifyCaps, 10, true},
+        {kDevmodeRefresh, 16, false},
+        {kDevmodeRefresh | kDevmodeNotifyCaps | kDevmodePresets, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " version " << c.version);
+        const DrvCallerInfo caller{0, c.version};
+        InitApi(1, &caller);
+        SetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete, 1);
+        EXPECT_EQ(GetDevmode(handle, c.flags, nullptr), kApiDevmodeBytes);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete),
+                  c.notificationRead ? 0u : 1u);
+    }
+}
+
 TEST_F(DevmodeCallsTest, QualityDataComesBackAndOtherSettingsStay) {
     const DrvHandle handle = Open();
     ASSERT_NE(handle, 0u);
