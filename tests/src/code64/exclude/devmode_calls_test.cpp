@@ -165,6 +165,25 @@ TEST_F(DevmodeCallsTest, NotificationModifierActsFromVersion10On) {
     }
 }
 
+// With the defaults locked, a defaults request renews only the locked default devmode: the current
+// settings stand as they are (the other building steps do not run), and the last error is cleared.
+TEST_F(DevmodeCallsTest, LockedDefaultsLeaveTheCurrentSettingsStanding) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    const std::uint64_t copies = GetItemValue(context, FieldId::dmCopies);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1);
+    SetItemValue(context, FieldId::dmCopies, copies + 3);
+    SetDrvLastError(handle, DrvError::kRefused);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(GetDrvLastError(handle), 0);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies + 3);
+    // Unlocked, the same request brings the model's value back.
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 0);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies);
+}
+
 TEST_F(DevmodeCallsTest, QualityDataComesBackAndOtherSettingsStay) {
     const DrvHandle handle = Open();
     ASSERT_NE(handle, 0u);
