@@ -8,6 +8,7 @@
 #include "path_map.h"
 #include "profile_text.h"
 #include "store_file.h"
+#include "store_changes.h"
 #include "store_unit.h"
 #include "wide.h"
 
@@ -316,6 +317,7 @@ BOOL RewriteProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& e
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    NoteStoreWriteStarts();
     if (!AtomicWriteFile(path.host, text.Serialize())) {
         SetLastError(ErrorOfErrno(errno, ERROR_WRITE_FAULT));
         return FALSE;

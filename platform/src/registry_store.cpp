@@ -2,6 +2,7 @@
 #include "registry_store.h"
 
 #include "machine_state.h"
+#include "store_changes.h"
 #include "store_file.h"
 #include "store_unit.h"
 #include "wide.h"
@@ -80,12 +81,18 @@ struct CacheEntry {
     std::string text;                 // the bytes parsed
     std::shared_ptr<const Hive> hive; // null when damaged
     DWORD error = 0;
+    // The machine's shared count of stored-file writes read before the file was last looked at:
+    // while the count reads the same, the entry holds without a look at the file.
+    StoreChanges changes;
 };
 
 std::mutex g_cacheLock;
 
 // The changes of the hives this process has made or seen (GrynSpoolerChangeCount).
 std::atomic<std::uint64_t> g_hiveChanges{0};
+// The printers this process closed: what a caller kept of a printer handle's answers goes with the
+// handle, but no hive changed (the read scopes keep their hives).
+std::atomic<std::uint64_t> g_printerCloses{0};
 std::map<std::string, CacheEntry>& Cache() {
     static auto* cache = new std::map<std::string, CacheEntry>();
     return *cache;
@@ -211,8 +218,14 @@ namespace {
 
 // The hive as its file holds it, through the cache.
 std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) {
+    // Read before the file is looked at: a write that ends after this moves the count.
+    const StoreChanges changes = CurrentStoreChanges();
     std::lock_guard<std::mutex> guard(g_cacheLock);
     auto it = Cache().find(file);
+    if (changes.Known() && it != Cache().end() && it->second.changes == changes) {
+        *error = it->second.error;
+        return it->second.hive;
+    }
     struct stat st {};
     FileStamp now;
     if (::stat(file.c_str(), &st) == 0) {
@@ -241,6 +254,7 @@ std::shared_ptr<const Hive> ReadHiveFile(const std::string& file, DWORD* error) 
             g_hiveChanges.fetch_add(1);
         }
     }
+    it->second.changes = changes;
     *error = it->second.error;
     return it->second.hive;
 }
@@ -368,6 +382,7 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
     // Counted before the file is written: a reader that fetched before this moment holds an
     // older count, whatever the write does.
     NoteHiveChange();
+    NoteStoreWriteStarts();
     if (text.size() > kMaxHiveBytes || !AtomicWriteFile(file, text)) {
         return ERROR_CANTWRITE;
     }
@@ -387,6 +402,10 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
 
 void NoteHiveChange() {
     g_hiveChanges.fetch_add(1);
+}
+
+void NotePrinterClosed() {
+    g_printerCloses.fetch_add(1);
 }
 
 } // namespace gryn::platform
@@ -409,6 +428,7 @@ PLATFORM_API BOOL GrynEndStoreReads() {
 }
 
 PLATFORM_API ULONGLONG GrynSpoolerChangeCount() {
-    // Another machine (Reload) counts as a change as well.
-    return gryn::platform::g_hiveChanges.load() + gryn::platform::MachineGeneration();
+    // Another machine (Reload) and a closed printer count as a change as well.
+    return gryn::platform::g_hiveChanges.load() + gryn::platform::g_printerCloses.load() +
+           gryn::platform::MachineGeneration();
 }

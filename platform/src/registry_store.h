@@ -21,9 +21,11 @@ std::string MachineHiveFile();
 
 // A snapshot of the hive stored in a host file, re-read when the file changed since it was
 // cached (device, inode, size, modification time, and the bytes themselves while the file is
-// younger than the clock's resolution), so one process sees another's writes. A missing file
-// is an empty hive. On failure answers null and sets *error: ERROR_CANTOPEN (no machine),
-// ERROR_CANTREAD (the file cannot be read) or ERROR_BADDB (the file is damaged).
+// younger than the clock's resolution), so one process sees another's writes. While the
+// machine's shared count of stored-file writes (store_changes.h) stands as it was at the last
+// look, the kept snapshot answers without a look at the file. A missing file is an empty hive. On failure
+// answers null and sets *error: ERROR_CANTOPEN (no machine), ERROR_CANTREAD (the file cannot be read) or
+// ERROR_BADDB (the file is damaged).
 std::shared_ptr<const Hive> ReadHive(const std::string& file, DWORD* error);
 
 // One read-modify-write of a hive under the file's StoreLock: reads the current hive, lets
@@ -36,5 +38,7 @@ DWORD EditHive(const std::string& file, const std::function<DWORD(Hive&)>& edit)
 
 // Moves the count of GrynSpoolerChangeCount: a hive is about to change or changed.
 void NoteHiveChange();
+// Moves the count of GrynSpoolerChangeCount for a printer handle closed (no hive changed).
+void NotePrinterClosed();
 
 } // namespace gryn::platform

@@ -191,8 +191,9 @@ PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // What callers kept of the printer's answers no longer holds for the closed handle.
-    NoteHiveChange();
+    // What callers kept of the printer's answers no longer holds for the closed handle; the hives
+    // are as they were, so the threads' read scopes keep theirs.
+    NotePrinterClosed();
     return TRUE;
 }
 

@@ -18,6 +18,7 @@
 
 #include "machine_state.h"
 #include "registry_store.h"
+#include "store_changes.h"
 #include "store_unit.h"
 
 #include <cerrno>
@@ -196,23 +197,28 @@ void RemoveJournal(const std::string& journal) {
 
 // Finishes the unit of a writer that died (the store-write lock is held): the files take the
 // journal's contents and the journal goes. A damaged journal is removed; a file that cannot be
-// written keeps the journal for the next try.
-void ReplayJournal(const std::string& root) {
+// written keeps the journal for the next try (false then: the shared count stays odd, so readers
+// keep looking for the journal).
+bool ReplayJournal(const std::string& root) {
     const std::string journal = JournalPathOf(root);
     std::optional<std::string> bytes = ReadWholeFile(journal);
     if (!bytes) {
-        return;
+        return true;
     }
+    NoteStoreWriteStarts();
     std::vector<UnitEntry> entries;
     if (DecodeJournal(*bytes, entries) && !WriteEntries(root, entries)) {
-        return;
+        NoteStoreWriteUnfinished();
+        return false;
     }
     RemoveJournal(journal);
+    return true;
 }
 
 // Writes the files of a unit (the store-write lock is held). One file is simply rewritten
 // atomically; several go through the journal.
 bool WriteUnit(const std::string& root, const std::vector<UnitEntry>& entries) {
+    NoteStoreWriteStarts();
     if (entries.size() == 1) {
         return WriteEntries(root, entries);
     }
@@ -222,7 +228,9 @@ bool WriteUnit(const std::string& root, const std::vector<UnitEntry>& entries) {
     }
     SyncFolder(FolderOf(journal));
     if (!WriteEntries(root, entries)) {
-        return false; // the journal stays: the next holder of the lock finishes the unit
+        // The journal stays, and the count odd: the next holder of the lock finishes the unit.
+        NoteStoreWriteUnfinished();
+        return false;
     }
     RemoveJournal(journal);
     return true;
@@ -258,11 +266,15 @@ StoreWriteLock::StoreWriteLock() {
     t_lock = lock;
     t_lockDepth = 1;
     held_ = true;
-    ReplayJournal(root);
+    if (ReplayJournal(root)) {
+        SettleStoreChanges();
+    }
 }
 
 StoreWriteLock::~StoreWriteLock() {
     if (held_ && --t_lockDepth == 0) {
+        // The count moves on before the lock goes, so no other writer marks it in between.
+        NoteStoreWritesDone();
         delete t_lock;
         t_lock = nullptr;
     }
@@ -276,7 +288,9 @@ void SettleStores(const std::string& hostPathInFolder) {
     }
     const std::string journal = JournalPathOf(machine->root);
     RemoveDeadWritersTemps(journal);
-    if (t_lockDepth == 0 && ::access(journal.c_str(), F_OK) == 0) {
+    // An even shared count says that no writer is under way and none died half-way, so no journal
+    // is left: the look at the file system is spared.
+    if (t_lockDepth == 0 && !CurrentStoreChanges().Known() && ::access(journal.c_str(), F_OK) == 0) {
         StoreWriteLock settle; // waits for a live committer, or replays a dead one's journal
     }
 }

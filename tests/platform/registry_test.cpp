@@ -104,9 +104,14 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
+// Rewrites a hive by hand, and tells the machine's processes so, as a writer outside the
+// platform's own does.
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    GrynNoteStoreWritten();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "machine_fixture.h"
 
+#include "platform/store_reads.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 #include "platform/winsec.h"
@@ -518,6 +519,30 @@ TEST(SpoolerTest, PrinterDataWrittenByAnotherProcessIsSeen) {
     ClosePrinter(h);
 }
 
+// Closing a printer moves the spooler's change count (what a caller kept of that handle's answers
+// goes with it) but changes no hive: an open read scope keeps the hives it found.
+TEST(SpoolerTest, AClosedPrinterMovesTheChangeCountAndLeavesTheReadScopeAsItIs) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    HANDLE h = machine.Open();
+    ASSERT_EQ(SetData(h, u"Generation", 1), ERROR_SUCCESS);
+    ASSERT_TRUE(GrynBeginStoreReads());
+    EXPECT_EQ(GetData(h, u"Generation"), 1u);
+    ASSERT_EQ(RunInChild([] {
+                  HANDLE child = nullptr;
+                  return OpenPrinterW(u"GRYN Test Printer", &child, nullptr) &&
+                         SetData(child, u"Generation", 2) == ERROR_SUCCESS && ClosePrinter(child);
+              }),
+              0);
+    const ULONGLONG before = GrynSpoolerChangeCount();
+    ASSERT_TRUE(ClosePrinter(machine.Open()));
+    EXPECT_NE(GrynSpoolerChangeCount(), before);
+    EXPECT_EQ(GetData(h, u"Generation"), 1u);
+    ASSERT_TRUE(GrynEndStoreReads());
+    EXPECT_EQ(GetData(h, u"Generation"), 2u);
+    ClosePrinter(h);
+}
+
 TEST(SpoolerTest, InstallPrinterReplacesAnEarlierOne) {
     PrinterMachine machine;
     machine.Set("Identity", "Administrator", "1");
@@ -647,6 +672,7 @@ TEST(SpoolerTest, DamagedMachineHiveAnswersAnError) {
     HANDLE h = machine.Open();
     ASSERT_NE(h, nullptr);
     std::ofstream(machine.Root() + "/registry/HKLM.hive", std::ios::trunc) << "not a hive\n";
+    GrynNoteStoreWritten();
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_BADDB);

@@ -3,6 +3,8 @@
 // in them.
 #include "fonts_internal.h"
 
+#include "gdi/font_families.h"
+
 #include FT_SFNT_NAMES_H
 #include FT_SIZES_H
 
@@ -197,8 +199,10 @@ bool ReadFace(const SfntFile& file, std::uint64_t directory, FaceEntry* entry) {
             os2 = table;
         } else if (tag == 0x68656164 /* head */) {
             head = table;
-        } else if (tag == 0x676C7966 /* glyf */ || tag == 0x43464620 /* CFF */ ||
-                   tag == 0x43464632 /* CFF2 */) {
+        } else if (tag == 0x676C7966 /* glyf */) {
+            outlines = true;
+            entry->trueType = true;
+        } else if (tag == 0x43464620 /* CFF */ || tag == 0x43464632 /* CFF2 */) {
             outlines = true;
         }
     }
@@ -229,6 +233,13 @@ bool ReadFace(const SfntFile& file, std::uint64_t directory, FaceEntry* entry) {
     for (const std::u16string& family : windows.empty() ? others : windows) {
         entry->families.push_back(Lower(family));
     }
+    // The family a listing of the folder shows: the face's first family name (id 1, the US English
+    // one first) as it is written.
+    std::vector<std::u16string> legacy;
+    std::vector<std::u16string> legacyOthers;
+    NamesOf(names, 1, &legacy, &legacyOthers);
+    const std::vector<std::u16string>& shown = legacy.empty() ? legacyOthers : legacy;
+    entry->family = shown.empty() ? (windows.empty() ? others : windows).front() : shown.front();
     return !entry->families.empty();
 }
 
@@ -432,3 +443,27 @@ FT_UInt CharIndex(OpenFace& file, char16_t c) {
 }
 
 } // namespace gryn::gdi::fonts
+
+namespace gryn::gdi {
+
+std::vector<FontFamily> FontFamilies() {
+    std::vector<FontFamily> out;
+    const std::string folder = FontsFolder();
+    if (folder.empty()) {
+        return out;
+    }
+    EngineState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    fonts::FontLibrary& lib = fonts::Library();
+    fonts::IndexFolder(lib, folder);
+    for (const fonts::FaceEntry& entry : lib.faces) {
+        const bool listed = std::any_of(
+            out.begin(), out.end(), [&](const FontFamily& family) { return family.name == entry.family; });
+        if (!listed && !entry.family.empty()) {
+            out.push_back(FontFamily{entry.family, entry.trueType});
+        }
+    }
+    return out;
+}
+
+} // namespace gryn::gdi

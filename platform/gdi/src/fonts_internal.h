@@ -84,6 +84,8 @@ struct FaceEntry {
     long index = 0;
     std::vector<std::u16string> families; // every family name of the file, lower case
     bool upright = true;                  // neither bold nor italic
+    std::u16string family;                // the family name as it is enumerated (case kept)
+    bool trueType = false;                // TrueType outlines (else CFF ones)
 };
 
 // What the engine knows of the Fonts folder, kept for the process: its faces, the files opened

@@ -17,6 +17,11 @@ PLATFORM_API BOOL GrynBeginStoreReads();
 // kept. FALSE (ERROR_INVALID_FUNCTION) when no scope is open.
 PLATFORM_API BOOL GrynEndStoreReads();
 
+// Tells every process of the machine that a stored file (a registry hive) was rewritten by hand,
+// outside the platform's own writers (which tell them themselves), so that their next read of a
+// stored file looks at the file again rather than trusting what it kept.
+PLATFORM_API void GrynNoteStoreWritten();
+
 namespace gryn {
 
 // GrynBeginStoreReads for the life of the object.

@@ -356,6 +356,40 @@ std::u16string ReadIni(LPCWSTR section, const std::u16string& key, LPCWSTR ini) 
 
 } // namespace
 
+int MatchFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontType, LPARAM lParam) {
+    auto* match = reinterpret_cast<FontMatch*>(lParam);
+    if (!font || !match || !(fontType & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == u'@') {
+        return 1;
+    }
+    const std::u16string_view face(font->lfFaceName, std::char_traits<char16_t>::length(font->lfFaceName));
+    if (face == match->name) {
+        match->found = true;
+        return 0;
+    }
+    return 1;
+}
+
+int IsFontInstalled(SettingsContext*, const char* name) {
+    if (!name || !name[0]) {
+        return 0;
+    }
+    // A name that does not fit a face name whole could only match another family when cut.
+    WCHAR wide[LF_FACESIZE] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, LF_FACESIZE) <= 1) {
+        return 0;
+    }
+    HDC desktop = CreateCompatibleDC(nullptr);
+    if (!desktop) {
+        return 0;
+    }
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    FontMatch match{wide, false};
+    EnumFontFamiliesExW(desktop, &all, MatchFontFamily, reinterpret_cast<LPARAM>(&match), 0);
+    DeleteDC(desktop);
+    return match.found ? 1 : 0;
+}
+
 int HasStamp256Entry(SettingsContext* context) {
     LPCWSTR key = context ? FieldKeyNameOf(context, FieldId::vdmWmKind) : nullptr;
     LPCWSTR ini = context ? ContextIniPath(context) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "names/field_dictionary.h"
 #include "platform/wintypes.h"
+#include "ui/winfont.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -128,6 +129,20 @@ int ValueRaisesAlert(SettingsContext* context, FieldId item, std::uint16_t strin
 // the model enables them; their answer.
 std::int32_t FetchJobCodes(SettingsContext* context, std::uint64_t mask);
 std::int32_t StoreJobCode(SettingsContext* context, std::uint64_t mask);
+
+// --- Installed fonts.
+
+// 1 when a TrueType font family of the desktop has exactly the name (8-bit, system code page;
+// compared with case); families of vertical writing (names beginning with "@") do not count. 0 for
+// a null or empty name, and for one of more than 31 characters, which no family name can hold.
+int IsFontInstalled(SettingsContext* context, const char* name);
+// The enumeration's callback of IsFontInstalled: lParam points to the call's own record
+// {wanted name, found flag}; answers 0 (stop) once a family matches, else 1.
+struct FontMatch {
+    const WCHAR* name;
+    bool found;
+};
+int MatchFontFamily(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 
 // --- Writable paths.
 

@@ -1,5 +1,6 @@
 // The driver API's helpers over the demo printer: the writable-path proof, the option
-// enumerations, the alert test of a value, the items on the sheets and the load-share modes.
+// enumerations, the alert test of a value, the items on the sheets, the load-share modes and the
+// installed-font test.
 #include "api_fixture.h"
 #include "devmode_calls.h"
 
@@ -124,6 +125,62 @@ TEST_F(ApiHelpersTest, ItemsOnTheSheetsCountForAContextWithoutPages) {
     EXPECT_EQ(IsItemOnSomePage(context, FieldId::wdmCtrlWorkPrompt), 0);
     EXPECT_EQ(MarkLoadShareModes(context), 6);
     EXPECT_EQ(MarkLoadShareModes(nullptr), 6);
+}
+
+// The machine's Fonts folder holds the DejaVu and VL Gothic families (the demo machine's fonts).
+TEST_F(ApiHelpersTest, IsFontInstalledTakesATrueTypeFamilyOfExactlyTheName) {
+    SettingsContext* context = OpenContext();
+    ASSERT_NE(context, nullptr);
+    struct Case {
+        const char* name;
+        int installed;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 1},
+        {"DejaVu Sans Mono", 1},
+        {"VL Gothic", 1},
+        {"dejavu sans", 0},  // compared with case
+        {"DejaVu", 0},       // a part of a family's name
+        {"DejaVu Sans ", 0}, // a blank more
+        {"@VL Gothic", 0},   // no vertical family
+        {"Arial", 0},
+        {"", 0},
+        {nullptr, 0},
+        // Longer than a face name holds: cut, it would be a family's name.
+        {"DejaVu Sans Mono and more than thirty-one", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFontInstalled(context, c.name), c.installed) << (c.name ? c.name : "(null)");
+    }
+}
+
+// The enumeration's callback counts TrueType families only, never vertical ones, and stops at the
+// first family of the name.
+TEST_F(ApiHelpersTest, MatchFontFamilyStopsAtTheFirstTrueTypeFamilyOfTheName) {
+    struct Case {
+        const char16_t* face;
+        DWORD type;
+        int answer;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"Face", TRUETYPE_FONTTYPE, 0, true},       {u"Face", 0, 1, false}, // CFF outlines
+        {u"Face", DEVICE_FONTTYPE, 1, false},                                // a device font
+        {u"@Face", TRUETYPE_FONTTYPE, 1, false},                             // vertical writing
+        {u"FACE", TRUETYPE_FONTTYPE, 1, false},                              // another case
+        {u"Face Bold", TRUETYPE_FONTTYPE, 1, false},
+    };
+    for (const Case& c : cases) {
+        LOGFONTW font{};
+        std::u16string face(c.face);
+        std::copy(face.begin(), face.end(), font.lfFaceName);
+        TEXTMETRICW metrics{};
+        const std::u16string wanted = c.face[0] == u'@' ? u"@Face" : u"Face";
+        FontMatch match{wanted.c_str(), false};
+        EXPECT_EQ(MatchFontFamily(&font, &metrics, c.type, reinterpret_cast<LPARAM>(&match)), c.answer)
+            << Utf8(c.face);
+        EXPECT_EQ(match.found, c.found) << Utf8(c.face);
+    }
 }
 
 } // namespace

@@ -136,6 +136,54 @@ TEST_F(DevmodeCallsTest, RequestFlags) {
     EXPECT_EQ(GetDevmodeEx(handle + 100, kDevmodeMerge, nullptr, out.data()), -1);
 }
 
+// The notification modifier of a request acts from version 10 on: 0x20 reads the print-notification
+// capabilities (the test machine has no notification library, so the support items go to 0), also
+// beside the presets modifier. (A defaults or new request sets the items to their defaults anyway.)
+TEST_F(DevmodeCallsTest, NotificationModifierActsFromVersion10On) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    struct Case {
+        std::int32_t flags;
+        std::int32_t version;
+        bool notificationRead;
+    };
+    const Case cases[] = {
+        {kDevmodeRefresh | kDevmodeNotifyCaps, 9, false},
+        {kDevmodeRefresh | kDevmodeNotifyCaps, 10, true},
+        {kDevmodeRefresh, 16, false},
+        {kDevmodeRefresh | kDevmodeNotifyCaps | kDevmodePresets, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " version " << c.version);
+        const DrvCallerInfo caller{0, c.version};
+        InitApi(1, &caller);
+        SetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete, 1);
+        EXPECT_EQ(GetDevmode(handle, c.flags, nullptr), kApiDevmodeBytes);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete),
+                  c.notificationRead ? 0u : 1u);
+    }
+}
+
+// With the defaults locked, a defaults request renews only the locked default devmode: the current
+// settings stand as they are (the other building steps do not run), and the last error is cleared.
+TEST_F(DevmodeCallsTest, LockedDefaultsLeaveTheCurrentSettingsStanding) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    const std::uint64_t copies = GetItemValue(context, FieldId::dmCopies);
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1);
+    SetItemValue(context, FieldId::dmCopies, copies + 3);
+    SetDrvLastError(handle, DrvError::kRefused);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(GetDrvLastError(handle), 0);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies + 3);
+    // Unlocked, the same request brings the model's value back.
+    SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 0);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(GetItemValue(context, FieldId::dmCopies), copies);
+}
+
 TEST_F(DevmodeCallsTest, QualityDataComesBackAndOtherSettingsStay) {
     const DrvHandle handle = Open();
     ASSERT_NE(handle, 0u);
