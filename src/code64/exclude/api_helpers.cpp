@@ -378,13 +378,21 @@ int IsFontInstalled(SettingsContext*, const char* name) {
     if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, LF_FACESIZE) <= 1) {
         return 0;
     }
+    return IsFontFamilyInstalled(wide);
+}
+
+int IsFontFamilyInstalled(std::u16string_view name) {
+    if (name.empty() || name.size() >= LF_FACESIZE) {
+        return 0;
+    }
     HDC desktop = CreateCompatibleDC(nullptr);
     if (!desktop) {
         return 0;
     }
+    const std::u16string wide(name);
     LOGFONTW all{};
     all.lfCharSet = DEFAULT_CHARSET;
-    FontMatch match{wide, false};
+    FontMatch match{wide.c_str(), false};
     EnumFontFamiliesExW(desktop, &all, MatchFontFamily, reinterpret_cast<LPARAM>(&match), 0);
     DeleteDC(desktop);
     return match.found ? 1 : 0;

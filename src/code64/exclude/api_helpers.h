@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct SettingsContext;
 
@@ -136,6 +137,8 @@ std::int32_t StoreJobCode(SettingsContext* context, std::uint64_t mask);
 // compared with case); families of vertical writing (names beginning with "@") do not count. 0 for
 // a null or empty name, and for one of more than 31 characters, which no family name can hold.
 int IsFontInstalled(SettingsContext* context, const char* name);
+// The same for a name already in UTF-16.
+int IsFontFamilyInstalled(std::u16string_view name);
 // The enumeration's callback of IsFontInstalled: lParam points to the call's own record
 // {wanted name, found flag}; answers 0 (stop) once a family matches, else 1.
 struct FontMatch {

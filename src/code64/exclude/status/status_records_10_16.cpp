@@ -8,7 +8,6 @@
 #include "devmode_calls.h"
 #include "status/status_record_support.h"
 
-#include "gdi/host.h"
 #include "platform/winbase.h"
 #include "platform/winfile.h"
 #include "settings/core/public/contexts.h"
@@ -529,23 +528,6 @@ void StoreColour(SettingsContext* context, std::uint32_t index, FieldId r, Field
     }
 }
 
-// Whether a TrueType family of that name is installed: a font of the family can be made (vertical
-// faces, whose names begin with "@", are not families of their own).
-bool IsFontInstalled(const std::u16string& name) {
-    if (name.empty() || name.size() > 32 || name[0] == u'@') {
-        return false;
-    }
-    gryn::gdi::FontDesc desc;
-    desc.face = name;
-    desc.emPixels = 12;
-    FONTOBJ* font = gryn::gdi::CreateFont(desc);
-    if (!font) {
-        return false;
-    }
-    gryn::gdi::DeleteFont(font);
-    return true;
-}
-
 // A value in the field's list of valid values.
 bool InList(FieldId id, std::uint32_t value) {
     return ApiIsValueInFieldEnumeration(id, value) != 0;
@@ -656,7 +638,7 @@ std::int32_t SetWatermarkDefinition(const StatusCall& call) {
             (kind == kKindText && text.empty())) {
             return 0;
         }
-        if (!IsFontInstalled(font)) {
+        if (!IsFontFamilyInstalled(font)) {
             SetCode(call, kCodeNoFont);
             return 0;
         }
