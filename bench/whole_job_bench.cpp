@@ -11,7 +11,9 @@
 // time over the print's ("cairo_over_print"; the target is at least 3). With GRYN_BENCH_BASELINE_HOST
 // naming another build's grynhost (its lib folder beside its bin folder, as a build leaves it), that
 // host prints the same script on a machine of its own in the same iterations ("baseline_ms",
-// "baseline_over_print", "cairo_over_baseline"), so that two builds are weighed in one run.
+// "baseline_over_print", "cairo_over_baseline", and its CPU time and page faults
+// "baseline_cpu_ms", "baseline_faults", "cairo_over_baseline_cpu"), so that two builds are weighed
+// in one run.
 // Beside the wall times it counts CPU time (user and system) and page faults: the print's from the
 // child's resource use at its end, cairo's from this thread's use around its drawing
 // ("print_cpu_ms", "cairo_cpu_ms", "cairo_over_print_cpu", "print_faults", "cairo_faults"), which a
@@ -380,6 +382,8 @@ void BM_WholeJobAgainstCairo(benchmark::State& state) {
     double cairoCpu = 0;
     double printFaults = 0;
     double cairoFaults = 0;
+    double baselineCpu = 0;
+    double baselineFaults = 0;
     for (auto _ : state) {
         rusage printUse{};
         rusage before{};
@@ -395,7 +399,10 @@ void BM_WholeJobAgainstCairo(benchmark::State& state) {
         printFaults += Faults(printUse);
         cairoCpu += CpuSeconds(after) - CpuSeconds(before);
         cairoFaults += Faults(after) - Faults(before);
-        const bool other = s.baseline.program.empty() || s.baseline.Print(s.script);
+        rusage baselineUse{};
+        const bool other = s.baseline.program.empty() || s.baseline.Print(s.script, &baselineUse);
+        baselineCpu += CpuSeconds(baselineUse);
+        baselineFaults += Faults(baselineUse);
         if (!printed || !drawn || !other) {
             state.SkipWithError(!printed ? "grynhost print failed"
                                 : !drawn ? "cairo's PDF failed"
@@ -422,6 +429,9 @@ void BM_WholeJobAgainstCairo(benchmark::State& state) {
         state.counters["baseline_ms"] = 1000 * b / n;
         state.counters["baseline_over_print"] = p > 0 ? b / p : 0;
         state.counters["cairo_over_baseline"] = b > 0 ? c / b : 0;
+        state.counters["baseline_cpu_ms"] = 1000 * baselineCpu / n;
+        state.counters["baseline_faults"] = baselineFaults / n;
+        state.counters["cairo_over_baseline_cpu"] = baselineCpu > 0 ? cairoCpu / baselineCpu : 0;
     }
 }
 BENCHMARK(BM_WholeJobAgainstCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
