@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kSilver = 0xC0C0C0;
 constexpr COLORREF kBlack = 0;
 constexpr COLORREF kKey = 0x3300CC;
+// The picture before anything is drawn: a colour none of the bitmaps uses.
+constexpr COLORREF kUndrawn = 0x123456;
 // The colour the visual-styles stand-in paints the tab pane in.
 constexpr COLORREF kTabPane = 0xE8F4FC;
 // The printer's base and finisher layers, and the picture's size.
@@ -34,7 +37,7 @@ constexpr int kPictureWidth = 108;
 constexpr int kPictureHeight = 91;
 
 // A page window with the picture control as its child, and a memory picture that all drawing uses
-// (the painting context), grey before anything is drawn.
+// (the painting context), in a colour of its own before anything is drawn.
 class IllustrationDrawingTest : public UiServicesTest {
   protected:
     void SetUp() override {
@@ -56,6 +59,9 @@ class IllustrationDrawingTest : public UiServicesTest {
         Clear();
         ContextPageState(context)->paintDc = picture;
         ContextPageState(context)->pictureBackground = GetSysColor(COLOR_BTNFACE);
+        // Neutral colour adjustments, as a page sets them up: base layers keep their colours.
+        std::fill(std::begin(ContextPageState(context)->pictureAdjust),
+                  std::end(ContextPageState(context)->pictureAdjust), 50);
     }
     void TearDown() override {
         ContextPageState(context)->paintDc = nullptr;
@@ -66,10 +72,10 @@ class IllustrationDrawingTest : public UiServicesTest {
         UiServicesTest::TearDown();
     }
     void Clear() {
-        HBRUSH grey = CreateSolidBrush(0x808080);
+        HBRUSH undrawn = CreateSolidBrush(kUndrawn);
         const RECT all{0, 0, kPictureWidth, kPictureHeight};
-        FillRect(picture, &all, grey);
-        DeleteObject(grey);
+        FillRect(picture, &all, undrawn);
+        DeleteObject(undrawn);
     }
     int Count(COLORREF colour) const {
         int n = 0;
@@ -141,8 +147,9 @@ TEST_F(IllustrationDrawingTest, EveryBitmapThePagesNameLoads) {
     // The printer's layers lie over the base: all of its size.
     for (std::uint32_t id = 7239; id <= 7248; ++id) {
         std::size_t size = 0;
+        const void* data = FindBitmapResource(context, id, &size);
         DibLayout layout;
-        ASSERT_TRUE(CheckDib(FindBitmapResource(context, id, &size), size, &layout)) << id;
+        ASSERT_TRUE(CheckDib(data, size, &layout)) << id;
         EXPECT_EQ(layout.width, kPictureWidth) << id;
         EXPECT_EQ(layout.height, kPictureHeight) << id;
     }
@@ -162,7 +169,7 @@ TEST_F(IllustrationDrawingTest, BaseAndTransparentOverlayThroughTheLayerCache) {
                              false);
         }
         // Nothing reaches the picture before the end.
-        EXPECT_EQ(GetPixel(picture, 40, 40), 0x808080u);
+        EXPECT_EQ(GetPixel(picture, 40, 40), kUndrawn);
         EndLayerCache(context, pictureWindow, nullptr);
         EXPECT_EQ(GetPixel(picture, 2, 2), kWhite) << "the base's ground";
         EXPECT_EQ(GetPixel(picture, 40, 40), kSilver) << "the body, under the overlay's key colour";
@@ -170,7 +177,7 @@ TEST_F(IllustrationDrawingTest, BaseAndTransparentOverlayThroughTheLayerCache) {
         EXPECT_EQ(GetPixel(picture, 90, 60), finisher ? kSilver : kWhite) << "the finisher";
         EXPECT_EQ(GetPixel(picture, 80, 18), finisher ? kBlack : kWhite) << "the finisher's frame";
         EXPECT_EQ(Count(kKey), 0);
-        EXPECT_EQ(Count(0x808080), 0);
+        EXPECT_EQ(Count(kUndrawn), 0);
     }
 }
 
