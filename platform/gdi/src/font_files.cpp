@@ -227,6 +227,9 @@ bool ReadFace(const SfntFile& file, std::uint64_t directory, FaceEntry* entry) {
         NamesOf(names, id, &windows, &others);
     }
     for (const std::u16string& family : windows.empty() ? others : windows) {
+        if (entry->shownFamily.empty()) {
+            entry->shownFamily = family;
+        }
         entry->families.push_back(Lower(family));
     }
     return !entry->families.empty();
@@ -363,6 +366,11 @@ const FaceEntry* LookUpFace(FontLibrary& lib, const std::string& folder, const s
         entry = FindFace(lib, family);
     }
     return entry;
+}
+
+const std::vector<FaceEntry>& FolderFaces(FontLibrary& lib, const std::string& folder) {
+    IndexFolder(lib, folder);
+    return lib.faces;
 }
 
 // The entry's face, opened once for the files' current listing; null when FreeType cannot.

@@ -2,6 +2,8 @@
 // folder, strings laid out in them, and the font and string services a driver calls.
 #include "fonts_internal.h"
 
+#include "gdi/font_families.h"
+
 #include "platform/machine.h"
 #include "platform/winbase.h"
 
@@ -37,6 +39,26 @@ std::string FontsFolder() {
         return {};
     }
     return gryn::machine::HostPath(std::u16string(windows, length) + u"\\Fonts");
+}
+
+std::vector<std::u16string> FontFamilies() {
+    std::vector<std::u16string> names;
+    const std::string folder = FontsFolder();
+    if (folder.empty()) {
+        return names;
+    }
+    EngineState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    std::vector<std::u16string> seen;
+    for (const FaceEntry& face : FolderFaces(Library(), folder)) {
+        if (face.shownFamily.empty() || face.families.empty() ||
+            std::find(seen.begin(), seen.end(), face.families.front()) != seen.end()) {
+            continue;
+        }
+        seen.push_back(face.families.front());
+        names.push_back(face.shownFamily);
+    }
+    return names;
 }
 
 FONTOBJ* CreateFont(const FontDesc& desc) {

@@ -83,6 +83,7 @@ struct FaceEntry {
     Stamp stamp; // the file's when the folder was read
     long index = 0;
     std::vector<std::u16string> families; // every family name of the file, lower case
+    std::u16string shownFamily;           // the face's first family name as the file writes it
     bool upright = true;                  // neither bold nor italic
 };
 
@@ -114,6 +115,8 @@ std::vector<std::u16string> SfntNames(FT_Face face, FT_UShort nameId);
 // The face of the family in the folder as it is now: the folder is read again when the file found
 // changed since it was read.
 const FaceEntry* LookUpFace(FontLibrary& lib, const std::string& folder, const std::u16string& family);
+// The faces of the folder as it is now (read again when its files changed).
+const std::vector<FaceEntry>& FolderFaces(FontLibrary& lib, const std::string& folder);
 // The entry's face, opened once for the files' current listing; null when FreeType cannot.
 std::shared_ptr<OpenFace> OpenFile(FontLibrary& lib, const FaceEntry& entry);
 // The strike of the file at the size, transform and bold: a kept one, or a new one kept among
