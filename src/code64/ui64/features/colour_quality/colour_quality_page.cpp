@@ -11,6 +11,7 @@
 #include "sheets/changes/page_refresh.h"
 #include "sheets/changes/value_changes.h"
 #include "sheets/controls/kind_dispatch.h"
+#include "sheets/drawing/illustration.h"
 #include "sheets/pages/file_dialogs.h"
 #include "sheets/pages/page_dialog_steps.h"
 #include "sheets/pages/sub_dialogs.h"
@@ -25,7 +26,9 @@
 #include "settings/store/named_lists/named_lists.h"
 #include "settings/store/public/named_lists.h"
 #include "names/feature_event_codes.h"
+#include "lists/named_lists_ui.h"
 #include "ui/commdlg.h"
+#include "ui/winpaint.h"
 #include "ui/winuser.h"
 
 #include <algorithm>
@@ -463,9 +466,69 @@ std::int64_t ChooseProfileFile(SettingsContext* context, PageRecord* page) {
     return 1;
 }
 
+// The icons of the quality sets (the disabled list's from kFirstDisabledIcon).
+constexpr std::uint32_t kFirstSetIcon = 6137;
+constexpr std::uint32_t kFirstDisabledIcon = 6152;
+constexpr LONG kIconMargin = 10;
+
+// The name of the quality set stored under the key that the string of the row's item data holds;
+// the settings are put back afterwards.
+std::u16string QualitySetName(SettingsContext* context, ULONG_PTR itemData) {
+    WCHAR key[kTextChars] = {};
+    if (ResLoadString(context, static_cast<std::uint32_t>(itemData), key, kTextChars, 0) <= 0) {
+        return {};
+    }
+    PushUndo(context);
+    LoadQualitySetEntry(context, key);
+    WCHAR name[kTextChars] = {};
+    GetFieldText(context, FieldId::wdmUserSetName, name, kTextChars);
+    PopUndo(context, 1);
+    return name;
+}
+
+// A row of the quality-set list: its ground, the set's icon and its name.
+std::int64_t DrawQualitySetRow(SettingsContext* context, PageRecord* page, ControlRecord* control,
+                               const DRAWITEMSTRUCT* item) {
+    if (!item || !item->hDC || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) ||
+        item->itemID >= static_cast<UINT>(kQualitySets)) {
+        return item && (item->itemAction & ODA_FOCUS) ? 0 : 1;
+    }
+    const bool disabled = control->window && !IsWindowEnabled(control->window);
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const int ground = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    if (HBRUSH brush = CreateSolidBrush(GetSysColor(ground))) {
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+    }
+    const LONG rowHeight = item->rcItem.bottom - item->rcItem.top;
+    const RECT icon{item->rcItem.left, item->rcItem.top, item->rcItem.left + rowHeight + kIconMargin,
+                    item->rcItem.bottom};
+    DrawIllustrationLayer(context, page, control, item->hDC, icon, icon.left, icon.top,
+                          BitmapName{(disabled ? kFirstDisabledIcon : kFirstSetIcon) + item->itemID, nullptr},
+                          0, false);
+    const std::u16string name = QualitySetName(context, item->itemData);
+    const COLORREF text = GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                      : selected ? COLOR_HIGHLIGHTTEXT
+                                                 : COLOR_MENUTEXT);
+    const COLORREF oldText = SetTextColor(item->hDC, text);
+    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    RECT area{icon.right, item->rcItem.top, item->rcItem.right, item->rcItem.bottom};
+    DrawTextW(item->hDC, name.c_str(), static_cast<int>(name.size()), &area,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(item->hDC, oldText);
+    SetBkMode(item->hDC, oldMode);
+    if (item->itemState & ODS_FOCUS) {
+        DrawFocusRect(item->hDC, &item->rcItem);
+    }
+    return 1;
+}
+
 // The print-quality page: the use of a quality set, the list of the sets and the save button.
 std::int64_t PrintQualityMessage(SettingsContext* context, PageRecord* page, ControlRecord* control,
                                  std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
+    if (message == WM_DRAWITEM && control->controlId == kQualitySetList) {
+        return DrawQualitySetRow(context, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    }
     if (message != WM_COMMAND || CommandId(wparam) != static_cast<WORD>(control->controlId)) {
         return 0;
     }

@@ -12,12 +12,15 @@
 #include "sheets/pages/page_dialog_steps.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "sheets/previews/stamp_previews.h"
+#include "settings/core/feature_bits.h"
 #include "settings/core/paths.h"
 #include "settings/core/public/feature_rows.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
 #include "ui/winfont.h"
+#include "ui/wininput.h"
+#include "ui/winpaint.h"
 #include "ui/winuser.h"
 
 #include <algorithm>
@@ -540,9 +543,80 @@ std::int64_t StampListMessage(SettingsContext* context, PageRecord* page, Contro
     }
 }
 
+// The margin dialog's controls that move or shrink when the driver has no edge, creep and crop
+// settings (feature bit 6 clear).
+constexpr std::uint32_t kEdgeFeatureBit = 6;
+constexpr std::int16_t kMarginMarker = 3199;
+constexpr std::int16_t kFormMarker = 2664;
+constexpr std::int16_t kUnitButton = 2505;
+constexpr std::int16_t kFirstEdgeControl = 3181;
+constexpr std::int16_t kLastEdgeControl = 3195;
+constexpr std::int16_t kMoreEdgeControls[] = {3198, 3209};
+constexpr std::int16_t kClosingButtons[] = {IDOK, IDCANCEL, 9, kMarginDefaultButton};
+
+// The control's rectangle in the dialog's client coordinates; false without the control.
+bool ClientRect(HWND dialog, int id, RECT* rect) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control || !GetWindowRect(control, rect)) {
+        return false;
+    }
+    POINT topLeft{rect->left, rect->top};
+    POINT bottomRight{rect->right, rect->bottom};
+    ScreenToClient(dialog, &topLeft);
+    ScreenToClient(dialog, &bottomRight);
+    *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    return true;
+}
+
+void Place(HWND dialog, int id, LONG x, LONG y, LONG width, LONG height) {
+    if (HWND control = GetDlgItem(dialog, id)) {
+        SetWindowPos(control, HWND_TOP, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// Without the edge settings their controls shrink to a point at the marker, the closing buttons
+// and the unit button move up, and the dialog loses the room they took.
+void RelayoutMarginDialog(PageRecord* page) {
+    HWND dialog = page->window;
+    RECT marker{};
+    RECT ok{};
+    if (!dialog || FeatureBit(kEdgeFeatureBit) || !ClientRect(dialog, kMarginMarker, &marker) ||
+        !ClientRect(dialog, IDOK, &ok)) {
+        return;
+    }
+    for (int id = kFirstEdgeControl; id <= kLastEdgeControl; ++id) {
+        Place(dialog, id, marker.left, marker.top, 1, 1);
+    }
+    for (std::int16_t id : kMoreEdgeControls) {
+        Place(dialog, id, marker.left, marker.top, 1, 1);
+    }
+    for (std::int16_t id : kClosingButtons) {
+        if (RECT button{}; ClientRect(dialog, id, &button)) {
+            Place(dialog, id, button.left, marker.top, button.right - button.left,
+                  button.bottom - button.top);
+        }
+    }
+    if (RECT unit{}, form{};
+        ClientRect(dialog, kUnitButton, &unit) && ClientRect(dialog, kFormMarker, &form)) {
+        Place(dialog, kUnitButton, unit.left, form.top, unit.right - unit.left, unit.bottom - unit.top);
+    }
+    RECT window{};
+    RECT parent{};
+    HWND owner = GetParent(dialog);
+    if (!owner || !GetWindowRect(dialog, &window) || !GetWindowRect(owner, &parent)) {
+        return;
+    }
+    const LONG height = std::max<LONG>(1, (window.bottom - window.top) - (ok.top - marker.bottom));
+    SetWindowPos(dialog, HWND_TOP, parent.left, parent.top + (ok.bottom - ok.top), window.right - window.left,
+                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 std::int64_t MarginMessage(SettingsContext* context, PageRecord* page, ControlRecord* control,
                            std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
     if (!control) {
+        if (message == WM_INITDIALOG) {
+            RelayoutMarginDialog(page);
+        }
         return 0;
     }
     if (IsOneOf(kMarginEdits, control->controlId)) {
