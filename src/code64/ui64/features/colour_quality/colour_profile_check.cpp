@@ -1,6 +1,7 @@
 // The check of a colour profile's header.
 #include "features/colour_quality/colour_profile_check.h"
 
+#include "platform/winbase.h"
 #include "platform/winfile.h"
 
 #include <algorithm>

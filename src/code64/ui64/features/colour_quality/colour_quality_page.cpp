@@ -15,15 +15,10 @@
 #include "sheets/pages/file_dialogs.h"
 #include "sheets/pages/page_dialog_steps.h"
 #include "sheets/pages/sub_dialogs.h"
-#include "settings/core/field_dictionary.h"
-#include "settings/core/hook_list.h"
 #include "settings/core/public/locale.h"
-#include "settings/core/value_predicates.h"
 #include "settings/engine/ui.h"
+#include "settings/engine/ui_features.h"
 #include "settings/model/public/rules.h"
-#include "settings/store/modules/judge_hook_fields.h"
-#include "settings/store/modules/module_color_profiles.h"
-#include "settings/store/named_lists/named_lists.h"
 #include "settings/store/public/named_lists.h"
 #include "names/feature_event_codes.h"
 #include "lists/named_lists_ui.h"
@@ -75,6 +70,8 @@ constexpr std::uint16_t kBindAll = 107;
 constexpr std::uint16_t kRebindAll = 108;
 constexpr std::uint16_t kBindObject = 109;
 constexpr std::uint16_t kBindIntent = 110;
+constexpr std::uint16_t kProfileEditOk = 122;
+constexpr std::uint16_t kProfileAddOk = 123;
 constexpr std::uint16_t kLastProfileCommand = 124;
 constexpr std::uint16_t kResetDensityType = 308;
 constexpr std::uint16_t kQualityListChanged = 310;
@@ -101,8 +98,7 @@ constexpr std::uint16_t kPageFlagsProfileReference = 0x4400;
 constexpr int kSubDialogModal = 4;
 constexpr std::size_t kTextChars = 1025;
 // The change state of a field that a control shows.
-constexpr std::uint16_t kFieldChangeStateMask = 0x3;
-constexpr std::uint16_t kFieldShownState = 0x1;
+constexpr std::uint32_t kFieldShownState = 1;
 
 // The re-binding table: each control bound by page to the field of all objects, of text, of line
 // art or of images.
@@ -209,10 +205,8 @@ WORD Notification(std::uint64_t wparam) {
     return static_cast<WORD>((wparam >> 16) & 0xFFFF);
 }
 
-void MarkShown(FieldDescriptor* field) {
-    if (field) {
-        field->flags = static_cast<std::uint16_t>((field->flags & ~kFieldChangeStateMask) | kFieldShownState);
-    }
+void MarkShown(SettingsContext* context, FieldDescriptor* field) {
+    SetFieldChangeState(context, field, kFieldShownState);
 }
 
 // The sample picture of a group gets a copy of its descriptor naming the group's six fields.
@@ -242,7 +236,7 @@ void BindGroup(SettingsContext* context, Group group) {
             continue;
         }
         control->field = FindField(context, binding.fields[group]);
-        MarkShown(control->field);
+        MarkShown(context, control->field);
     }
 }
 
@@ -288,7 +282,7 @@ void BindIntent(SettingsContext* context) {
         return;
     }
     intent->field = FindField(context, field);
-    MarkShown(intent->field);
+    MarkShown(context, intent->field);
 }
 
 void RefreshCurrentPage(SettingsContext* context) {
@@ -299,27 +293,27 @@ void RefreshCurrentPage(SettingsContext* context) {
 
 // The profile choice's field: its option is 200 + n for user profile n.
 void ChooseProfileValue(SettingsContext* context, std::int64_t value) {
-    if (ControlRecord* choice = GetCmmSelectionOption(context); choice && choice->field) {
+    if (ControlRecord* choice = CmmSelectionControl(context); choice && choice->field) {
         SetFieldOption(context, choice->field, static_cast<std::uint64_t>(value));
     }
 }
 
 // Command 111: a full list is refused with its message.
 void AddProfile(SettingsContext* context) {
-    if (GetCmmCount(context) >= GetCmmMax(context)) {
+    if (CmmProfileCount(context) >= CmmProfileLimit(context)) {
         ShowMessageNum(context, GetActiveWindow(), kMessageProfileListFull,
                        static_cast<std::uint16_t>(MB_ICONWARNING | MB_OK), 0);
         return;
     }
-    RunColorProfileCommand(context, kCommandCmmAdd, nullptr);
+    RunCmmProfileCommand(context, kCmmCommandAdd);
 }
 
 // Command 112: the profile is deleted; a choice left beyond the list goes to its first row.
 void DeleteProfile(SettingsContext* context) {
-    const int deleted = CmmIndexOfSelection(context);
-    RunColorProfileCommand(context, kCommandCmmDelete, nullptr);
-    if (deleted >= 0 && deleted >= GetCmmCount(context)) {
-        ControlRecord* choice = GetCmmSelectionOption(context);
+    const int deleted = CmmSelectedProfile(context);
+    RunCmmProfileCommand(context, kCmmCommandDelete);
+    if (deleted >= 0 && deleted >= CmmProfileCount(context)) {
+        ControlRecord* choice = CmmSelectionControl(context);
         if (choice && choice->window && SendMessageW(choice->window, CB_GETCOUNT, 0, 0) > 0) {
             ChooseProfileValue(context, SendMessageW(choice->window, CB_GETITEMDATA, 0, 0));
         } else {
@@ -334,7 +328,7 @@ bool LoadQualitySet(SettingsContext* context, int n) {
     if (n < 0 || n >= kQualitySets) {
         return false;
     }
-    LoadQualityByIndex(context, n);
+    LoadQualitySetOfList(context, n);
     return true;
 }
 
@@ -344,7 +338,7 @@ void QualityListChanged(SettingsContext* context) {
     if (!page || ContextCurrentPageId(context) != static_cast<std::uint16_t>(kPrintQualityPage)) {
         return;
     }
-    const int n = QualitySetOfMacro(GetItemOption(context, FieldId::vdmUserPrintMacro));
+    const int n = QualitySetOfMacro(GetItemValue(context, FieldId::vdmUserPrintMacro));
     if (n < 0) {
         return;
     }
@@ -361,28 +355,28 @@ void QualityListChanged(SettingsContext* context) {
 
 std::int32_t RunProfileCommand(SettingsContext* context, std::uint16_t command) {
     switch (command) {
-    case kCommandCmmAdd:
+    case kCmmCommandAdd:
         AddProfile(context);
         return 1;
-    case kCommandCmmDelete:
+    case kCmmCommandDelete:
         DeleteProfile(context);
         return 1;
-    case kCommandCmmEditOk:
-        RunColorProfileCommand(context, kCommandCmmEdit, nullptr);
+    case kProfileEditOk:
+        RunCmmProfileCommand(context, kCmmCommandEdit);
         RefreshCurrentPage(context);
         return 1;
-    case kCommandCmmAddOk: {
-        const int before = GetCmmCount(context);
+    case kProfileAddOk: {
+        const int before = CmmProfileCount(context);
         AddProfile(context);
-        const int count = GetCmmCount(context);
+        const int count = CmmProfileCount(context);
         if (count > before) {
-            ChooseProfileValue(context, kCmmValueBase + count - 1);
+            ChooseProfileValue(context, kCmmUserValueBase + count - 1);
         }
         RefreshCurrentPage(context);
         return 1;
     }
     default:
-        return RunColorProfileCommand(context, command, nullptr);
+        return RunCmmProfileCommand(context, command);
     }
 }
 
@@ -407,8 +401,8 @@ std::int64_t FillProfileChoice(SettingsContext* context, PageRecord* page, Contr
         return 0;
     }
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    const int count = GetCmmCount(context);
-    const int limit = GetCmmMax(context);
+    const int count = CmmProfileCount(context);
+    const int limit = CmmProfileLimit(context);
     for (const UiOption* option = NodeOptionList(control->node); option; option = NextNodeOption(option)) {
         const auto value = static_cast<std::int64_t>(NodeOptionValue(option));
         if (value == 0) {
@@ -420,9 +414,9 @@ std::int64_t FillProfileChoice(SettingsContext* context, PageRecord* page, Contr
             if (n >= count) {
                 break;
             }
-            LoadCmmProfile(context, n);
-            if (ControlRecord* mode = GetCmmModeOption(context)) {
-                GetFieldText(context, CmmControlField(context, mode), text, kTextChars);
+            LoadCmmProfileFields(context, n);
+            if (ControlRecord* mode = CmmNameControl(context)) {
+                GetFieldText(context, CmmFieldOfControl(context, mode), text, kTextChars);
             }
         } else {
             if (IsOptionDisabled(control->node, static_cast<std::uint16_t>(value), context)) {
@@ -436,16 +430,16 @@ std::int64_t FillProfileChoice(SettingsContext* context, PageRecord* page, Contr
         }
     }
     SendFeatureEvent(context, FeatureEvent::kRepairColorProfiles, nullptr);
-    MarkShown(control->field);
+    MarkShown(context, control->field);
     ShowControlValue(context, page, control);
     return 1;
 }
 
 // The profile name and file fields of the add and change dialogs emptied.
 void EmptyProfileFields(SettingsContext* context) {
-    for (ControlRecord* control : {GetCmmModeOption(context), GetCmmProfilePathOption(context)}) {
+    for (ControlRecord* control : {CmmNameControl(context), CmmFileControl(context)}) {
         if (control) {
-            SetFieldText(context, CmmControlField(context, control), u"");
+            SetFieldText(context, CmmFieldOfControl(context, control), u"");
         }
     }
 }
@@ -614,19 +608,6 @@ std::int64_t PrintQualityMessage(SettingsContext* context, PageRecord* page, Con
     }
 }
 
-std::int32_t UiCmmJudgeField(SettingsContext* context, FieldId fieldId) {
-    if (context && fieldId == FieldId::wdmJudgeHookUcf22) {
-        ControlRecord* path = GetCmmProfilePathOption(context);
-        if (!path) {
-            return 0;
-        }
-        WCHAR text[kTextChars] = {};
-        GetFieldText(context, CmmControlField(context, path), text, kTextChars);
-        return CheckColorProfileHeader(text);
-    }
-    return ComputeCmmJudgeField(context, fieldId);
-}
-
 SettingsContext* HookContext(HWND window) {
     return reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(window, DWLP_USER));
 }
@@ -693,14 +674,14 @@ std::int32_t RunColorQualityUiCommand(SettingsContext* context, std::uint16_t co
         QualityListChanged(context);
         return 1;
     case kQualityDefaultName: {
-        const int n = GetUserMacroIndex(context);
+        const int n = SelectedUserMacroSet(context);
         if (n >= 0 && n < kQualitySets) {
             LoadQualitySetByIndex(context, n);
         }
         return 1;
     }
     case kQualityWriteFile: {
-        const int n = QualitySetOfMacro(GetItemOption(context, FieldId::vdmUserPrintMacro));
+        const int n = QualitySetOfMacro(GetItemValue(context, FieldId::vdmUserPrintMacro));
         if (GetItemOption(context, FieldId::vdmUseUserMacro) == 1 && n >= 0) {
             SaveQualitySetByIndex(context, n);
         }
@@ -709,7 +690,7 @@ std::int32_t RunColorQualityUiCommand(SettingsContext* context, std::uint16_t co
     default:
         break;
     }
-    if (command >= kCommandCmmAdd && command <= kLastProfileCommand) {
+    if (command >= kCmmCommandAdd && command <= kLastProfileCommand) {
         return RunProfileCommand(context, command);
     }
     return 0;
@@ -753,9 +734,9 @@ std::int64_t HandleColorQualityPageMessage(SettingsContext* context, const PageR
         if (message == WM_COMMAND && CommandId(wparam) == static_cast<WORD>(kProfileChoice) &&
             Notification(wparam) == CBN_SELCHANGE) {
             ReadControlValue(context, ownPage, ownControl, wparam, lparam);
-            const int n = CmmIndexOfSelection(context);
+            const int n = CmmSelectedProfile(context);
             if (n >= 0) {
-                LoadCmmProfile(context, n);
+                LoadCmmProfileFields(context, n);
             } else {
                 EmptyProfileFields(context);
             }
@@ -841,7 +822,7 @@ UINT_PTR ColorProfileOpenHook(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 void InstallColorQualityUi() {
     SetColorProfileDialogHook(ColorProfileOpenHook);
-    SetColorProfileJudgeField(UiCmmJudgeField);
+    SetCmmProfileFileCheck(CheckColorProfileHeader);
 }
 
 } // namespace gryn::ui

@@ -8,6 +8,7 @@
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
 #include "settings/core/public/page_records.h"
+#include "ui/winuser.h"
 
 #include <cstdint>
 

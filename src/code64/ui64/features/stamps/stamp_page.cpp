@@ -12,11 +12,10 @@
 #include "sheets/pages/page_dialog_steps.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "sheets/previews/stamp_previews.h"
-#include "settings/core/feature_bits.h"
-#include "settings/core/paths.h"
 #include "settings/core/public/feature_rows.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
+#include "settings/engine/ui_features.h"
 #include "names/feature_event_codes.h"
 #include "ui/winfont.h"
 #include "ui/wininput.h"
@@ -399,7 +398,7 @@ void SelectFaceOrDefault(SettingsContext* context, ControlRecord* combo, FieldId
     LRESULT row = FindFaceRow(window, face);
     if (row < 0) {
         WCHAR fallback[kFaceChars] = {};
-        DefaultFontName(context, fallback, kFaceChars);
+        ContextDefaultFontName(context, fallback, kFaceChars);
         row = std::max<LRESULT>(FindFaceRow(window, fallback), 0);
     }
     SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -453,7 +452,7 @@ std::int64_t SelectDefaultFont(SettingsContext* context, PageRecord* page, Contr
         // The locked face is read within its own 32 characters.
         GetFieldText(context, choice.fontField, face, kLockedFaceChars + 1);
     } else {
-        DefaultFontName(context, face, kFaceChars);
+        ContextDefaultFontName(context, face, kFaceChars);
     }
     if (ControlRecord* combo = FindControlById(context, page, choice.controlId); combo && combo->window) {
         SelectFaceOrDefault(context, combo, choice.fontField, face);
@@ -580,7 +579,7 @@ void RelayoutMarginDialog(PageRecord* page) {
     HWND dialog = page->window;
     RECT marker{};
     RECT ok{};
-    if (!dialog || FeatureBit(kEdgeFeatureBit) || !ClientRect(dialog, kMarginMarker, &marker) ||
+    if (!dialog || DriverFeatureBit(kEdgeFeatureBit) || !ClientRect(dialog, kMarginMarker, &marker) ||
         !ClientRect(dialog, IDOK, &ok)) {
         return;
     }
