@@ -11,6 +11,7 @@
 #include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
 #include "ui/host.h"
+#include "ui/winbitmap.h"
 #include "ui/windc.h"
 
 #include <gtest/gtest.h>
