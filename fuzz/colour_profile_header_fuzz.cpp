@@ -6,6 +6,7 @@
 
 #include "fuzz_context.h"
 
+#include "platform/winbase.h"
 #include "platform/winfile.h"
 
 #include <cstddef>
