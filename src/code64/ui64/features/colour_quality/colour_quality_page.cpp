@@ -49,6 +49,7 @@ constexpr std::int16_t kDensityTypeChoice = 3029;
 constexpr std::int16_t kIntentChoice = 2574;
 constexpr std::int16_t kProfileChoice = 2256;
 constexpr std::int16_t kReferenceButton = 2826;
+constexpr std::int16_t kFileControl = 2825;
 constexpr std::int16_t kUserQualityName = 2281;
 constexpr std::int16_t kSaveQualityName = 2455;
 constexpr std::int16_t kUseQualitySet = 2133;
@@ -454,8 +455,17 @@ std::int64_t ChooseProfileFile(SettingsContext* context, PageRecord* page) {
     const std::uint16_t flags = reference->flags;
     reference->flags =
         static_cast<std::uint16_t>((flags & ~kPageFlagsFileReference) | kPageFlagsProfileReference);
-    OpenPageSubDialog(context, kSubDialogModal, kFileReferencePage, page->window);
+    const INT_PTR chosen = OpenPageSubDialog(context, kSubDialogModal, kFileReferencePage, page->window);
     reference->flags = flags;
+    // The chosen profile goes into the profile's file (the file control shows the field of its
+    // model entry).
+    LPCWSTR path = LastFilePath(context);
+    if (ControlRecord* file = CmmFileControl(context); chosen == 1 && path && file) {
+        SetFieldText(context, CmmFieldOfControl(context, file), path);
+        if (HWND edit = page->window ? GetDlgItem(page->window, kFileControl) : nullptr) {
+            SetWindowTextW(edit, path);
+        }
+    }
     RefreshPageControls(context, page, 1);
     return 1;
 }

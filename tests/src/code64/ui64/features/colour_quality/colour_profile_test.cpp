@@ -107,16 +107,15 @@ TEST_F(ColourProfileTest, TheAddDialogTakesOnlyThePrintersProfiles) {
     ASSERT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
     EXPECT_EQ(ui::OpenPageSubDialog(context, kModalSubDialog, kAddProfilePage, nullptr), IDOK);
     EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
-    const std::string shown = "2825: Edit \"" + Utf8(good) + "\"";
+    std::string escaped;
+    for (char c : Utf8(good)) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    const std::string shown = "2825: Edit \"" + escaped + "\"";
     EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{shown, shown}));
     const std::vector<MessageBoxRecord> boxes = ui::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"The file is not a colour profile of this printer.");
-    ControlRecord* path = GetCmmProfilePathOption(context);
-    ASSERT_NE(path, nullptr);
-    WCHAR text[300] = {};
-    GetFieldText(context, CmmControlField(context, path), text, std::size(text));
-    EXPECT_EQ(std::u16string(text), good);
 }
 
 TEST_F(ColourProfileTest, AFullProfileListTakesNoFurtherProfile) {

@@ -99,8 +99,13 @@ class StampPageTest : public UiSettingsIniTest {
 // stamp read back from the list is what the preview of the sheet draws.
 TEST_F(StampPageTest, ANewTextStampIsStoredAndDrawnInThePreview) {
     StoreStamps(5);
-    ASSERT_EQ(Play("click 2091\ntype 2310 Draft\ntype 2312 DRAFT\nok\ncheck 2088 on\nshow 2089\nok\n"), IDOK);
-    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2089: ComboBox \"Draft\""}));
+    ASSERT_EQ(
+        Play("click 2091\ntype 2310 Draft\ntype 2312 DRAFT\ntype 2322 100\ntype 2325 72\nok\ncheck 2088 on\n"
+             "show 2089\nok\n"),
+        IDOK);
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_NE(UiScriptShown()[0].find("selected \"Draft\" data 5 lines"), std::string::npos)
+        << UiScriptShown()[0];
     EXPECT_EQ(ContextStampCount(context), 6);
     EXPECT_EQ(StoredName(5), u"Draft");
     EXPECT_EQ(GetItemOption(context, FieldId::vdmWmID), 5u);
@@ -125,10 +130,15 @@ TEST_F(StampPageTest, TheStampButtonsFollowTheListBothWays) {
     ASSERT_EQ(Play("select 2089 Stamp 31\nshow 2406\nshow 2091\nselect 2089 Stamp 2\nshow 2406\n"
                    "select 2089 Stamp 30\nclick 2406\nanswer ok\nshow 2091\nshow 2092\nshow 2089\nok\n"),
               IDOK);
-    EXPECT_EQ(UiScriptShown(),
-              (std::vector<std::string>{"2406: Button \"\"", "2091: Button \"\" disabled",
-                                        "2406: Button \"\" disabled", "2091: Button \"\"",
-                                        "2092: Button \"\"", "2089: ComboBox \"Stamp 31\""}));
+    const std::vector<std::string> shown = UiScriptShown();
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(shown.begin(), shown.begin() + 5),
+        (std::vector<std::string>{"2406: Button \"Stamp del\"", "2091: Button \"Text stamp...\" disabled",
+                                  "2406: Button \"Stamp del\" disabled", "2091: Button \"Text stamp...\"",
+                                  "2092: Button \"Image stamp...\""}));
+    // The later stamps moved up: the selection stays at its row, now the stamp after the deleted one.
+    EXPECT_NE(shown[5].find("selected \"Stamp 31\" data 30"), std::string::npos) << shown[5];
     EXPECT_EQ(ContextStampCount(context), 31);
     EXPECT_EQ(StoredName(30), u"Stamp 31");
     EXPECT_EQ(GetItemOption(context, FieldId::vdmFuncSelectWaterMark), 0u);
