@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gryn::test {
@@ -142,6 +143,34 @@ TEST_F(StampPageTest, TheStampButtonsFollowTheListBothWays) {
     EXPECT_EQ(ContextStampCount(context), 31);
     EXPECT_EQ(StoredName(30), u"Stamp 31");
     EXPECT_EQ(GetItemOption(context, FieldId::vdmFuncSelectWaterMark), 0u);
+}
+
+// While the new stamp's dialog is open another window adds the 32nd stamp: the new stamp is then
+// neither listed nor saved over it.
+SettingsContext* g_otherWindow = nullptr;
+UINT_PTR g_timer = 0;
+void AddStampElsewhere(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, g_timer);
+    if (SettingsContext* other = std::exchange(g_otherWindow, nullptr)) {
+        PushUndo(other);
+        SetItemOption(other, FieldId::vdmWmKind, 1);
+        SetFieldText(other, FieldId::wdmWmCharName, u"Elsewhere");
+        SaveStampOfList(other, 31);
+        PopUndo(other, 1);
+    }
+}
+
+TEST_F(StampPageTest, AStampBeyondTheThirtySecondIsNotSaved) {
+    StoreStamps(31);
+    g_otherWindow = context;
+    g_timer = SetTimer(nullptr, 0, 10, AddStampElsewhere);
+    ASSERT_NE(g_timer, 0u);
+    ASSERT_EQ(Play("click 2091\ntype 2310 Mine\nwait 50\nok\nshow 2089\nok\n"), IDOK);
+    EXPECT_EQ(g_otherWindow, nullptr);
+    EXPECT_EQ(ContextStampCount(context), 32);
+    EXPECT_EQ(StoredName(31), u"Elsewhere");
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_EQ(UiScriptShown()[0].find("Mine"), std::string::npos) << UiScriptShown()[0];
 }
 
 // The text stamp's font choice lists the faces of the machine's Fonts folder and shows the
