@@ -168,8 +168,17 @@ void ReadCmmValues(SettingsContext* context, std::int32_t (&values)[4]) {
 
 } // namespace
 
-int CheckCmmProfileFile(LPCWSTR) {
-    return 1;
+namespace {
+// The library's own check of a profile file; none in the settings and rendering libraries.
+int (*g_profileCheck)(LPCWSTR path) = nullptr;
+} // namespace
+
+void SetCmmProfileCheck(int (*check)(LPCWSTR path)) {
+    g_profileCheck = check;
+}
+
+int CheckCmmProfileFile(LPCWSTR path) {
+    return g_profileCheck ? g_profileCheck(path) : 1;
 }
 
 std::int32_t ComputeCmmJudgeField(SettingsContext* context, FieldId fieldId) {

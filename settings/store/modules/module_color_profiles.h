@@ -123,9 +123,11 @@ int CmmIndexOfItem(SettingsContext* context, FieldId fieldId);
 // CmmIndexOfValue of the field of the selection control; -1 without the control or its field.
 int CmmIndexOfSelection(SettingsContext* context);
 
-// Whether a profile file may be used. The settings and rendering libraries accept every file
-// (1); the user-interface library checks the profile's header in this place.
+// Whether a profile file may be used: the check a library plugged in (SetCmmProfileCheck; the
+// user-interface library checks the profile's header), else 1 for every file (the settings and
+// rendering libraries). Plugging is not locked: done at process attach.
 int CheckCmmProfileFile(LPCWSTR path);
+void SetCmmProfileCheck(int (*check)(LPCWSTR path));
 // Computed rule fields 1292-1294: 1292 is 1 when the selection is below "CmmDefault" (a profile
 // installed with the driver, or none); 1293 is 1 when the list is full ("CmmCount" at or above
 // "CmmMax"); 1294 is 1 when the path control exists and CheckCmmProfileFile accepts its text.

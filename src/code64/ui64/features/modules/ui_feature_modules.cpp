@@ -1,8 +1,10 @@
 // The user-interface library's feature-module table.
 #include "features/modules/ui_feature_modules.h"
 
+#include "features/colour_quality/colour_quality_page.h"
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/presets/preset_page.h"
+#include "features/stamps/stamp_page.h"
 #include "settings/store/public/feature_modules.h"
 
 #include <array>
@@ -14,8 +16,8 @@ namespace {
 // The library's handlers by row. A page of a module that is built later fills in its row here.
 constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModulePresets, nullptr, HandlePresetPageMessage, HandlePresetPageEvent},
-    {kModuleStamps, nullptr, nullptr, nullptr},
-    {kModuleColorProfiles, nullptr, nullptr, nullptr},
+    {kModuleStamps, nullptr, HandleStampPageMessage, HandleStampPageEvent},
+    {kModuleColorProfiles, RunColorQualityUiCommand, HandleColorQualityPageMessage, nullptr},
     {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
     {kModuleChapters, nullptr, nullptr, nullptr},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
@@ -73,6 +75,7 @@ void InstallUiFeatureModules() {
     for (int i = 0; i < kFeatureModuleCount; ++i) {
         SetFeatureModuleHandlers(i, rows[i].OnCommand, rows[i].OnMessage, rows[i].OnEvent);
     }
+    InstallColorQualityUi();
 }
 
 } // namespace gryn::ui

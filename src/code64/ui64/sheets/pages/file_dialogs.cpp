@@ -38,7 +38,10 @@ namespace {
 using std::u16string;
 using std::u16string_view;
 
-// The pages the Part names by id.
+// The hook of the colour-profile kind's dialog, set by its page's module.
+LPOFNHOOKPROC g_colorProfileHook = nullptr;
+
+// Pages the file dialogs treat apart, by id.
 constexpr std::int16_t kOpenSettingsPage = 4001;
 constexpr std::int16_t kSpoolFolderPage = 4015;
 constexpr std::int16_t kOverlayCheckPage = 1037;
@@ -794,7 +797,8 @@ int PrepareFileDialog(SettingsContext* context, PageRecord* page, FileDialogBloc
     if (row->titleId) {
         ResLoadString(context, row->titleId, block->title, kFileDialogChars, 0);
     }
-    ofn.lpfnHook = FileDialogHook;
+    ofn.lpfnHook = row->kind == FileDialogKind::kColorProfile && g_colorProfileHook ? g_colorProfileHook
+                                                                                    : FileDialogHook;
 
     if (row->kind == FileDialogKind::kSpoolFolder) {
         PrepareSpoolFolder(context, block);
@@ -940,6 +944,14 @@ UINT_PTR FileDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
+}
+
+void SetColorProfileDialogHook(LPOFNHOOKPROC hook) {
+    g_colorProfileHook = hook;
+}
+
+u16string FileDialogFullPath(HWND dialog, const u16string& name) {
+    return MakeAbsolute(dialog, name);
 }
 
 int FileExistsAnsi(LPCWSTR path) {

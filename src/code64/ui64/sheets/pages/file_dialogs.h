@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace gryn::ui {
 
@@ -87,6 +88,12 @@ int ReadRememberedFolder(SettingsContext* context, const PageRecord* page, LPWST
 // The hook procedure of the pages' file dialogs: keeps the context (lCustData) at WM_INITDIALOG,
 // checks a name at OK and runs the page's buttons. Nonzero when it handled the message.
 UINT_PTR FileDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The hook the colour-profile kind's dialog runs in place of FileDialogHook (null: FileDialogHook).
+void SetColorProfileDialogHook(LPOFNHOOKPROC hook);
+// The name typed in a file dialog made a full path: a name starting with a backslash or holding a
+// drive stays as it is, any other is put in the folder the dialog's folder list names.
+std::u16string FileDialogFullPath(HWND dialog, const std::u16string& name);
 
 // 1 when the file opens for reading (closed again), else 0 (also for null). The path is wide:
 // names outside the ANSI code page are found.
