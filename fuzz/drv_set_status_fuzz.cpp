@@ -37,8 +37,9 @@ const DrvStatusEntry kRowsOfTarget[] = {
     {262, 1, 2, 0, SetCopies, Verify, GetCopies, {kCopies}, kRows},
 };
 
-// The smallest packet a caller hands over: the largest layout of the target's records.
-constexpr std::size_t kPacketMinimum = 32;
+// The smallest packet a caller hands over: the largest layout of the records the target reaches
+// (the user-id packet, 392 bytes).
+constexpr std::size_t kPacketMinimum = 392;
 
 struct Target {
     gryn::fuzz::FuzzContext fuzz;

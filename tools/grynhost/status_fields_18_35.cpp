@@ -1,6 +1,10 @@
 // The named fields of this range's status packets.
 #include "status_fields.h"
 
+#include "gryn/gryndrv.h"
+
+#include <cstddef>
+
 namespace gryn::host {
 
 namespace {
@@ -44,6 +48,40 @@ constexpr StatusField kFields[] = {
     {35, "yellow", 12, 4, U},
     {35, "black", 16, 4, U},
 };
+
+// The places name the public header's members.
+constexpr bool At(std::uint32_t status, std::string_view name, std::size_t offset, std::size_t size) {
+    for (const StatusField& field : kFields) {
+        if (field.status == status && field.name == name) {
+            return field.offset == offset && field.size == size;
+        }
+    }
+    return false;
+}
+#define GRYN_FIELD_OF(status, type, member)                                                                  \
+    static_assert(At(status, #member, offsetof(type, member), sizeof(type::member)), #type "." #member)
+GRYN_FIELD_OF(18, GRYNDrvMarginPacket, shiftDirection);
+GRYN_FIELD_OF(18, GRYNDrvMarginPacket, shiftX);
+GRYN_FIELD_OF(18, GRYNDrvMarginPacket, shiftY);
+GRYN_FIELD_OF(18, GRYNDrvMarginPacket, switchOn);
+GRYN_FIELD_OF(19, GRYNDrvSortPacket, sortType);
+GRYN_FIELD_OF(19, GRYNDrvSortPacket, separationSheet);
+GRYN_FIELD_OF(19, GRYNDrvSortPacket, separationCycle);
+GRYN_FIELD_OF(19, GRYNDrvSortPacket, switchOn);
+GRYN_FIELD_OF(20, GRYNDrvFinishingPacket, type);
+GRYN_FIELD_OF(21, GRYNDrvFinishingPacket, switchOn);
+GRYN_FIELD_OF(26, GRYNDrvUserIdPacket, flags);
+GRYN_FIELD_OF(26, GRYNDrvUserIdPacket, userId);
+GRYN_FIELD_OF(28, GRYNDrvRotationPacket, rotation);
+GRYN_FIELD_OF(28, GRYNDrvRotationPacket, mode);
+GRYN_FIELD_OF(28, GRYNDrvRotationPacket, nupLayout);
+GRYN_FIELD_OF(28, GRYNDrvRotationPacket, bookLayout);
+GRYN_FIELD_OF(34, GRYNDrvResolutionPacket, resolution);
+GRYN_FIELD_OF(35, GRYNDrvPlanePacket, cyan);
+GRYN_FIELD_OF(35, GRYNDrvPlanePacket, magenta);
+GRYN_FIELD_OF(35, GRYNDrvPlanePacket, yellow);
+GRYN_FIELD_OF(35, GRYNDrvPlanePacket, black);
+#undef GRYN_FIELD_OF
 
 } // namespace
 

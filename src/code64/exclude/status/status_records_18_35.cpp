@@ -81,13 +81,22 @@ bool SetLayoutAllowed(const StatusCall& call) {
     return row && row->lowestVersion <= static_cast<std::uint32_t>(GetDrvApiVersion());
 }
 
-// The layout a get answers for: the caller's version, or the record's own for 0. Null (code 6)
-// when the layout needs a newer interface than the one in force.
+// The layout a get answers for: the caller's version, or for 0 the newest layout the interface
+// version in force allows. Null (code 6) when the caller's layout needs a newer interface.
 const PacketVersionRow* GetLayout(const StatusCall& call, std::uint32_t* version) {
-    *version = call.version == 0 || call.version > call.entry->packetVersion ? call.entry->packetVersion
-                                                                             : call.version;
-    const PacketVersionRow* row = PacketRowOf(*call.entry, *version);
-    if (!row || row->lowestVersion > static_cast<std::uint32_t>(GetDrvApiVersion())) {
+    const auto inForce = static_cast<std::uint32_t>(GetDrvApiVersion());
+    const DrvStatusEntry& entry = *call.entry;
+    if (call.version == 0) {
+        std::uint32_t newest = entry.packetVersion;
+        while (newest > 0 && PacketRowOf(entry, newest)->lowestVersion > inForce) {
+            --newest;
+        }
+        *version = newest;
+        return PacketRowOf(entry, newest);
+    }
+    *version = call.version < entry.packetVersion ? call.version : entry.packetVersion;
+    const PacketVersionRow* row = PacketRowOf(entry, *version);
+    if (!row || row->lowestVersion > inForce) {
         SetDrvLastError(call.handle, DrvError::kPacketVersion);
         return nullptr;
     }

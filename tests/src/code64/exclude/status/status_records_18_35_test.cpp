@@ -330,5 +330,35 @@ TEST_F(StatusRecords18To35Test, RecordStepsTheDemoModelDoesNotReach) {
     EXPECT_EQ(GetItemValue(context, FieldId::vdmActionStored), 1u) << "the row keeps its own key and type";
 }
 
+// Below interface version 10 the sort packet's version 2 and below 12 and 14 the rotation packet's
+// versions 2 and 3 are not yet known: a get of the driver's own layout answers the newest one the
+// interface allows, a get or set of a newer one is refused.
+TEST_F(StatusRecords18To35Test, LayoutsFollowTheInterfaceVersion) {
+    ApiGlobals().versionInForce = 9;
+    const struct {
+        std::uint32_t id, version;
+        std::int32_t answer;
+        std::uint32_t word8; // the packet's word at 8 after the get
+    } gets[] = {
+        {19, 0, 32, 0xEEEEEEEE}, // the layout of version 1
+        {19, 1, 32, 0xEEEEEEEE}, {19, 2, kRefused, 0xEEEEEEEE},
+        {28, 0, 32, 0xEEEEEEEE}, {28, 2, kRefused, 0xEEEEEEEE},
+    };
+    for (const auto& get : gets) {
+        SCOPED_TRACE(testing::Message() << get.id << " version " << get.version);
+        std::int32_t answer = 0;
+        const Packet packet = Get(get.id, get.version, &answer);
+        EXPECT_EQ(answer, get.answer);
+        if (answer == kRefused) {
+            EXPECT_EQ(GetDrvLastError(handle), 6);
+        }
+        EXPECT_EQ(packet.Word(8), get.word8);
+    }
+    std::string changed;
+    EXPECT_EQ(Set(19, Packet(2, {{4, 6}, {28, 1}}), &changed), kRefused);
+    EXPECT_EQ(Set(19, Packet(1, {{4, 6}, {28, 1}}), &changed), 0);
+    EXPECT_EQ(Item(FieldId::vdmSortType), 6u);
+}
+
 } // namespace
 } // namespace gryn::test
