@@ -731,6 +731,102 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvWatermarkSelectPacket, switchOn) == 28, wa
 
 /* ---- Status packets 18 to 35 ---- */
 
+/* Statuses 22 to 25, 27 and 29 to 33 take a value packet: the value at offset 4 (32 bytes). */
+
+/* Status 18: the shift margins; setting them turns the margin function on (switch not read). */
+typedef struct GRYNDrvMarginPacket {
+    uint32_t version;
+    uint32_t shiftDirection; /* vdmShiftDir */
+    int32_t shiftX;          /* horizontal shift, 0.1 mm (get: 0 while the function is off) */
+    int32_t shiftY;          /* vertical shift, 0.1 mm */
+    uint8_t reserved[12];
+    uint32_t switchOn; /* read only by the check after a set */
+} GRYNDrvMarginPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvMarginPacket) == 32, margin_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPacket, shiftDirection) == 4, margin_direction);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPacket, shiftX) == 8, margin_x);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPacket, shiftY) == 12, margin_y);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPacket, switchOn) == 28, margin_switch);
+
+/* Status 19: sorting (version 1; version 2 adds the separation sheets). */
+typedef struct GRYNDrvSortPacket {
+    uint32_t version;
+    uint32_t sortType;        /* vdmSortType */
+    uint32_t separationSheet; /* version 2: vdmExtOutput2SeparationSheet */
+    uint32_t separationCycle; /* version 2: vdmSeparationSheetCycle */
+    uint8_t reserved[12];
+    uint32_t switchOn; /* 0 turns sorting off */
+} GRYNDrvSortPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvSortPacket) == 32, sort_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSortPacket, sortType) == 4, sort_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSortPacket, separationSheet) == 8, sort_sheet);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSortPacket, separationCycle) == 12, sort_cycle);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvSortPacket, switchOn) == 28, sort_switch);
+
+/* Statuses 20 (stapling, vdmStapleType) and 21 (punching, vdmPunchType). */
+typedef struct GRYNDrvFinishingPacket {
+    uint32_t version;
+    uint32_t type;
+    uint8_t reserved[20];
+    uint32_t switchOn; /* 0 turns the function off */
+} GRYNDrvFinishingPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvFinishingPacket) == 32, finishing_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFinishingPacket, type) == 4, finishing_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFinishingPacket, switchOn) == 28, finishing_switch);
+
+/* Status 26: the user id (the first part of the version-1 print-method packet). */
+#define GRYNDRV_USER_ID_FILLED 0x1
+typedef struct GRYNDrvUserIdPacket {
+    uint32_t version;
+    uint32_t reserved1;
+    uint32_t flags; /* get: GRYNDRV_USER_ID_FILLED when a user id is given */
+    char userId[9]; /* up to 8 letters and digits, NUL-terminated */
+    uint8_t reserved2[371];
+} GRYNDrvUserIdPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvUserIdPacket) == 392, user_id_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvUserIdPacket, flags) == 8, user_id_flags);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvUserIdPacket, userId) == 12, user_id_text);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvUserIdPacket, reserved2) == 21, user_id_reserved);
+
+/* Status 28: the paper rotation (version 2 adds the mode, version 3 the layouts of mode 1). */
+typedef struct GRYNDrvRotationPacket {
+    uint32_t version;
+    uint32_t rotation;   /* vdmExtOutputPaperRotation */
+    uint32_t mode;       /* version 2: vdmRotationMode */
+    uint32_t nupLayout;  /* version 3: vdmNupLayout */
+    uint32_t bookLayout; /* version 3: vdmBookLayout */
+    uint8_t reserved[12];
+} GRYNDrvRotationPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvRotationPacket) == 32, rotation_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvRotationPacket, rotation) == 4, rotation_rotation);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvRotationPacket, mode) == 8, rotation_mode);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvRotationPacket, nupLayout) == 12, rotation_nup);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvRotationPacket, bookLayout) == 16, rotation_book);
+
+/* Status 34: the output resolution, a resolution code or the vdmDstResolutionBoth value. */
+typedef struct GRYNDrvResolutionPacket {
+    uint32_t version;
+    uint32_t resolution;
+    uint8_t reserved[24];
+} GRYNDrvResolutionPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvResolutionPacket) == 32, resolution_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvResolutionPacket, resolution) == 4, resolution_value);
+
+/* Status 35: the use of the four colour planes; four zeros are refused. */
+typedef struct GRYNDrvPlanePacket {
+    uint32_t version;
+    uint32_t cyan;
+    uint32_t magenta;
+    uint32_t yellow;
+    uint32_t black;
+    uint8_t reserved[12];
+} GRYNDrvPlanePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvPlanePacket) == 32, plane_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, cyan) == 4, plane_cyan);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, magenta) == 8, plane_magenta);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, yellow) == 12, plane_yellow);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, black) == 16, plane_black);
+
 #pragma pack(pop)
 
 GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCallerInfo) == 8, caller_info_size);

@@ -129,6 +129,30 @@ std::int32_t EvalNodeDefaultOf(SettingsContext* context, FieldId id);
 // values, a number node at value 0, another node type).
 std::int32_t ResolutionKindOf(SettingsContext* context);
 
+// --- What the status records of shift margins, the user id, the job actions and the output
+// resolution ask of the engine (settings/engine/api_output_steps.cpp).
+
+// A signed length in 0.1 mm as 1200-dpi dots: the largest even count whose length, converted back,
+// does not exceed the magnitude; the sign stays.
+std::int32_t ApiTenthsMmToDots(std::int32_t tenths);
+// Signed 1200-dpi dots as the smallest 0.1-mm length that reaches the magnitude; the sign stays.
+std::int32_t ApiDotsToTenthsMm(std::int32_t dots);
+// 1 when every character of the 8-bit text is 0-9, A-Z or a-z (the empty text too); 0 otherwise
+// and for null.
+int ApiIsAlnumName(const char* text);
+// The x and y resolution of a resolution code: 1, or 0 (outputs untouched) for a code without a
+// row of the resolution table.
+int ApiResolutionOfCode(std::int16_t code, std::int32_t* xDpi, std::int32_t* yDpi);
+// The code of the first row of the resolution table with both resolutions; 0 when none.
+std::int32_t ApiResolutionCodeOfDpi(std::int32_t xDpi, std::int32_t yDpi);
+// Recomputes the destination resolution of the context's image; nothing without an image.
+void ApiRecalcDstResolution(SettingsContext* context);
+// Writes a job-action item to its stored place under the key the actions share ("vdmAction") as an
+// unsigned 16-bit value; the row keeps its own key and type afterwards. The actions thus share one
+// stored value, and the last one written is the one stored. 0 when the field is missing or the
+// write failed.
+int StoreActionItem(SettingsContext* context, FieldId id);
+
 // The bytes of a devmode that a program hands in (its dmSize + dmDriverExtra) when it passes the
 // checks of any devmode from outside: a public size the driver knows (188, 212 or 220), a
 // private size of at most the driver's (1016) that holds at least the signature, and the

@@ -23,7 +23,8 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
     };
     const Case cases[] = {
         {"version", 0, "model interface version: 3\n"},
-        {"caps 0", 0, "caps 0: 32\nsupported status ids: none\n"},
+        {"caps 0", 0,
+         "caps 0: 32\nsupported status ids: 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35\n"},
         {"last-error", 0, "last error: -1\n"},
         {"get 1", 1, "grynhost: api: get 1 failed (last error -1)\n"},
     };
@@ -43,7 +44,8 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
     EXPECT_EQ(RunHost(api + "--api-version 9 get 80", {Errors::Joined}).out,
               "grynhost: api: get 80 failed (last error 2)\n");
     EXPECT_EQ(RunHost(api + "--api-version 6 caps 0", {Errors::Joined}).out,
-              "caps 0: 64\nsupported status ids: 36 258 259 260 261\n");
+              "caps 0: 64\nsupported status ids: 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 "
+              "258 259 260 261\n");
     for (const char* bad : {"set 1", "set 1 nofield=1", "caps x", "frobnicate"}) {
         EXPECT_NE(RunHost(api + bad, {Errors::Dropped}).status, 0) << bad;
     }

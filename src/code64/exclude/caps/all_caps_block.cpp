@@ -128,10 +128,12 @@ bool Gather(DrvHandle handle, const std::vector<BYTE>& bitmap, BYTE* image, std:
         }
         default: {
             const std::int32_t n = AskAsBlockBuild(handle, field.capability, nullptr);
-            if (n < 0 || (field.gate == 31 && n < 1)) {
+            if (field.gate == 31 && n < 1) {
                 return false;
             }
-            if (n == 0) {
+            // A list the model cannot give for a supported status (a model without the item, such
+            // as a printer without emulations) stays empty rather than costing the whole block.
+            if (n <= 0) {
                 break;
             }
             Gathered list{field.offset, n,

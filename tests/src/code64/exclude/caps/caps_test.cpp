@@ -177,10 +177,11 @@ TEST_F(CapsTest, AllCapabilitiesBlockHoldsTheSingleAnswers) {
             EXPECT_EQ(std::memcmp(block + field.offset, pair, field.kind == AllCapsField::kPair16 ? 4 : 8),
                       0);
         } else {
-            EXPECT_EQ(word, single);
+            // A list the model cannot give (the demo has no emulations: -1) is left empty.
+            EXPECT_EQ(word, single < 0 ? 0 : single);
             const BYTE* list = nullptr;
             std::memcpy(&list, block + (field.offset + 4 + 7) / 8 * 8, sizeof list);
-            EXPECT_EQ(list == nullptr, single == 0);
+            EXPECT_EQ(list == nullptr, single <= 0);
             if (single > 0) {
                 const std::size_t bytes =
                     static_cast<std::size_t>(single) * (field.kind == AllCapsField::kValues    ? 4
