@@ -72,5 +72,28 @@ TEST_F(CustomPaperPageTest, ALengthTypedInMillimetresReadsBackInInches) {
     EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2392: Edit \"5.91\""}));
 }
 
+// OK keeps the sizes in the printer's settings INI: the dialog cancelled afterwards reads them
+// back from there.
+TEST_F(CustomPaperPageTest, TheSizesOfOkAreReadBackByALaterCancel) {
+    ASSERT_EQ(Play("dialog 1017\ntype 2224 100.0\ntype 2220 150.0\nok\n"), IDOK);
+    EXPECT_EQ(Extent(0), std::make_pair(Dots(1000), Dots(1500)));
+
+    ResetUi();
+    ASSERT_EQ(Play("dialog 1017\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(Extent(0), std::make_pair(Dots(1000), Dots(1500)));
+}
+
+// A length below the model's limit is put back in the edit, and Cancel gives back every entry as
+// it was before the dialog.
+TEST_F(CustomPaperPageTest, CancelGivesBackTheEntriesAfterARefusedLength) {
+    ASSERT_EQ(Play("dialog 1017\ntype 2224 100.0\ntype 2220 150.0\nok\n"), IDOK);
+    const auto before = Extent(0);
+    ResetUi();
+    ASSERT_EQ(SetItemOption(context, FieldId::vdmDspUnit, 1), 1);
+    ASSERT_EQ(Play("dialog 1017\ntype 2392 0.10\nshow 2392\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2392: Edit \"5.91\""}));
+    EXPECT_EQ(Extent(0), before);
+}
+
 } // namespace
 } // namespace gryn::test
