@@ -109,21 +109,25 @@ TEST_F(PresetScriptTest, APresetChosenMakesItsControlsFollow) {
     EXPECT_TRUE(chosen == byHand);
 }
 
-// Off until the file dialog takes the two names reliably in a script (it shows a box at times).
-TEST_F(PresetScriptTest, DISABLED_TheImportRefusesASeventeenthPreset) {
+// The file dialog counts the names chosen together on top of the list: two while one place is
+// left are refused with a message and the dialog stays; one is then imported as the sixteenth.
+TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
     std::vector<std::u16string> names;
     for (int n = 0; n < 15; ++n) {
         names.push_back(u"P" + Number(n));
     }
     StoreList(names, true);
-    // Two more settings files in the list's folder, chosen together while one place is left.
+    // Two more settings files in the list's folder.
     for (const char16_t* extra : {u"\\extra1.vst", u"\\extra2.vst"}) {
         ASSERT_TRUE(CopyFileW((folder + u"\\preset1.vst").c_str(), (folder + extra).c_str(), FALSE));
     }
     SetKey(u"OpenFilePath", folder);
     // The script ends with the import: the dialogs and the sheet then end as Cancel, which puts
     // back no entry of the list.
-    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\n"), IDCANCEL);
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\ntype 1152 extra1.vst extra2.vst\nok\n"
+                   "answer ok\nfile extra1.vst\n"),
+              IDCANCEL);
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
     EXPECT_EQ(Key(u"PresetList16"), u"<none>");
