@@ -197,7 +197,8 @@ std::int64_t UserSizePageMessage(SettingsContext* context, const PageRecord* pag
         KeepEditedUserSizeEntry(context, CurrentUserSizeEntry(context));
         return 1;
     }
-    if (message != WM_COMMAND) {
+    // A command is offered with every control of the page: only the control it comes from acts.
+    if (message != WM_COMMAND || static_cast<std::int16_t>(LOWORD(wParam)) != id) {
         return 0;
     }
     const WORD code = HIWORD(wParam);
@@ -244,7 +245,7 @@ std::int64_t CustomSizePageMessage(SettingsContext* context, const PageRecord* p
         ControlMessage(context, Mutable(page), Mutable(control), message, wParam, lParam);
         return 1;
     }
-    if (message != WM_COMMAND) {
+    if (message != WM_COMMAND || static_cast<std::int16_t>(LOWORD(wParam)) != id) {
         return 0;
     }
     const WORD code = HIWORD(wParam);

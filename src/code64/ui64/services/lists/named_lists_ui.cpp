@@ -206,6 +206,36 @@ class UndoFrame {
     SettingsContext* context_;
 };
 
+// Loading a preset is a choice of that preset, never a change by hand that drops it. Which preset
+// is chosen stays the caller's: a preset's settings hold the choice they were saved under (no
+// preset, when they had been changed by hand before the save), which would undo the choice. And
+// the choice counts as changed together with the settings the preset brought, so that the pages'
+// preset check does not take the preset's own settings for a change by hand.
+class KeptPresetChoice {
+  public:
+    explicit KeptPresetChoice(SettingsContext* context)
+        : context_(context), field_(FindField(context, FieldId::vdmPresetNo)),
+          option_(GetItemOption(context, FieldId::vdmPresetNo)) {}
+    ~KeptPresetChoice() {
+        if (!field_) {
+            return;
+        }
+        if (GetItemOption(context_, FieldId::vdmPresetNo) != option_) {
+            SetItemOption(context_, FieldId::vdmPresetNo, option_);
+        }
+        SetFieldChangeState(context_, field_, kChangedSinceRefresh);
+    }
+    KeptPresetChoice(const KeptPresetChoice&) = delete;
+    KeptPresetChoice& operator=(const KeptPresetChoice&) = delete;
+
+  private:
+    // The change state of a field changed since the pages' last refresh.
+    static constexpr std::uint32_t kChangedSinceRefresh = 1;
+    SettingsContext* context_;
+    FieldDescriptor* field_;
+    std::uint64_t option_;
+};
+
 // The language companion of a preset file: the file's base name with "vsd" in the shared data
 // folder; empty for a name without an extension or longer than kCompanionNameChars, and when the
 // shared folder cannot be found.
@@ -344,6 +374,7 @@ int LoadPresetUi(SettingsContext* context, LPCWSTR key) {
         return 0;
     }
     const u16string keyText(WView(key));
+    const KeptPresetChoice choice(context);
     if (ContextPresetSlots(context, key, PresetSlotOperation::kUnpack)) {
         return 1;
     }

@@ -208,7 +208,12 @@ int PageClosingCheck(SettingsContext* context, PageRecord* page, HWND window, Co
     case kPageUserSize:
         if (ok) {
             ApplyDependentRules(context, page, node, action);
-            ReloadUserSizes(context);
+            // Sizes that could not be stored are not passed off as stored: the user is told, and
+            // the dialog stays for another try or for Cancel.
+            if (!ReloadUserSizes(context)) {
+                ShowSystemError(context, GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED, window);
+                return 1;
+            }
             NotifyItemChange(context, 1);
             RefreshPaperSizeControls(context);
         } else {

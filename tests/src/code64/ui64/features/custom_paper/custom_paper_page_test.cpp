@@ -33,6 +33,10 @@ class CustomPaperPageTest : public UiServicesTest {
         ui::InstallUiFeatureModules();
         BuildHookList(context);
         ResetUi();
+        // The printer's data folder, which holds its settings INI, as the install leaves it.
+        ini = ContextIniPath(context);
+        folder = ini.substr(0, ini.rfind(u'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
     }
     void TearDown() override {
         ResetUi();
@@ -56,6 +60,9 @@ class CustomPaperPageTest : public UiServicesTest {
     std::int32_t Dots(std::int32_t tenthsOfMillimetre) {
         return FromDisplayUnit(context, kNoField, tenthsOfMillimetre);
     }
+
+    std::u16string ini;
+    std::u16string folder;
 };
 
 // A length typed in millimetres is kept in the entry the list shows, and the dialog in inches
@@ -70,6 +77,38 @@ TEST_F(CustomPaperPageTest, ALengthTypedInMillimetresReadsBackInInches) {
     ASSERT_EQ(SetItemOption(context, FieldId::vdmDspUnit, 1), 1);
     Play("dialog 1017\nshow 2392\ncancel\n");
     EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2392: Edit \"5.91\""}));
+}
+
+// OK keeps the sizes in the printer's settings INI: the dialog cancelled afterwards reads them
+// back from there.
+TEST_F(CustomPaperPageTest, TheSizesOfOkAreReadBackByALaterCancel) {
+    ASSERT_EQ(Play("dialog 1017\ntype 2224 100.0\ntype 2220 150.0\nok\n"), IDOK);
+    EXPECT_EQ(Extent(0), std::make_pair(Dots(1000), Dots(1500)));
+
+    ResetUi();
+    ASSERT_EQ(Play("dialog 1017\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(Extent(0), std::make_pair(Dots(1000), Dots(1500)));
+}
+
+// Sizes that cannot be stored (the settings INI's folder is gone) are not taken as stored: OK
+// tells the user and the dialog stays; Cancel then gives back the stored sizes.
+TEST_F(CustomPaperPageTest, OkThatCannotStoreTheSizesSaysSoAndStays) {
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    ASSERT_EQ(Play("dialog 1017\ntype 2220 150.0\nok\nanswer ok\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_FALSE(FileExists(ini));
+    EXPECT_NE(Extent(0).second, Dots(1500));
+}
+
+// Cancel gives back every entry as it was before the dialog, also after a length typed below
+// the model's limit.
+TEST_F(CustomPaperPageTest, CancelGivesBackTheEntriesAfterARefusedLength) {
+    ASSERT_EQ(Play("dialog 1017\ntype 2224 100.0\ntype 2220 150.0\nok\n"), IDOK);
+    const auto before = Extent(0);
+    ResetUi();
+    ASSERT_EQ(SetItemOption(context, FieldId::vdmDspUnit, 1), 1);
+    ASSERT_EQ(Play("dialog 1017\ntype 2392 0.10\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(Extent(0), before);
 }
 
 } // namespace

@@ -76,21 +76,58 @@ TEST_F(PresetScriptTest, APresetIsRenamedAndDeletedInTheMaintenanceDialog) {
     EXPECT_EQ(Key(u"PresetList2"), u"");
 }
 
-// Off until the file dialog takes the two names reliably in a script (it shows a box at times).
-TEST_F(PresetScriptTest, DISABLED_TheImportRefusesASeventeenthPreset) {
+// A preset chosen in the list brings its settings onto the page: its controls show them, and OK
+// hands back what the same changes by hand gave, with the preset's number.
+TEST_F(PresetScriptTest, APresetChosenMakesItsControlsFollow) {
+    StoreList({u"Standard"}, true);
+    // Preset 1 is saved from the settings a run by hand gave: A5, landscape, 3 copies.
+    ASSERT_EQ(Play("page 1001\nselect 2017 A5\nclick 2027\ntype 2029 3\nok\n"), IDOK);
+    const std::vector<BYTE> byHand = buffer;
+    ASSERT_EQ(OutputField(FieldId::vdmPresetNo), kPresetNoneValue);
+    ASSERT_EQ(DevmodeMerge(context, reinterpret_cast<const DEVMODEW*>(byHand.data()), byHand.size(),
+                           DevmodeMergeFlags::kDevmode),
+              1);
+    ASSERT_NE(SetFieldText(context, FieldId::wdmPresetName, u"Leaflet"), nullptr);
+    SetKey(u"PresetList1", folder + u"\\preset1.vst");
+    ASSERT_EQ(SavePresetByIndex(context, 1), 1);
+    SetKey(u"Count", u"2");
+    ResetUi();
+
+    ASSERT_EQ(Play("page 1001\nselect 2001 PresetList1\nshow 2017\nshow 2027\nshow 2029\nok\n"), IDOK);
+    const std::vector<std::string> shown = UiScriptShown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].find("selected \"A5\""), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("checked"), std::string::npos) << shown[1];
+    EXPECT_EQ(shown[2], "2029: Edit \"3\"");
+    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 1);
+    EXPECT_EQ(OutputField(FieldId::dmPaperSize), 11);
+    // But for the preset's number, the devmode is the one the changes by hand gave.
+    DevmodeFieldPlace place{};
+    ASSERT_TRUE(GetDevmodeFieldPlace(FieldId::vdmPresetNo, &place));
+    std::vector<BYTE> chosen = buffer;
+    std::memcpy(chosen.data() + place.offset, byHand.data() + place.offset, place.size);
+    EXPECT_TRUE(chosen == byHand);
+}
+
+// The file dialog counts the names chosen together on top of the list: two while one place is
+// left are refused with a message and the dialog stays; one is then imported as the sixteenth.
+TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
     std::vector<std::u16string> names;
     for (int n = 0; n < 15; ++n) {
         names.push_back(u"P" + Number(n));
     }
     StoreList(names, true);
-    // Two more settings files in the list's folder, chosen together while one place is left.
+    // Two more settings files in the list's folder.
     for (const char16_t* extra : {u"\\extra1.vst", u"\\extra2.vst"}) {
         ASSERT_TRUE(CopyFileW((folder + u"\\preset1.vst").c_str(), (folder + extra).c_str(), FALSE));
     }
     SetKey(u"OpenFilePath", folder);
     // The script ends with the import: the dialogs and the sheet then end as Cancel, which puts
     // back no entry of the list.
-    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\nfile extra1.vst extra2.vst\n"), IDCANCEL);
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2142\ntype 1152 extra1.vst extra2.vst\nok\n"
+                   "answer ok\nfile extra1.vst\n"),
+              IDCANCEL);
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
     EXPECT_EQ(Key(u"PresetList16"), u"<none>");
