@@ -1,5 +1,5 @@
 // The engine's face for the feature pages of the user-interface library.
-#include "settings/engine/ui_features.h"
+#include "settings/engine/ui.h"
 
 #include "settings/core/feature_bits.h"
 #include "settings/core/paths.h"

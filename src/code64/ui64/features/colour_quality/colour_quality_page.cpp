@@ -17,7 +17,7 @@
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
-#include "settings/engine/ui_features.h"
+#include "settings/engine/ui.h"
 #include "settings/model/public/rules.h"
 #include "settings/store/public/named_lists.h"
 #include "names/feature_event_codes.h"

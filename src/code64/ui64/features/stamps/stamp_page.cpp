@@ -15,7 +15,7 @@
 #include "settings/core/public/feature_rows.h"
 #include "settings/core/public/locale.h"
 #include "settings/engine/ui.h"
-#include "settings/engine/ui_features.h"
+#include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
 #include "ui/winfont.h"
 #include "ui/wininput.h"
