@@ -210,10 +210,11 @@ TEST_F(PreviewPictureTest, TheLayersChosenAreTheCommittedOnes) {
 // event lets the watermark painter draw on the sheet in the cache, and the composed picture
 // reaches the window; with the watermark off the picture has none of its red.
 TEST_F(PreviewPictureTest, TheWatermarkDrawnOnTheSheetReachesThePicturesWindow) {
-    WatermarkOn(true);
     HWND page = MakePage(kBasicPage);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(Control(kBasicPage, kPreview)->node, nullptr);
+    // (The page's binding loads the stored stamp: the test's stamp comes after it.)
+    WatermarkOn(true);
     const std::vector<std::uint32_t> with = PixelsOf(page, kPreview);
     ASSERT_FALSE(with.empty());
     EXPECT_GT(std::count(with.begin(), with.end(), kRedPixel), 20);
