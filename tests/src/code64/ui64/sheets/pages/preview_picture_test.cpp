@@ -43,7 +43,13 @@ constexpr std::int16_t kPrinter = 2067;
 // The job's orientation values (dmOrientation).
 constexpr std::uint64_t kPortrait = 1;
 constexpr std::uint64_t kLandscape = 2;
-// The watermark's red, as the window's picture holds it (0x00RRGGBB).
+// The colour the layers cut out.
+constexpr COLORREF kTransparentColour = 0x3300CC;
+// A colour as the window's picture holds it (0x00RRGGBB).
+std::uint32_t PixelOf(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+// The watermark's red, as the window's picture holds it.
 constexpr std::uint32_t kRedPixel = 0xFF0000;
 
 FeatureModule g_savedStamps{};
@@ -240,27 +246,40 @@ TEST_F(PreviewPictureTest, ASettingThatPicksALayerChangesThePixels) {
     EXPECT_NE(PixelsOf(page, kPrinter), bare);
 }
 
-// The information icon of a control shows the information bitmap over its ground.
+// The information icon of a control shows the information bitmap over its ground: every pixel of
+// bitmap 7006 but its transparent ones.
 TEST_F(PreviewPictureTest, TheInformationIconShowsItsBitmap) {
+    HBITMAP info = gryn::ui::LoadItemBitmap(context, 7006);
+    if (!info) {
+        GTEST_SKIP() << "the information bitmap does not load on this machine";
+    }
     HWND page = MakePage(kBasicPage);
     ASSERT_NE(page, nullptr);
-    ControlRecord* printer = Control(kBasicPage, kPrinter);
     HWND icon = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | SS_BITMAP, 0, 0, 20,
                                 20, page, nullptr, nullptr, nullptr);
     ASSERT_NE(icon, nullptr);
     SetWindowLongPtrW(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&gryn::ui::InfoIconProc));
-    SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(printer));
+    SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Control(kBasicPage, kPrinter)));
     WindowPicture picture;
     std::string why;
     ASSERT_TRUE(DrawWindowToBitmap(icon, &picture, &why)) << why;
-    std::vector<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
-    std::sort(colours.begin(), colours.end());
-    const auto distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
-    if (!gryn::ui::LoadItemBitmap(context, 7006)) {
-        GTEST_SKIP() << "the information bitmap does not load on this machine";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info);
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (c != kTransparentColour) {
+                ++opaque;
+                EXPECT_EQ(picture.pixels[static_cast<std::size_t>(y) * picture.width + x], PixelOf(c))
+                    << x << "," << y;
+            }
+        }
     }
-    // The ground alone is one colour; the bitmap brings its own.
-    EXPECT_GT(distinct, 2);
+    EXPECT_GT(opaque, 0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info);
 }
 
 } // namespace
