@@ -114,6 +114,8 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         libraries = {{"PRNCM150.so", driverFolder},
                      {"PRNUI1us.so", driverFolder},
                      {"PRNUI1gm.so", driverFolder},
+                     // The driver's bitmap library, named after the UI resource library.
+                     {"PRNUC1XX.so", driverFolder},
                      {"UserEnv.so", systemFolder},
                      {"VAVOVad.so", systemFolder}};
         // The shell's known folders and the task allocator that frees the shell's answers.
@@ -121,6 +123,10 @@ std::string InstallDemoPrinter(const DemoPrinter& printer, const fs::path& dataF
         libraries.emplace_back("ole32.so", systemFolder);
         // The common printer UI, which runs the driver's property sheets.
         libraries.emplace_back("compstui.so", systemFolder);
+        // The common controls (version 6.00) and the visual-styles library the pictures' themed
+        // background is drawn with.
+        libraries.emplace_back("comctl32.so", systemFolder);
+        libraries.emplace_back("UxTheme.so", systemFolder);
     }
     if (printer.wholeDriver) {
         for (const char* file :

@@ -18,7 +18,8 @@
 //   size        bytes of the data (at most kResourceTableMaxSize)
 //   data        the bytes; for a string its UTF-16 code units without a terminator (size is
 //               twice the length; an odd size is not a string); for a dialog a
-//               GrynDialogTemplate (below); for a cursor a GrynCursor (below)
+//               GrynDialogTemplate (below); for a cursor a GrynCursor (below); for a bitmap
+//               (kResourceKindBitmap) a 40-byte information header, its colours and its bits
 // Entries are sorted by kind, then id, with no two entries of the same kind and id; lookups are
 // binary searches, so a table out of order only makes some lookups fail. A reader refuses a
 // table whose header does not match (wrong signature or version, an entry size smaller than
@@ -34,6 +35,7 @@ constexpr std::uint32_t kResourceTableMaxSize = 1u << 24;
 constexpr std::uint32_t kResourceKindString = 6;
 constexpr std::uint32_t kResourceKindDialog = 5;
 constexpr std::uint32_t kResourceKindCursor = 1;
+constexpr std::uint32_t kResourceKindBitmap = 2;
 // The name of the function a resource library exports.
 constexpr char kResourceTableExport[] = "GrynGetResourceTable";
 

@@ -130,6 +130,20 @@ class TemplateWriter {
     std::vector<unsigned char> bytes_;
 };
 
+// The pictures bmpgen draws from prnui1_bitmaps.tsv (GRYN_BITMAPS names the rows), ascending by id.
+struct GeneratedBitmap {
+    std::uint32_t id;
+    const unsigned char* bytes;
+    std::size_t size;
+};
+#ifdef GRYN_BITMAPS
+#include GRYN_BITMAPS
+constexpr std::size_t kBitmapCount = sizeof(kGeneratedBitmaps) / sizeof(kGeneratedBitmaps[0]);
+#else
+constexpr GeneratedBitmap kGeneratedBitmaps[] = {{0, nullptr, 0}};
+constexpr std::size_t kBitmapCount = 0;
+#endif
+
 // The cursors the pages show over what a click changes: the pointing hand (8000) and the hand
 // that holds (8001), 32 by 32 pixels.
 constexpr std::uint32_t kHandCursorId = 8000;
@@ -137,8 +151,9 @@ constexpr std::uint32_t kGrabCursorId = 8001;
 constexpr GrynCursor kHandCursor{kCursorSignature, 32, 32, 6, 0, 0};
 constexpr GrynCursor kGrabCursor{kCursorSignature, 32, 32, 12, 8, 0};
 
-// The library's resources: the cursors first (kind 1), then the dialogs (kind 5, by id), then the
-// strings (kind 6): the table's order. Made once, on the first call, and kept while the library is loaded.
+// The library's resources: the cursors first (kind 1), the bitmaps (kind 2), then the dialogs
+// (kind 5, by id), then the strings (kind 6): the table's order. Made once, on the first call, and kept while
+// the library is loaded.
 struct Resources {
     std::vector<std::vector<unsigned char>> dialogs;
     std::vector<GrynResourceEntry> entries;
@@ -149,6 +164,11 @@ struct Resources {
             GrynResourceEntry{kResourceKindCursor, kHandCursorId, sizeof kHandCursor, 0, &kHandCursor});
         entries.push_back(
             GrynResourceEntry{kResourceKindCursor, kGrabCursorId, sizeof kGrabCursor, 0, &kGrabCursor});
+        for (std::size_t i = 0; i < kBitmapCount; ++i) {
+            const GeneratedBitmap& row = kGeneratedBitmaps[i];
+            entries.push_back(GrynResourceEntry{kResourceKindBitmap, row.id,
+                                                static_cast<std::uint32_t>(row.size), 0, row.bytes});
+        }
         dialogs.reserve(kPageCount);
         for (std::size_t i = 0; i < kPageCount; ++i) {
             const TemplatePage& page = kTemplatePages[i];

@@ -10,6 +10,8 @@
 #include "settings/core/public/fields.h"
 #include "settings/core/public/locale.h"
 #include "platform/winmodule.h"
+#include "ui/wininput.h"
+#include "ui/winpaint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -247,6 +249,64 @@ void FillWith(HDC dc, int cx, int cy, COLORREF colour) {
     DeleteObject(brush);
 }
 
+// The calls of the visual-styles library that the themed background makes.
+using OpenThemeDataCall = void* (*)(HWND window, LPCWSTR classList);
+using CloseThemeDataCall = std::int32_t (*)(void* theme);
+using DrawThemeBackgroundCall = std::int32_t (*)(void* theme, HDC dc, int part, int state, const RECT* rect,
+                                                 const RECT* clip);
+using IsThemeActiveCall = BOOL (*)();
+constexpr int kTabPanePart = 9;
+constexpr int kVisualStylesVersion = 600;
+
+// The transparent parts of a layer over the property sheet's themed tab pane: the work context
+// (black where the layer is drawn, white where it is transparent) inverted and ANDed with the pane,
+// drawn off screen with the page window's client area in the control's coordinates and clipped to
+// the control. Only with the visual-styles library, its theme active, common controls of 6.00 or
+// later, the button-face background, a page that is not a modal sub-dialog and no no-theme flag;
+// false (nothing done) otherwise.
+bool DrawThemedPane(SettingsContext* context, const PageRecord* page, const ControlRecord* control, HDC work,
+                    int cx, int cy, bool noTheme) {
+    HMODULE library = LoadLibraryW(u"UxTheme.DLL");
+    if (!library) {
+        return false;
+    }
+    const auto open = reinterpret_cast<OpenThemeDataCall>(GetProcAddress(library, "OpenThemeData"));
+    const auto close = reinterpret_cast<CloseThemeDataCall>(GetProcAddress(library, "CloseThemeData"));
+    const auto draw =
+        reinterpret_cast<DrawThemeBackgroundCall>(GetProcAddress(library, "DrawThemeBackground"));
+    const auto active = reinterpret_cast<IsThemeActiveCall>(GetProcAddress(library, "IsThemeActive"));
+    HWND pageWindow = page ? page->window : nullptr;
+    HWND controlWindow = control ? control->window : nullptr;
+    void* theme = open && close && draw && active ? open(pageWindow, u"Tab") : nullptr;
+    bool used = false;
+    if (theme) {
+        WorkContext pane(work, cx, cy);
+        const EnginePageState* state = ContextPageState(context);
+        if (pane.ok() && !(page && page->modalMark) && !noTheme && active() == 1 &&
+            CommonControlsVersion() >= kVisualStylesVersion && state &&
+            state->pictureBackground == GetSysColor(COLOR_BTNFACE)) {
+            RECT paneRect{0, 0, cx, cy};
+            RECT clip{0, 0, cx, cy};
+            if (pageWindow && controlWindow) {
+                GetClientRect(pageWindow, &paneRect);
+                auto* corners = reinterpret_cast<POINT*>(&paneRect);
+                for (int i = 0; i < 2; ++i) {
+                    ClientToScreen(pageWindow, &corners[i]);
+                    ScreenToClient(controlWindow, &corners[i]);
+                }
+                GetClientRect(controlWindow, &clip);
+            }
+            draw(theme, pane.dc, kTabPanePart, 0, &paneRect, &clip);
+            BitBlt(work, 0, 0, cx, cy, nullptr, 0, 0, DSTINVERT);
+            BitBlt(work, 0, 0, cx, cy, pane.dc, 0, 0, SRCAND);
+            used = true;
+        }
+        close(theme);
+    }
+    FreeLibrary(library);
+    return used;
+}
+
 } // namespace
 
 BitmapLibrary BitmapLibraryOfId(std::uint32_t id) {
@@ -436,8 +496,9 @@ HDC LayerCacheDc(SettingsContext* context) {
     return cache && cache->on ? cache->dc : nullptr;
 }
 
-void DrawIllustrationLayer(SettingsContext* context, PageRecord*, ControlRecord*, HDC dc, const RECT& given,
-                           int x, int y, BitmapName name, std::uint32_t style, bool) {
+void DrawIllustrationLayer(SettingsContext* context, PageRecord* page, ControlRecord* control, HDC dc,
+                           const RECT& given, int x, int y, BitmapName name, std::uint32_t style,
+                           bool noTheme) {
     if (!dc || !context) {
         return;
     }
@@ -518,7 +579,7 @@ void DrawIllustrationLayer(SettingsContext* context, PageRecord*, ControlRecord*
                 if (style & kLayerTransparent) {
                     BitBlt(work.dc, 0, 0, cx, cy, nullptr, 0, 0, DSTINVERT);
                     BitBlt(work.dc, 0, 0, cx, cy, target, rect.left, rect.top, SRCAND);
-                } else {
+                } else if (!DrawThemedPane(context, page, control, work.dc, cx, cy, noTheme)) {
                     const COLORREF background = ContextPageState(context)->pictureBackground;
                     FillWith(work.dc, cx, cy, background);
                     DrawTwoColours(work.dc, x, y, dib, transparent, background, kBlack);

@@ -4,6 +4,7 @@
 #include "sheets/previews/stamp_previews.h"
 
 #include "sheets/controls/kind_dispatch.h"
+#include "sheets/drawing/dib_file.h"
 #include "sheets/drawing/illustration.h"
 #include "sheets/previews/preview_geometry.h"
 #include "settings/core/public/fields.h"
@@ -356,6 +357,54 @@ void DrawTextStamp(SettingsContext* context, const ControlRecord* control, const
     recolour.Finish(opaque);
 }
 
+// The image stamp: the bitmap file of the image field, at the scale's size on the preview, once at
+// the position or tiled without gaps. A path that names a share or a device is not opened, and a
+// file that is not a bitmap file draws nothing.
+void DrawImageStamp(SettingsContext* context, const WatermarkFields& fields, HDC work, std::int32_t width,
+                    std::int32_t height, const PaperScale& scale) {
+    if (!fields.Named(kWordImage)) {
+        return;
+    }
+    const std::u16string path = FieldText(context, fields.Id(kWordImage));
+    if (!IsAllowedImagePath(path)) {
+        return;
+    }
+    LONG fileWidth = 0;
+    LONG fileHeight = 0;
+    HBITMAP image = LoadDibFile(path.c_str(), &fileWidth, &fileHeight);
+    if (!image) {
+        return;
+    }
+    const auto percent = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(GetItemOption(context, fields.Id(kWordImageScale)), INT32_MAX));
+    const std::optional<std::int32_t> cx = StampImageLength(fileWidth, percent, scale);
+    const std::optional<std::int32_t> cy = StampImageLength(fileHeight, percent, scale);
+    HDC source = CreateCompatibleDC(work);
+    HGDIOBJ old = source ? SelectObject(source, image) : nullptr;
+    if (source && cx && cy && *cx > 0 && *cy > 0) {
+        if (GetItemValue(context, fields.Id(kWordTiling)) == 1) {
+            WorkBitmap tile(work, *cx, *cy);
+            if (tile.dc()) {
+                StretchBlt(tile.dc(), 0, 0, *cx, *cy, source, 0, 0, fileWidth, fileHeight, SRCCOPY);
+                for (std::int32_t y = 0; y < height; y += *cy) {
+                    for (std::int32_t x = 0; x < width; x += *cx) {
+                        BitBlt(work, x, y, *cx, *cy, tile.dc(), 0, 0, SRCCOPY);
+                    }
+                }
+            }
+        } else {
+            const POINT at =
+                PlaceBox(GetItemValue(context, fields.Id(kWordPosition)), width, height, *cx, *cy);
+            StretchBlt(work, at.x, at.y, *cx, *cy, source, 0, 0, fileWidth, fileHeight, SRCCOPY);
+        }
+    }
+    if (source) {
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    DeleteObject(image);
+}
+
 } // namespace
 
 namespace previews {
@@ -388,6 +437,9 @@ std::int64_t DrawWatermarkInto(SettingsContext* context, ControlRecord* control,
     switch (GetItemOption(context, FieldId::vdmWmKind)) {
     case 1:
         DrawTextStamp(context, control, fields, work.dc(), width, height, scale, opaque, mode);
+        break;
+    case 2:
+        DrawImageStamp(context, fields, work.dc(), width, height, scale);
         break;
     default:
         // An overlay draws nothing on the sheet.

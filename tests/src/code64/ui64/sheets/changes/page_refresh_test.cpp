@@ -158,7 +158,9 @@ TEST_F(PageRefreshTest, DisabledControlGetsOneIconAndLosesTheFocus) {
     EXPECT_EQ(GetWindow(control.window, GW_HWNDNEXT), icons[0]) << "the icon follows the control";
     EXPECT_EQ(GetFocus(), icons[0]) << "the next enabled window takes the focus";
     // The page's picture shows the icon as the information bitmap: every pixel of bitmap 7006
-    // but its transparent ones (where the bitmap loads).
+    // but its transparent ones (where the bitmap loads), inside the focus frame along the edge.
+    // (The icon finds the context in its page's window, as the page procedure keeps it there.)
+    SetWindowLongPtrW(pageWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
     gryn::ui::WindowPicture picture;
     ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(pageWindow, &picture));
     const auto at = [&picture](LONG x, LONG y) { return picture.pixels[y * picture.width + x]; };
@@ -170,7 +172,7 @@ TEST_F(PageRefreshTest, DisabledControlGetsOneIconAndLosesTheFocus) {
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
                 const COLORREF c = GetPixel(dc, x, y);
-                if (c != kTransparent) {
+                if (c != kTransparent && x > 0 && y > 0) {
                     ++opaque;
                     EXPECT_EQ(at(rect.left + x, rect.top + y),
                               ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))

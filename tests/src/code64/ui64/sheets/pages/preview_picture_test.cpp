@@ -96,7 +96,7 @@ class PreviewPictureTest : public ::testing::Test {
 
     // The page made in a plain window standing for the sheet, laid out and shown.
     HWND MakePage(std::int16_t pageId) {
-        sheet = CreateWindowExW(0, u"STATIC", u"Sheet", WS_POPUP | WS_VISIBLE, 0, 0, 700, 600, nullptr,
+        sheet = CreateWindowExW(0, u"STATIC", u"Sheet", WS_POPUP | WS_VISIBLE, 0, 0, 1400, 600, nullptr,
                                 nullptr, nullptr, nullptr);
         EXPECT_NE(sheet, nullptr);
         SetContextCurrentPageId(context, static_cast<std::uint16_t>(pageId));

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -458,6 +461,59 @@ TEST_F(StampPreviewTest, CopyProtectTintAndHiddenText) {
     ControlRecord other{};
     other.controlId = 2039;
     EXPECT_EQ(DrawCopyProtectInto(context, &other, 50, 69, picture, rect, Recolouring::AsDisplayNeeds), 0);
+}
+
+// The image stamp: the committed 16 x 8 file (left half red, right half blue) on one inch of paper at
+// 600 dpi and 100 percent is 8 x 4 pixels on the preview, stretched into its box at the position
+// or tiled from the area's corner; a path to a share or a device, or a missing file, is not drawn.
+TEST_F(StampPreviewTest, ImageStampFillsItsBox) {
+    std::ifstream in(std::filesystem::path(GRYN_FIXTURE_DIR) / "ui" / "stamp_red_blue.bmp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(u"C:\\stamp.bmp"), bytes));
+    SetItemValue(context, FieldId::vdmDstPaperWidthDot, 600);
+    SetItemValue(context, FieldId::vdmDstPaperLengthDot, 849);
+    SetItemOption(context, FieldId::vdmWmKind, 2);
+    SetItemOption(context, FieldId::wdmWmFontScale, 100);
+    ASSERT_EQ(GetItemOption(context, FieldId::wdmWmFontScale), 100u);
+
+    const std::vector<COLORREF> before = Pixels();
+    for (const char16_t* path :
+         {u"\\\\server\\share\\stamp.bmp", u"\\\\.\\C:\\stamp.bmp", u"C:\\CON.bmp", u"C:\\missing.bmp"}) {
+        SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
+        SetFieldText(context, FieldId::wdmWmImage, path);
+        EXPECT_EQ(Draw(), 1);
+        EXPECT_EQ(Pixels(), before);
+    }
+
+    SetFieldText(context, FieldId::wdmWmImage, u"C:\\stamp.bmp");
+    ASSERT_EQ(Draw(), 1);
+    const POINT at = PlaceBox(0, kArea.right - kArea.left, kArea.bottom - kArea.top, 8, 4);
+    const RECT red = Bounds(0x0000FF);
+    const RECT blue = Bounds(0xFF0000);
+    EXPECT_EQ(red.left, kArea.left + at.x);
+    EXPECT_EQ(red.top, kArea.top + at.y);
+    EXPECT_EQ(red.right, kArea.left + at.x + 4);
+    EXPECT_EQ(red.bottom, kArea.top + at.y + 4);
+    EXPECT_EQ(blue.left, red.right);
+    EXPECT_EQ(blue.right, red.right + 4);
+    EXPECT_EQ(blue.top, red.top);
+    EXPECT_EQ(blue.bottom, red.bottom);
+    EXPECT_EQ(Count(0x0000FF), 16);
+    EXPECT_EQ(Count(0xFF0000), 16);
+
+    // Tiled: the tiles meet without gaps from the area's top-left corner and are cut at its edges.
+    const RECT all{0, 0, 60, 80};
+    HBRUSH grey = CreateSolidBrush(kSheetGrey);
+    FillRect(picture, &all, grey);
+    DeleteObject(grey);
+    SetItemValue(context, FieldId::wdmWmPosiTile, 1);
+    ASSERT_EQ(Draw(), 1);
+    EXPECT_EQ(Bounds(0x0000FF).left, kArea.left);
+    EXPECT_EQ(Bounds(0x0000FF).top, kArea.top);
+    EXPECT_EQ(Bounds(0xFF0000).right, kArea.right);
+    EXPECT_EQ(Bounds(0xFF0000).bottom, kArea.bottom);
+    EXPECT_EQ(Count(0x0000FF) + Count(0xFF0000), (kArea.right - kArea.left) * (kArea.bottom - kArea.top));
+    EXPECT_EQ(GetPixel(picture, kArea.left - 1, kArea.top), kSheetGrey);
 }
 
 } // namespace
