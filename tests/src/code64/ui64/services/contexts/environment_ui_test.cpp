@@ -327,11 +327,10 @@ TEST_F(EnvironmentUiTest, PathsOfTheDriverAndTheDataFolders) {
 TEST_F(EnvironmentUiTest, SecondResourceLibrary) {
     const std::u16string driverDir = machine.DriverFolder();
     EXPECT_EQ(std::u16string(GetResourceLibraryPath(context)), driverDir + u"PRNUC1XX.DLL");
+    // The demo machine installs the library; without it the load fails and is tried again.
+    ASSERT_EQ(::remove((machine.Host(driverDir) + "/PRNUC1XX.so").c_str()), 0);
     EXPECT_EQ(LoadResourceLibrary(context), nullptr);
-    ASSERT_TRUE(machine.CopyLibrary("PRNUI1us.so", driverDir));
-    ASSERT_EQ(::rename(machine.Host(driverDir + u"PRNUI1us.so").c_str(),
-                       (machine.Host(driverDir) + "/PRNUC1XX.so").c_str()),
-              0);
+    ASSERT_TRUE(machine.CopyLibrary("PRNUC1XX.so", driverDir));
     HMODULE module = LoadResourceLibrary(context);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(LoadResourceLibrary(context), module);
