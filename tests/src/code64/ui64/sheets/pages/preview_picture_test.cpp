@@ -224,6 +224,9 @@ TEST_F(PreviewPictureTest, TheWatermarkDrawnOnTheSheetReachesThePicturesWindow) 
     const std::vector<std::uint32_t> with = PixelsOf(page, kPreview);
     ASSERT_FALSE(with.empty());
     EXPECT_GT(std::count(with.begin(), with.end(), kRedPixel), 20);
+    std::string why;
+    EXPECT_TRUE(gryn::ui::DrawWindowToPng(page, ::testing::TempDir() + "watermark-preview-1002.png", &why))
+        << why;
 
     WatermarkOn(false);
     const std::vector<std::uint32_t> without = PixelsOf(page, kPreview);
