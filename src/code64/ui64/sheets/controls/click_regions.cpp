@@ -82,6 +82,12 @@ static_assert(std::size(kOutputTrayRegions) == 13);
 constexpr std::int16_t kFullWidth = 108;
 constexpr std::int16_t kFullHeight = 91;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+// A layer centred across and down on its place; the sizes of a portrait and a landscape sheet.
+constexpr std::uint32_t kCentred = 0x0010 | 0x0040;
+constexpr std::int16_t kPortraitWidth = 50;
+constexpr std::int16_t kPortraitHeight = 69;
+constexpr std::int16_t kLandscapeWidth = 68;
+constexpr std::int16_t kLandscapeHeight = 50;
 constexpr BitmapPlacement kBitmapPlacements[] = {
     {6001, 0, 0, 0, 0, kFullWidth, kFullHeight, 0, 0},
     {6002, 0, 88, 40, 0, 20, 12, 0, 0},
@@ -96,6 +102,9 @@ constexpr BitmapPlacement kBitmapPlacements[] = {
     {6011, 0, 20, 10, 0, 50, 8, 0, 0},
     {6012, 0, 88, 10, 0, 20, 30, 0, 0},
     {6013, 6001, 0, 0, 0, kFullWidth, kFullHeight, kPlacementKeepsColour, kWhite},
+    // The sheets of the preview picture, centred in it (the stamp previews centre on it too).
+    {6014, 0, 0, 0, kCentred, kLandscapeWidth, kLandscapeHeight, 0, 0},
+    {6016, 0, 0, 0, kCentred, kPortraitWidth, kPortraitHeight, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

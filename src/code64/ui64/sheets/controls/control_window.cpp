@@ -7,6 +7,7 @@
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/controls/kinds/choice_kinds.h"
 #include "sheets/controls/kinds/entry_kinds.h"
+#include "sheets/pages/page_dialog.h"
 
 #include "lists/named_lists_ui.h"
 
@@ -264,6 +265,20 @@ LRESULT PaintBar(const ControlScene& scene) {
     return 0;
 }
 
+// WM_PAINT of a picture: its layered preview drawn through the paint context.
+LRESULT PaintPicture(const ControlScene& scene) {
+    PAINTSTRUCT paint{};
+    if (!BeginPaint(scene.window, &paint)) {
+        return 0;
+    }
+    EnginePageState* state = ContextPageState(scene.context);
+    state->paintDc = paint.hdc;
+    DrawPreviewPicture(scene.context, scene.page, scene.control, nullptr, nullptr);
+    state->paintDc = nullptr;
+    EndPaint(scene.window, &paint);
+    return 0;
+}
+
 // --- Painted scroll bars.
 
 // A press on a painted scroll bar: refused on a disabled or hidden bar and on an inert arrow;
@@ -333,6 +348,9 @@ LRESULT Dispatch(const ControlScene& scene, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
         if (control->kind == kKindPaintedBar) {
             return PaintBar(scene);
+        }
+        if (control->kind == kKindPicture) {
+            return PaintPicture(scene);
         }
         break;
     case WM_ERASEBKGND:

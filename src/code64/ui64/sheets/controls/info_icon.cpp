@@ -2,6 +2,8 @@
 // frame, and the message that explains the control when they are clicked.
 #include "sheets/controls/control_window_parts.h"
 
+#include "sheets/drawing/illustration.h"
+
 #include "contexts/field_access.h"
 
 #include "settings/core/public/files.h"
@@ -28,6 +30,8 @@ WNDPROC StaticClassProcedure() {
 
 // The icon that got the focus last, whose next painting draws the focus frame.
 HWND g_focusedIcon = nullptr;
+// The bitmap the icons show.
+constexpr std::uint32_t kInfoBitmap = 7006;
 
 LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (WNDPROC procedure = StaticClassProcedure()) {
@@ -55,19 +59,29 @@ void InvalidateInParent(HWND window) {
     InvalidateRect(parent, &inParent, TRUE);
 }
 
-// The icon's face: the static's own picture (the bitmap the refresh gave it), and the focus frame
-// while it has the focus.
-LRESULT PaintIcon(HWND window, WPARAM wParam, LPARAM lParam) {
-    Default(window, WM_PAINT, wParam, lParam);
+// The icon's face: the information bitmap over the icon's background, and the focus frame while
+// it has the focus.
+LRESULT PaintIcon(HWND window) {
+    PAINTSTRUCT paint{};
+    if (!BeginPaint(window, &paint)) {
+        return 0;
+    }
+    SettingsContext* context = ContextOfIcon(window);
+    if (EnginePageState* state = ContextPageState(context)) {
+        auto* control = reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        PageRecord* page = FindPageById(context, static_cast<std::int16_t>(ContextCurrentPageId(context)));
+        HDC outer = state->paintDc;
+        state->paintDc = paint.hdc;
+        DrawIllustration(context, page, control, window, nullptr, kInfoBitmap, kLayerTransparent, false);
+        state->paintDc = outer;
+    }
     if (g_focusedIcon == window && GetFocus() == window) {
-        if (HDC dc = GetDC(window)) {
-            RECT client{};
-            GetClientRect(window, &client);
-            DrawFocusRect(dc, &client);
-            ReleaseDC(window, dc);
-        }
+        RECT client{};
+        GetClientRect(window, &client);
+        DrawFocusRect(paint.hdc, &client);
         g_focusedIcon = nullptr;
     }
+    EndPaint(window, &paint);
     return 0;
 }
 
@@ -121,7 +135,7 @@ LRESULT InfoIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateInParent(window);
         break;
     case WM_PAINT:
-        return PaintIcon(window, wParam, lParam);
+        return PaintIcon(window);
     case WM_NCHITTEST:
         return HitTestIcon(window, wParam, lParam);
     case WM_MOUSEMOVE:

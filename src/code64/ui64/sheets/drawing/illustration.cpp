@@ -462,7 +462,7 @@ void BeginLayerCache(SettingsContext* context) {
 
 void EndLayerCache(SettingsContext* context, HWND window, const RECT* rect) {
     LayerCache* cache = CacheOf(context);
-    if (!window || !cache || !cache->on) {
+    if ((!window && !rect) || !cache || !cache->on) {
         return;
     }
     cache->on = false;
@@ -489,6 +489,11 @@ void EndLayerCache(SettingsContext* context, HWND window, const RECT* rect) {
         DeleteObject(cache->bitmap);
     }
     Caches().erase(context);
+}
+
+HDC LayerCacheDc(SettingsContext* context) {
+    const LayerCache* cache = CacheOf(context);
+    return cache && cache->on ? cache->dc : nullptr;
 }
 
 void DrawIllustrationLayer(SettingsContext* context, PageRecord* page, ControlRecord* control, HDC dc,

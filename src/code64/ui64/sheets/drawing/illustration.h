@@ -60,10 +60,14 @@ const void* FindBitmapResource(SettingsContext* context, std::uint32_t id, std::
 
 // Brackets a picture of several layers: Begin starts the cache; the first layer drawn copies the
 // target's pixels into it; End copies (stretched from the base bitmap's size when a base layer set
-// it) the composed picture to the window (the rectangle, or its client area) in one step. End does
-// nothing without a window or when no cache is on.
+// it) the composed picture to the window's context (the rectangle, or its client area; without a
+// window the rectangle of the painting context) in one step. End does nothing without a window
+// and a rectangle, or when no cache is on.
 void BeginLayerCache(SettingsContext* context);
 void EndLayerCache(SettingsContext* context, HWND window, const RECT* rect);
+// The context the layers of the picture being composed are drawn into (the painters of a sheet's
+// overlay draw there); null while no cache is on or before its first layer.
+HDC LayerCacheDc(SettingsContext* context);
 
 // Draws one layer into the device context's rectangle at (x, y) with the style.
 void DrawIllustrationLayer(SettingsContext* context, PageRecord* page, ControlRecord* control, HDC dc,

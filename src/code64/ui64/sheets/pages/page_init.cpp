@@ -66,7 +66,8 @@ void BindControl(SettingsContext* context, PageRecord* page, ControlRecord* cont
     const FieldDescriptor* keyed = source == control
                                        ? control->field
                                        : FindFieldByKey(context, static_cast<std::uint16_t>(source->entryId));
-    control->node = EntryNode(context, keyed);
+    // An entry that keys no field (a picture's layers) is found by the entry itself.
+    control->node = keyed ? EntryNode(context, keyed) : NodeOfModelEntry(context, source->entryId);
 }
 
 // The pages' brushes, made once per context.

@@ -5,6 +5,7 @@
 #include "sheets/controls/click_regions.h"
 #include "sheets/controls/control_drawing.h"
 #include "sheets/controls/kind_dispatch.h"
+#include "sheets/drawing/illustration.h"
 #include "settings/core/public/fields.h"
 #include "settings/engine/ui.h"
 #include "settings/model/public/rules.h"
@@ -96,11 +97,22 @@ void FillGround(SettingsContext* context, ControlRecord* control, HDC dc, const 
     DeleteObject(brush);
 }
 
-// The options drawn and their layer flags: each option of the entry until a value of 0 that the
-// current value selects (0 selects all) and the rules allow; the first with the flags built so
-// far, every later one as an overlay. A module may give an option an adjustment of its own.
-std::vector<PictureLayer> DrawOptions(SettingsContext* context, ControlRecord* control, HDC dc,
-                                      const RECT& area, std::uint64_t current, std::uint32_t layerFlags) {
+// Where the options' bitmaps go: the rectangle of the painting context when one was given, else
+// the control's window.
+struct PictureTarget {
+    HWND window;
+    const RECT* rect;
+};
+
+// Draws the options of the entry and answers them with their layer flags: each option until a
+// value of 0 that the current value selects (0 selects all) and the rules allow; the first with
+// the flags built so far, every later one as an overlay. A module may give an option an
+// adjustment of its own. The first bitmap that lies on a sheet of paper gets the modules'
+// overlay, drawn into the layer cache over it. What is answered does not depend on whether a
+// bitmap could be loaded.
+std::vector<PictureLayer> DrawOptions(SettingsContext* context, PageRecord* page, ControlRecord* control,
+                                      PictureTarget target, HDC dc, const RECT& area, std::uint64_t current,
+                                      std::uint32_t layerFlags) {
     std::vector<PictureLayer> layers;
     EnginePageState* state = ContextPageState(context);
     const bool alone = NodeAlternative(control->node) == 1;
@@ -124,8 +136,10 @@ std::vector<PictureLayer> DrawOptions(SettingsContext* context, ControlRecord* c
         if (IsOptionDisabled(control->node, static_cast<std::uint16_t>(value), context)) {
             continue;
         }
-        // The option's bitmap is drawn by the illustration with these layer flags.
-        layers.push_back(PictureLayer{static_cast<std::uint16_t>(value), first ? layerFlags : kLayerOverlay});
+        const std::uint32_t style = first ? layerFlags : kLayerOverlay;
+        layers.push_back(PictureLayer{static_cast<std::uint16_t>(value), style});
+        DrawIllustration(context, page, control, target.window, target.rect,
+                         static_cast<std::uint32_t>(value), style, false);
         const bool onSheet =
             Listed(std::begin(kPortraitSheetBitmaps), std::end(kPortraitSheetBitmaps), value) ||
             Listed(std::begin(kLandscapeSheetBitmaps), std::end(kLandscapeSheetBitmaps), value);
@@ -142,7 +156,7 @@ std::vector<PictureLayer> DrawOptions(SettingsContext* context, ControlRecord* c
 
 } // namespace
 
-std::vector<PictureLayer> DrawPreviewPicture(SettingsContext* context, [[maybe_unused]] PageRecord* page,
+std::vector<PictureLayer> DrawPreviewPicture(SettingsContext* context, PageRecord* page,
                                              ControlRecord* control, HDC dc, const RECT* rect) {
     if (!context || !control) {
         return {};
@@ -174,14 +188,18 @@ std::vector<PictureLayer> DrawPreviewPicture(SettingsContext* context, [[maybe_u
     const RECT area = DrawingArea(control, rect);
     const RECT moved{0, 0, area.right - area.left, area.bottom - area.top};
     FillGround(context, control, dc, area);
+    // The layers are composed off screen and reach the picture in one copy.
+    const PictureTarget target{dc ? nullptr : control->window, dc ? &area : nullptr};
+    BeginLayerCache(context);
     std::vector<PictureLayer> layers;
     if (control->node) {
-        layers = DrawOptions(context, control, dc, rect ? moved : area, current, layerFlags);
+        layers = DrawOptions(context, page, control, target, dc, rect ? moved : area, current, layerFlags);
     }
     if (control->controlId == 0) {
         PicturePaintEvent record{control, &area, 0};
         SendFeatureEvent(context, FeatureEvent::kPicturePainted, &record);
     }
+    EndLayerCache(context, target.window, target.rect);
     if (paintingHere) {
         state->paintDc = nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/drawing/dib_file.h"
+#include "sheets/drawing/illustration.h"
 #include "sheets/previews/preview_geometry.h"
 #include "settings/core/public/fields.h"
 #include "settings/model/public/rules.h"
@@ -579,12 +580,23 @@ bool IsAllowedImagePath(std::u16string_view path) {
 
 } // namespace previews
 
+namespace {
+
+// The picture the overlay goes on: the layer cache of the picture being composed, else the given
+// context.
+HDC OverlayTarget(SettingsContext* context, HDC dc) {
+    HDC cache = LayerCacheDc(context);
+    return cache ? cache : dc;
+}
+
+} // namespace
+
 std::int64_t DrawWatermarkPreview(SettingsContext* context, ControlRecord* control, std::int32_t sheetWidth,
                                   std::int32_t sheetHeight, HDC dc, const RECT* rect) {
     if (!rect) {
         return 0;
     }
-    return DrawWatermarkInto(context, control, sheetWidth, sheetHeight, dc, *rect,
+    return DrawWatermarkInto(context, control, sheetWidth, sheetHeight, OverlayTarget(context, dc), *rect,
                              Recolouring::AsDisplayNeeds);
 }
 
@@ -593,7 +605,7 @@ std::int64_t DrawCopyProtectPreview(SettingsContext* context, ControlRecord* con
     if (!rect) {
         return 0;
     }
-    return DrawCopyProtectInto(context, control, sheetWidth, sheetHeight, dc, *rect,
+    return DrawCopyProtectInto(context, control, sheetWidth, sheetHeight, OverlayTarget(context, dc), *rect,
                                Recolouring::AsDisplayNeeds);
 }
 

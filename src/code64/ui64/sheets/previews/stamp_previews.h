@@ -17,7 +17,8 @@ namespace gryn::ui {
 inline constexpr std::int16_t kCopyProtectPrintedPreview = 2931;
 inline constexpr std::int16_t kCopyProtectCopiedPreview = 2943;
 
-// Draws the watermark on the sheet (w x h pixels) of the picture rectangle of dc when the control
+// Draws the watermark on the sheet (w x h pixels) of the picture rectangle of the picture being
+// composed (its layer cache; dc while no picture is composed) when the control
 // is a watermark preview (a type-8 kind descriptor naming its fields) and the watermark is on;
 // answers 1 when it drew, else 0 (the picture left unchanged). Nothing is drawn when the paper's
 // short side is under one inch or there is no paper or resolution.

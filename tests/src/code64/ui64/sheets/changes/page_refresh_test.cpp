@@ -2,6 +2,8 @@
 // information icons, the focus and the re-attach bits.
 #include "change_fixture.h"
 
+#include "sheets/drawing/illustration.h"
+
 #include "settings/core/public/kind_descriptors.h"
 
 #include "ui/commctrl.h"
@@ -155,14 +157,34 @@ TEST_F(PageRefreshTest, DisabledControlGetsOneIconAndLosesTheFocus) {
     EXPECT_EQ(rect.right - rect.left, 20);
     EXPECT_EQ(GetWindow(control.window, GW_HWNDNEXT), icons[0]) << "the icon follows the control";
     EXPECT_EQ(GetFocus(), icons[0]) << "the next enabled window takes the focus";
-    // The page's picture shows the icon as the information mark: a white "i" on a blue disc.
+    // The page's picture shows the icon as the information bitmap: every pixel of bitmap 7006
+    // but its transparent ones (where the bitmap loads), inside the focus frame along the edge.
+    // (The icon finds the context in its page's window, as the page procedure keeps it there.)
+    SetWindowLongPtrW(pageWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
     gryn::ui::WindowPicture picture;
     ASSERT_TRUE(gryn::ui::DrawWindowToBitmap(pageWindow, &picture));
     const auto at = [&picture](LONG x, LONG y) { return picture.pixels[y * picture.width + x]; };
-    const COLORREF blue = GetSysColor(COLOR_HIGHLIGHT);
-    EXPECT_EQ(at(rect.left + 5, rect.top + 10),
-              ((blue & 0xFF) << 16) | (blue & 0xFF00) | ((blue >> 16) & 0xFF));
-    EXPECT_EQ(at(rect.left + 10, rect.top + 11), 0xFFFFFFu);
+    if (HBITMAP info = gryn::ui::LoadItemBitmap(context, 7006)) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, info);
+        constexpr COLORREF kTransparent = 0x3300CC;
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                if (c != kTransparent && x > 0 && y > 0) {
+                    ++opaque;
+                    EXPECT_EQ(at(rect.left + x, rect.top + y),
+                              ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))
+                        << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(opaque, 0);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(info);
+    }
 
     RefreshPageControls(context, &page, 1);
     EXPECT_EQ(IconsOf(pageWindow, control).size(), 1u);
