@@ -29,8 +29,9 @@ constexpr std::uint32_t kLayerOverlay = 1;
 constexpr std::uint32_t kLayerAdjusted = 2;
 constexpr std::uint16_t kDescriptorAdjustments = 1;
 constexpr std::uint16_t kDescriptorPreview = 8;
-// A type-1 descriptor: the type word, three words, then the six adjustment fields.
-constexpr std::size_t kAdjustmentFieldsAt = 4;
+// A type-1 descriptor: the type word, two words, then the six adjustment fields (nine words, as
+// the page set-up builds it).
+constexpr std::size_t kAdjustmentFieldsAt = 3;
 constexpr int kAdjustmentCount = 6;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr std::int64_t kNoOffset = 0xFFFF;
