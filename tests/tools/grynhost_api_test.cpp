@@ -24,9 +24,16 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
     const Case cases[] = {
         {"version", 0, "model interface version: 3\n"},
         {"caps 0", 0,
-         "caps 0: 32\nsupported status ids: 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35\n"},
+         "caps 0: 32\nsupported status ids: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
+         "25 26 27 28 29 30 31 32 33 34 35\n"},
         {"last-error", 0, "last error: -1\n"},
         {"get 1", 1, "grynhost: api: get 1 failed (last error -1)\n"},
+        // A record's fields by their member names in the public header.
+        {"get 7", 0,
+         "status 7: 32 bytes\n  version = 1\n  paperSize = 9\n  width = 2100\n  length = 2970\n"
+         "  orientation = 0\n"},
+        {"set 26 userId=ABCDEFGHI", 1, "grynhost: api: set: userId holds at most 8 bytes\n"},
+        {"set 7 width=wide", 1, "grynhost: api: set: width=wide is not FIELD=NUMBER\n"},
     };
     for (const Case& c : cases) {
         const HostRun run = RunHost(api + c.verb, {Errors::Joined});
@@ -44,7 +51,8 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
     EXPECT_EQ(RunHost(api + "--api-version 9 get 80", {Errors::Joined}).out,
               "grynhost: api: get 80 failed (last error 2)\n");
     EXPECT_EQ(RunHost(api + "--api-version 6 caps 0", {Errors::Joined}).out,
-              "caps 0: 64\nsupported status ids: 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 "
+              "caps 0: 64\nsupported status ids: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 "
+              "24 25 26 27 28 29 30 31 32 33 34 35 36 "
               "258 259 260 261\n");
     for (const char* bad : {"set 1", "set 1 nofield=1", "caps x", "frobnicate"}) {
         EXPECT_NE(RunHost(api + bad, {Errors::Dropped}).status, 0) << bad;

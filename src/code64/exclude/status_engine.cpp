@@ -674,6 +674,24 @@ std::int32_t SetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument,
     return answer;
 }
 
+namespace {
+
+// The newest packet layout of the entry that the interface version in force may use; 0 for an
+// entry without layouts, or when none may be used.
+std::uint32_t NewestUsableLayout(const DrvStatusEntry& entry) {
+    if (!entry.packetRows) {
+        return 0;
+    }
+    const auto inForce = static_cast<std::uint32_t>(GetDrvApiVersion());
+    std::uint32_t newest = entry.packetVersion;
+    while (newest > 0 && entry.packetRows[newest].lowestVersion > inForce) {
+        --newest;
+    }
+    return newest;
+}
+
+} // namespace
+
 std::int32_t GetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument, std::uint32_t version) {
     ApiHandle* record = FindHandle(handle);
     if (!record) {
@@ -703,10 +721,14 @@ std::int32_t GetStatus(DrvHandle handle, std::uint32_t id, void* packetArgument,
         SetDrvLastError(handle, DrvError::kPacketVersion);
         return -1;
     }
+    // Version 0 asks for the driver's own layout: the newest one the interface version in force
+    // allows, so that the answer is that layout's size and the version word names the layout the
+    // record filled (row 0 of a table is no layout: its size is 0).
+    const std::uint32_t asked = version == 0 ? NewestUsableLayout(*entry) : version;
     const std::int32_t answer =
-        entry->get(StatusCall{handle, record->context, entry, id, packet, nullptr, 0, version});
+        entry->get(StatusCall{handle, record->context, entry, id, packet, nullptr, 0, asked});
     if (packet) {
-        WriteWord(packet, version != 0 && version < entry->packetVersion ? version : entry->packetVersion);
+        WriteWord(packet, asked != 0 && asked < entry->packetVersion ? asked : entry->packetVersion);
     }
     if (answer != -1) {
         SetDrvLastErrorCode(handle, kept);

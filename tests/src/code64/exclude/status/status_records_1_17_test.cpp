@@ -223,9 +223,10 @@ TEST_F(StatusRecordsTest, PaperSizeKeepsTheUserSizePortrait) {
             EXPECT_EQ(static_cast<std::int32_t>(Word(got.data(), 12)), row.gotLength);
         }
     }
-    // Version 0 asks the driver's own layout: the size of row 0, the version-1 fields filled.
+    // Version 0 asks the driver's own layout: the newest the interface in force allows (2 here),
+    // answered with its size and named by the version word.
     auto zero = Packet(32, 0);
-    EXPECT_EQ(Get(7, zero, 0), 0);
+    EXPECT_EQ(Get(7, zero, 0), 32);
     EXPECT_EQ(Word(zero.data(), 0), 2u);
     EXPECT_EQ(Word(zero.data(), 4), 256u);
 }
