@@ -776,14 +776,7 @@ std::int64_t HandleColorQualityPageMessage(SettingsContext* context, const PageR
 
 UINT_PTR ColorProfileOpenHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-        auto* context = ofn ? reinterpret_cast<SettingsContext*>(ofn->lCustData) : nullptr;
-        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-        if (IsOsVersion6OrLater()) {
-            SetWindowLongPtrW(window, GWL_EXSTYLE,
-                              GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
-        }
-        ResetForeignWindowProcs(context, window);
+        BeginFileDialogHook(window, lParam);
         return 1;
     }
     if (message == WM_HELP || message == WM_CONTEXTMENU) {

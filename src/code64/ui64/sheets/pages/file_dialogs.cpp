@@ -885,16 +885,20 @@ int RunFileDialog(SettingsContext* context, PageRecord* page, FileDialogBlock* b
     return 1;
 }
 
+SettingsContext* BeginFileDialogHook(HWND window, LPARAM lParam) {
+    const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+    auto* context = ofn ? reinterpret_cast<SettingsContext*>(ofn->lCustData) : nullptr;
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    if (IsOsVersion6OrLater()) {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    }
+    ResetForeignWindowProcs(context, window);
+    return context;
+}
+
 UINT_PTR FileDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-        auto* context = ofn ? reinterpret_cast<SettingsContext*>(ofn->lCustData) : nullptr;
-        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-        if (IsOsVersion6OrLater()) {
-            SetWindowLongPtrW(window, GWL_EXSTYLE,
-                              GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
-        }
-        ResetForeignWindowProcs(context, window);
+        SettingsContext* context = BeginFileDialogHook(window, lParam);
         if (context && ContextCurrentPageId(context) == kSpoolFolderPage) {
             // All printers' folder is the machine's setting: only an administrator may choose it.
             CheckDlgButton(window, kAllPrintersCheck,

@@ -88,6 +88,10 @@ int ReadRememberedFolder(SettingsContext* context, const PageRecord* page, LPWST
 // The hook procedure of the pages' file dialogs: keeps the context (lCustData) at WM_INITDIALOG,
 // checks a name at OK and runs the page's buttons. Nonzero when it handled the message.
 UINT_PTR FileDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The start of a file dialog hook's WM_INITDIALOG: the context from the record's custom data kept
+// in the dialog's user slot, the context-help button dropped from version 6 on, the foreign window
+// procedures reset. Answers the context (null without a record).
+SettingsContext* BeginFileDialogHook(HWND window, LPARAM lParam);
 
 // The hook the colour-profile kind's dialog runs in place of FileDialogHook (null: FileDialogHook).
 void SetColorProfileDialogHook(LPOFNHOOKPROC hook);
