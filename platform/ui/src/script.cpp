@@ -186,24 +186,6 @@ std::string Paste(HWND control, const ScriptStep& step) {
     return {};
 }
 
-// `hold`: the mouse goes down at the button's centre and stays down while the clock runs; the
-// release comes through the queue once the time has run.
-std::string Hold(HWND control, const ScriptStep& step) {
-    RECT client{};
-    GetClientRect(control, &client);
-    POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-    const LPARAM at = MAKELPARAM(static_cast<WORD>(centre.x), static_cast<WORD>(centre.y));
-    ClientToScreen(control, &centre);
-    SetCursorPos(centre.x, centre.y);
-    SetFocus(control);
-    if (!IsWindow(control)) {
-        return {};
-    }
-    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    gryn::ui::HoldWindow(control, WM_LBUTTONUP, 0, at, static_cast<DWORD>(std::stoul(step.text, nullptr, 0)));
-    return {};
-}
-
 // The point of `point`: "X Y" of the client area, or nothing for the centre; false when the text
 // is neither.
 bool ReadPoint(const std::string& text, POINT* point, bool* centre) {
@@ -223,6 +205,45 @@ bool ReadPoint(const std::string& text, POINT* point, bool* centre) {
     }
     *point = POINT{static_cast<LONG>(px), static_cast<LONG>(py)};
     return true;
+}
+
+// The text of `hold`: MS, then X Y of the client area or nothing (the centre); false when it is
+// neither.
+bool ReadHold(const std::string& text, long long* millis, POINT* point, bool* centre) {
+    std::istringstream words(text);
+    std::string ms;
+    words >> ms;
+    std::string rest;
+    std::getline(words, rest);
+    return ReadNumber(ms, millis) && *millis >= 0 && *millis <= 0x7FFFFFFF && ReadPoint(rest, point, centre);
+}
+
+// `hold`: the mouse goes down at the control's centre, or at (X, Y) of its client area when the
+// line gives them after MS (a scroll bar's arrow), and stays down while the clock runs; the release
+// comes through the queue once the time has run.
+std::string Hold(HWND control, const ScriptStep& step) {
+    long long millis = 0;
+    POINT at{};
+    bool centre = false;
+    if (!ReadHold(step.text, &millis, &at, &centre)) {
+        return "expects MS [X Y]";
+    }
+    if (centre) {
+        RECT client{};
+        GetClientRect(control, &client);
+        at = POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    }
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SetFocus(control);
+    if (!IsWindow(control)) {
+        return {};
+    }
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    gryn::ui::HoldWindow(control, WM_LBUTTONUP, 0, where, static_cast<DWORD>(millis));
+    return {};
 }
 
 // `point`: the pointer moves over the control; the control is hit-tested, asked for its cursor
@@ -444,11 +465,11 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
                 return refuse("select needs an option after the control");
             }
             long long ms = 0;
-            if (verb == "hold" && !ReadNumber(step.text, &ms)) {
-                return refuse("hold needs the milliseconds after the control");
-            }
             POINT at{};
             bool centre = false;
+            if (verb == "hold" && !ReadHold(step.text, &ms, &at, &centre)) {
+                return refuse("hold needs the milliseconds after the control, then X and Y or nothing");
+            }
             if (verb == "point" && !ReadPoint(step.text, &at, &centre)) {
                 return refuse("point needs X and Y of the control's client area, or nothing");
             }

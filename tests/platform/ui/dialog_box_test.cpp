@@ -231,5 +231,5 @@ TEST_F(DialogBoxTest, HoldRunsTheClockAndPastePastesAtTheCaret) {
 
     gryn::ui::ScriptFailure error;
     EXPECT_FALSE(gryn::ui::SetUiScript("hold 11 long\n", &error));
-    EXPECT_EQ(error.message, "hold needs the milliseconds after the control");
+    EXPECT_EQ(error.message, "hold needs the milliseconds after the control, then X and Y or nothing");
 }

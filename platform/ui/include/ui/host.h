@@ -71,8 +71,9 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
 //   paste ID TEXT     puts TEXT (the rest of the line) on the clipboard and pastes it into the
 //               edit (WM_PASTE), as the user's paste key does
-//   hold ID MS  presses the button with the mouse at its centre, keeps it pressed while the
-//               machine clock runs MS milliseconds (timers fall due, each in turn), then lets go
+//   hold ID MS [X Y]  presses the control with the mouse at its centre, or at (X, Y) of its
+//               client area (a scroll bar's arrow), keeps it pressed while the machine clock runs
+//               MS milliseconds (timers fall due, each in turn), then lets go
 //   png FILE    draws the window the user looks at (the sheet's page shown, the dialog) into the
 //               PNG file FILE (the rest of the line), as DrawWindowToPng draws it
 //   point ID [X Y]    moves the pointer over the control, to (X, Y) of its client area (its

@@ -1,7 +1,9 @@
 // Scroll bar controls: a range and the thumb's position, which only messages move; a user's drag
-// of the thumb is told to the parent (WM_HSCROLL or WM_VSCROLL), which moves it.
+// of the thumb and a press on an arrow are told to the parent (WM_HSCROLL or WM_VSCROLL), which
+// moves it. A held arrow repeats its line step on the machine clock as long as the button is down.
 #include "controls.h"
 #include "paint_draw.h"
+#include "ui/wininput.h"
 
 #include <algorithm>
 
@@ -9,11 +11,18 @@ namespace gryn::ui::controls {
 
 namespace {
 
+// The repeat of a held arrow: the first after kFirstRepeatMs, then every kRepeatMs.
+constexpr UINT_PTR kArrowRepeatTimer = 0x5342;
+constexpr UINT kFirstRepeatMs = 400;
+constexpr UINT kRepeatMs = 100;
+
 class ScrollBarState final : public ControlState {
   public:
     int minimum = 0;
     int maximum = 0;
     int position = 0;
+    // The line step of the arrow held down (SB_LINEUP or SB_LINEDOWN), or none.
+    int heldStep = -1;
     // The position within the range; the previous one.
     int Move(int to) {
         const int previous = position;
@@ -90,6 +99,51 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
     case SBM_ENABLE_ARROWS:
         return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // An arrow steps one line at once and again while held; the trough and the thumb do
+        // nothing on a press (a drag is the user's move of the thumb).
+        const RECT client = ClientOf(hwnd);
+        const bool vertical = (StyleOf(hwnd) & SBS_VERT) != 0;
+        const LONG length = vertical ? client.bottom - client.top : client.right - client.left;
+        const LONG thickness = vertical ? client.right - client.left : client.bottom - client.top;
+        const LONG button = std::min(thickness, length / 2);
+        const auto x = static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam)));
+        const auto y = static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam)));
+        const LONG along = (vertical ? y - client.top : x - client.left);
+        if (!IsWindowEnabled(hwnd) || along < 0 || along >= length ||
+            (along >= button && along < length - button)) {
+            return 0;
+        }
+        self->heldStep = along < button ? SB_LINEUP : SB_LINEDOWN;
+        SetCapture(hwnd);
+        Scroll(hwnd, vertical, static_cast<WORD>(self->heldStep), 0);
+        if (IsWindow(hwnd) && self->heldStep >= 0) {
+            SetTimer(hwnd, kArrowRepeatTimer, kFirstRepeatMs, nullptr);
+        }
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kArrowRepeatTimer) {
+            if (self->heldStep < 0 || GetCapture() != hwnd) {
+                KillTimer(hwnd, kArrowRepeatTimer);
+                return 0;
+            }
+            SetTimer(hwnd, kArrowRepeatTimer, kRepeatMs, nullptr);
+            Scroll(hwnd, (StyleOf(hwnd) & SBS_VERT) != 0, static_cast<WORD>(self->heldStep), 0);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_LBUTTONUP:
+        if (self->heldStep >= 0) {
+            self->heldStep = -1;
+            KillTimer(hwnd, kArrowRepeatTimer);
+            if (GetCapture() == hwnd) {
+                ReleaseCapture();
+            }
+            Scroll(hwnd, (StyleOf(hwnd) & SBS_VERT) != 0, SB_ENDSCROLL, 0);
+        }
+        return 0;
     case WM_PAINT:
         return PaintControl(hwnd, *self);
     default:

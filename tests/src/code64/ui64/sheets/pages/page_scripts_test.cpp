@@ -219,6 +219,19 @@ TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
     EXPECT_EQ(OutputField(FieldId::vdmShiftMarginX), 1200);
 }
 
+// The copies' spin held on an arrow steps once at the press, then again on the machine clock (first
+// after 400 ms, then every 100 ms) until it is let go; the down arrow steps back; OK writes the count.
+TEST_F(PageScriptTest, AHeldSpinArrowRepeatsOnTheClock) {
+    DEVMODEW out{};
+    ASSERT_EQ(Play("page 1001\nhold 2030 399 4 2\nshow 2029\nhold 2030 1050 4 2\nshow 2029\n"
+                   "hold 2030 550 4 18\nshow 2029\nok\n",
+                   &out),
+              IDOK);
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"2029: Edit \"2\"", "2029: Edit \"10\"", "2029: Edit \"7\""}));
+    EXPECT_EQ(OutputField(FieldId::dmCopies), 7);
+}
+
 // The pointer over the preset list (a list whose icons a click chooses) shows the hand of the UI
 // resource library; over the copies entry it goes back to the cursor the hand replaced.
 TEST_F(PageScriptTest, TheHandShowsOverWhatAClickChooses) {
