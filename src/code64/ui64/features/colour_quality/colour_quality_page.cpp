@@ -188,10 +188,19 @@ constexpr Binding kBindings[] = {
 static_assert(std::size(kBindings) == 20);
 
 // The six adjustment fields the sample picture shows, by group (all, text, line, image).
-constexpr std::uint16_t kSampleFields[4][6] = {{138, 139, 140, 141, 142, 143},
-                                               {970, 973, 976, 979, 982, 985},
-                                               {971, 974, 977, 980, 983, 986},
-                                               {972, 975, 978, 981, 984, 987}};
+constexpr std::uint16_t kSampleFields[4][6] = {
+    {FieldNumber(FieldId::vdmBrightness), FieldNumber(FieldId::vdmContrast),
+     FieldNumber(FieldId::vdmSaturation), FieldNumber(FieldId::vdmColorBalanceR),
+     FieldNumber(FieldId::vdmColorBalanceG), FieldNumber(FieldId::vdmColorBalanceB)},
+    {FieldNumber(FieldId::wdmBrightnessText), FieldNumber(FieldId::wdmContrastText),
+     FieldNumber(FieldId::wdmSaturationText), FieldNumber(FieldId::wdmColorBalanceRText),
+     FieldNumber(FieldId::wdmColorBalanceGText), FieldNumber(FieldId::wdmColorBalanceBText)},
+    {FieldNumber(FieldId::wdmBrightnessLine), FieldNumber(FieldId::wdmContrastLine),
+     FieldNumber(FieldId::wdmSaturationLine), FieldNumber(FieldId::wdmColorBalanceRLine),
+     FieldNumber(FieldId::wdmColorBalanceGLine), FieldNumber(FieldId::wdmColorBalanceBLine)},
+    {FieldNumber(FieldId::wdmBrightnessImage), FieldNumber(FieldId::wdmContrastImage),
+     FieldNumber(FieldId::wdmSaturationImage), FieldNumber(FieldId::wdmColorBalanceRImage),
+     FieldNumber(FieldId::wdmColorBalanceGImage), FieldNumber(FieldId::wdmColorBalanceBImage)}};
 // A sample picture's descriptor: 18 bytes, the six field ids from its fourth word on.
 constexpr std::size_t kSampleDescriptorWords = 9;
 constexpr std::size_t kSampleFieldsAt = 3;
