@@ -827,6 +827,12 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, magenta) == 8, plane_magenta)
 GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, yellow) == 12, plane_yellow);
 GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, black) == 16, plane_black);
 
+/* ---- Status packets 38 to 54 ---- */
+
+/* ---- Status packets 55 to 67 ---- */
+
+/* ---- Status packets 68 to 79 and 257 to 269 ---- */
+
 #pragma pack(pop)
 
 GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCallerInfo) == 8, caller_info_size);
@@ -865,6 +871,8 @@ int32_t GRYNDrvSaveQualityData(GRYNDRV_HANDLE handle);
 int32_t GRYNDrvRestoreQualityData(GRYNDRV_HANDLE handle);
 /* The handle's last-error code; -1 for a handle that is not open or below version 9. */
 int32_t GRYNDrvGetLastError(GRYNDRV_HANDLE handle);
+
+/* ---- The Duz interface ---- */
 
 /* The calls' types, for a program that loads the library by name and finds them by name. */
 typedef int32_t (*GRYNDrvCheckAPIVerFn)(const char*);

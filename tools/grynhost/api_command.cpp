@@ -99,7 +99,9 @@ int CallFailed(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::string& 
 // The named fields of a status record, in packet order.
 std::vector<gryn::host::StatusField> FieldsOf(std::uint32_t status) {
     std::vector<gryn::host::StatusField> fields;
-    for (auto range : {gryn::host::StatusFields1To17(), gryn::host::StatusFields18To35()}) {
+    for (auto range :
+         {gryn::host::StatusFields1To17(), gryn::host::StatusFields18To35(), gryn::host::StatusFields38To54(),
+          gryn::host::StatusFields55To67(), gryn::host::StatusFields68To79And257To269()}) {
         for (const gryn::host::StatusField& field : range) {
             if (field.status == status) {
                 fields.push_back(field);

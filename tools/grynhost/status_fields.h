@@ -23,8 +23,11 @@ struct StatusField {
     StatusFieldKind kind;
 };
 
-// Fields of records 1 to 17 and 18 to 35, in packet order within a record.
+// Fields of each range of records, in packet order within a record.
 std::span<const StatusField> StatusFields1To17();
 std::span<const StatusField> StatusFields18To35();
+std::span<const StatusField> StatusFields38To54();
+std::span<const StatusField> StatusFields55To67();
+std::span<const StatusField> StatusFields68To79And257To269();
 
 } // namespace gryn::host

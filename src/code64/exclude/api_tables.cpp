@@ -120,7 +120,9 @@ std::span<const DrvStatusEntry> LibraryStatusRows() {
     // The rows without operations, each replaced by a record's own row of the same id.
     static const std::vector<DrvStatusEntry> rows = [] {
         std::vector<DrvStatusEntry> all(std::begin(kRowsWithoutRecords), std::end(kRowsWithoutRecords));
-        for (std::span<const DrvStatusEntry> records : {StatusRecords1To17(), StatusRecords18To35()}) {
+        for (std::span<const DrvStatusEntry> records :
+             {StatusRecords1To17(), StatusRecords18To35(), StatusRecords38To54(), StatusRecords55To67(),
+              StatusRecords68To79And257To269()}) {
             for (const DrvStatusEntry& record : records) {
                 auto same = std::find_if(all.begin(), all.end(),
                                          [&](const DrvStatusEntry& row) { return row.id == record.id; });

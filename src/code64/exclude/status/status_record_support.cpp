@@ -3,11 +3,14 @@
 
 #include "api_globals.h"
 #include "api_handles.h"
+#include "devmode_calls.h"
+#include "status_engine.h"
 
 #include "platform/wincodepage.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
 #include "settings/engine/api.h"
+#include "settings/model/public/rules.h"
 
 #include <cstring>
 
@@ -23,6 +26,13 @@ void PutWord(BYTE* packet, std::size_t offset, std::uint32_t value) {
     std::memcpy(packet + offset, &value, sizeof value);
 }
 
+std::uint32_t LayoutWord(const StatusCall& call, std::uint32_t offset) {
+    if (!call.entry->packetRows) {
+        return call.packet && offset + 4 <= 32 ? Word(call.packet, offset) : 0;
+    }
+    return PacketWord(*call.entry, call.packet, offset);
+}
+
 bool ValueAllowed(SettingsContext* context, FieldId item, std::uint32_t value) {
     const int answer = ApiIsFieldValueAllowed(context, item, value);
     return answer != 0 && answer != 2 && answer != 3;
@@ -36,12 +46,25 @@ void Store(SettingsContext* context, FieldId item, std::uint32_t value) {
     SetItemValue(context, item, value);
 }
 
+bool ValueAllowed(const StatusCall& call, FieldId item, std::uint32_t value) {
+    return ValueAllowed(call.context, item, value);
+}
+
+std::uint32_t Value(const StatusCall& call, FieldId item) {
+    return Value(call.context, item);
+}
+
+void Store(const StatusCall& call, FieldId item, std::uint32_t value) {
+    Store(call.context, item, value);
+}
+
 void SetCode(const StatusCall& call, DWORD code) {
     SetDrvLastErrorCode(call.handle, code);
 }
 
 std::uint32_t SetVersion(const StatusCall& call) {
-    return Word(call.packet, 0);
+    const std::uint32_t version = Word(call.packet, 0);
+    return version < call.entry->packetVersion ? version : call.entry->packetVersion;
 }
 
 bool SetRowAllowed(const StatusCall& call) {
@@ -66,6 +89,115 @@ std::uint32_t FillVersion(const StatusCall& call) {
     const std::uint32_t own = call.entry->packetVersion;
     const std::uint32_t asked = call.version == 0 ? 1 : call.version;
     return asked < own ? asked : own;
+}
+
+const PacketVersionRow* GetLayout(const StatusCall& call, std::uint32_t* version) {
+    const PacketVersionRow* row = GetRow(call);
+    if (row) {
+        *version = FillVersion(call);
+    }
+    return row;
+}
+
+bool CapabilityAnswers(const StatusCall& call, std::uint32_t id) {
+    const std::int32_t answer = GetCaps(call.handle, id, nullptr);
+    return answer != -1 && answer != 0;
+}
+
+namespace {
+
+// The dmFields bit of a public devmode item that a value record sets; 0 for a private item.
+std::uint32_t FieldBitOf(FieldId item) {
+    switch (item) {
+    case FieldId::dmDefaultSource:
+        return 0x200;
+    case FieldId::dmColor:
+        return 0x800;
+    case FieldId::dmOrientation:
+        return 0x1;
+    case FieldId::dmCopies:
+        return 0x100;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::int32_t SetValueRecord(const StatusCall& call) {
+    const FieldId item = FieldIdOf(call.entry->mainItem);
+    const std::uint32_t value = LayoutWord(call, 4);
+    if (!ValueAllowed(call, item, value)) {
+        return 0;
+    }
+    Store(call, item, value);
+    if (const std::uint32_t bit = FieldBitOf(item)) {
+        ChangeDevmodeFields(call.context, bit, 0);
+    }
+    return 1;
+}
+
+std::int32_t VerifyValueRecord(const StatusCall& call) {
+    return Value(call, FieldIdOf(call.entry->mainItem)) == LayoutWord(call, 4) ? 1 : 0;
+}
+
+std::int32_t GetValueRecord(const StatusCall& call) {
+    if (call.packet) {
+        PutWord(call.packet, 4, Value(call, FieldIdOf(call.entry->mainItem)));
+    }
+    return 32;
+}
+
+FieldId SwitchItemOf(std::uint32_t id) {
+    switch (id) {
+    case 11:
+        return FieldId::vdmFuncSelectScale;
+    case 12:
+        return FieldId::vdmFuncSelectCover;
+    case 13:
+        return FieldId::vdmFuncSelectMark;
+    case 14:
+        return FieldId::vdmFuncSelectNup;
+    case 15:
+        return FieldId::vdmFuncSelectDuplex;
+    case 17:
+        return FieldId::vdmFuncSelectWaterMark;
+    case 18:
+        return FieldId::vdmFuncSelectMargin;
+    case 19:
+        return FieldId::vdmFuncSelectSort;
+    case 20:
+        return FieldId::vdmFuncSelectStaple;
+    default:
+        return FieldId::vdmFuncSelectPunch;
+    }
+}
+
+void UpdateEffectiveDuplex(SettingsContext* context) {
+    GetEffectiveDuplex(GetSettingsImage(context), context);
+}
+
+bool TrialSwitchOn(const StatusCall& call, FieldId switchItem, FieldId item, std::uint32_t value) {
+    SettingsContext* context = call.context;
+    if (Value(context, switchItem) != 0) {
+        return true;
+    }
+    const DevmodeCopy copy(context);
+    if (!copy.Taken()) {
+        SetCode(call, static_cast<DWORD>(DrvError::kInternal));
+        return false;
+    }
+    Store(context, switchItem, 1);
+    Store(context, item, value);
+    if (switchItem == FieldId::vdmFuncSelectDuplex) {
+        UpdateEffectiveDuplex(context);
+    }
+    EvalNodeDefaultOf(context, switchItem);
+    UpdateEffectiveDuplex(context);
+    RebuildState(context, nullptr, 0);
+    const bool stands = Value(context, switchItem) != 0 && ValueAllowed(context, item, value);
+    copy.Restore();
+    return stands;
 }
 
 std::uint32_t DevmodeFields(SettingsContext* context) {

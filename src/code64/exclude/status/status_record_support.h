@@ -17,17 +17,24 @@ namespace gryn::api::status {
 
 std::uint32_t Word(const BYTE* packet, std::size_t offset);
 void PutWord(BYTE* packet, std::size_t offset, std::uint32_t value);
+// A word of a set's packet read within the layout of the packet's version (0 beyond it); a record
+// without a layout table has the one 32-byte layout.
+std::uint32_t LayoutWord(const StatusCall& call, std::uint32_t offset);
 
 // The value check the records share: refused when the model has no entry, no node (or a hidden
 // entry), or the check fails; a value a rule disables or hides is taken (the rules settle it).
 bool ValueAllowed(SettingsContext* context, FieldId item, std::uint32_t value);
 std::uint32_t Value(SettingsContext* context, FieldId item);
 void Store(SettingsContext* context, FieldId item, std::uint32_t value);
+bool ValueAllowed(const StatusCall& call, FieldId item, std::uint32_t value);
+std::uint32_t Value(const StatusCall& call, FieldId item);
+void Store(const StatusCall& call, FieldId item, std::uint32_t value);
 
 // Sets the last error of the call's handle.
 void SetCode(const StatusCall& call, DWORD code);
 
-// The packet version of a set (word 0) and whether its layout may be used at the version in force.
+// The packet version of a set (word 0; a newer one counts as the record's own) and whether its
+// layout may be used at the version in force.
 std::uint32_t SetVersion(const StatusCall& call);
 bool SetRowAllowed(const StatusCall& call);
 // A get's layout check: the row of the version asked; null (code 6 set) when the version in force
@@ -35,6 +42,28 @@ bool SetRowAllowed(const StatusCall& call);
 // the entry's own.
 const PacketVersionRow* GetRow(const StatusCall& call);
 std::uint32_t FillVersion(const StatusCall& call);
+// GetRow and FillVersion in one: the row (null, code 6 set, when it may not be used) and its version.
+const PacketVersionRow* GetLayout(const StatusCall& call, std::uint32_t* version);
+
+// Whether the capability query of the id answers (neither -1 nor 0).
+bool CapabilityAnswers(const StatusCall& call, std::uint32_t id);
+
+// --- Value records: the packet's value at offset 4 is the entry's main item; an item of the public
+// devmode also marks its dmFields bit on a set.
+std::int32_t SetValueRecord(const StatusCall& call);
+std::int32_t VerifyValueRecord(const StatusCall& call);
+std::int32_t GetValueRecord(const StatusCall& call);
+
+// --- Functions switched on and off as a whole (records 11 to 20): the switch item of the record
+// (its function is on while the item is non-zero).
+FieldId SwitchItemOf(std::uint32_t id);
+// Whether the value would stand with the function switched on: the switch item and the item set on
+// a copy of the settings, the switch's rules run and the settings rebuilt; yes at once when the
+// function is on already. The settings are put back in every case; no memory for the copy: code
+// 100, no.
+bool TrialSwitchOn(const StatusCall& call, FieldId switchItem, FieldId item, std::uint32_t value);
+// The effective duplex re-derived after a change of the duplex items.
+void UpdateEffectiveDuplex(SettingsContext* context);
 
 // The public devmode's dmFields: the bits of set added, those of clear taken away.
 void ChangeDevmodeFields(SettingsContext* context, std::uint32_t set, std::uint32_t clear);

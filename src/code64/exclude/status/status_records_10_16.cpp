@@ -513,11 +513,6 @@ bool ReadKindList(const StatusCall& call, KindList* kinds) {
     return true;
 }
 
-bool CapabilityAnswers(const StatusCall& call, std::uint32_t id) {
-    const std::int32_t answer = GetCaps(call.handle, id, nullptr);
-    return answer != -1 && answer != 0;
-}
-
 void StoreColour(SettingsContext* context, std::uint32_t index, FieldId r, FieldId g, FieldId b) {
     for (const WatermarkColour& colour : kWatermarkColours) {
         if (colour.index == index) {

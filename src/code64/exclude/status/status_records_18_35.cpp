@@ -10,6 +10,7 @@
 #include "api_helpers.h"
 #include "devmode_calls.h"
 #include "status_engine.h"
+#include "status/status_record_support.h"
 
 #include "platform/wincodepage.h"
 #include "settings/core/public/fields.h"
@@ -23,6 +24,8 @@
 namespace gryn::api {
 
 namespace {
+
+using namespace status;
 
 constexpr std::uint32_t kSwitchOffset = 28;
 constexpr std::uint32_t kValuePacketBytes = 32;
@@ -42,152 +45,25 @@ constexpr PacketVersionRow kUserIdLayout[] = {{0, 0}, {kUserIdPacketBytes, 1}};
 constexpr PacketVersionRow kRotationLayouts[] = {
     {0, 0}, {kValuePacketBytes, 1}, {kValuePacketBytes, 12}, {kValuePacketBytes, 14}};
 
-// --- Small steps the records share.
-
-std::uint32_t Word(const StatusCall& call, std::uint32_t offset) {
-    return PacketWord(*call.entry, call.packet, offset);
-}
-
-void Put(BYTE* packet, std::uint32_t offset, std::uint32_t value) {
-    std::memcpy(packet + offset, &value, sizeof value);
-}
-
-std::uint32_t Value(const StatusCall& call, FieldId id) {
-    return static_cast<std::uint32_t>(GetItemValue(call.context, id));
-}
-
-void Store(const StatusCall& call, FieldId id, std::uint32_t value) {
-    SetItemValue(call.context, id, value);
-}
-
-// The value check of the records: a value that the rules disable or hide is accepted (the rules
-// settle it and the verify checks what stands); no model entry, no node or a failure refuse.
-bool Allowed(const StatusCall& call, FieldId id, std::uint32_t value) {
-    const int answer = ApiIsFieldValueAllowed(call.context, id, value);
-    return answer == 1 || answer == 4 || answer == 5;
-}
-
-// The packet version the caller filled, as the record's layouts know it (a newer one counts as the
-// record's own).
-std::uint32_t SetVersion(const StatusCall& call) {
-    std::uint32_t version = 0;
-    std::memcpy(&version, call.packet, sizeof version);
-    return version < call.entry->packetVersion ? version : call.entry->packetVersion;
-}
-
-// A set refuses a layout that needs a newer interface than the one in force.
-bool SetLayoutAllowed(const StatusCall& call) {
-    const PacketVersionRow* row = PacketRowOf(*call.entry, SetVersion(call));
-    return row && row->lowestVersion <= static_cast<std::uint32_t>(GetDrvApiVersion());
-}
-
-// The layout a get answers for: the caller's version, or for 0 the newest layout the interface
-// version in force allows. Null (code 6) when the caller's layout needs a newer interface.
-const PacketVersionRow* GetLayout(const StatusCall& call, std::uint32_t* version) {
-    const auto inForce = static_cast<std::uint32_t>(GetDrvApiVersion());
-    const DrvStatusEntry& entry = *call.entry;
-    if (call.version == 0) {
-        std::uint32_t newest = entry.packetVersion;
-        while (newest > 0 && PacketRowOf(entry, newest)->lowestVersion > inForce) {
-            --newest;
-        }
-        *version = newest;
-        return PacketRowOf(entry, newest);
-    }
-    *version = call.version < entry.packetVersion ? call.version : entry.packetVersion;
-    const PacketVersionRow* row = PacketRowOf(entry, *version);
-    if (!row || row->lowestVersion > inForce) {
-        SetDrvLastError(call.handle, DrvError::kPacketVersion);
-        return nullptr;
-    }
-    return row;
-}
-
-bool CapabilityAnswers(const StatusCall& call, std::uint32_t id) {
-    const std::int32_t answer = GetCaps(call.handle, id, nullptr);
-    return answer != -1 && answer != 0;
-}
-
-// The switch item of a record whose function is switched on and off.
-FieldId SwitchItemOf(std::uint32_t status) {
-    switch (status) {
-    case 18:
-        return FieldId::vdmFuncSelectMargin;
-    case 19:
-        return FieldId::vdmFuncSelectSort;
-    case 20:
-        return FieldId::vdmFuncSelectStaple;
-    default:
-        return FieldId::vdmFuncSelectPunch;
-    }
-}
-
-// Whether the function, switched on with the item at the value, keeps it: the switch item and the
-// item are set on a copy of the settings, the switch's rules run and the settings are rebuilt;
-// yes when the switch stays on and the value still passes. The settings are put back in every
-// case. No memory for the copy: code 100, no.
-bool TrialSwitchOn(const StatusCall& call, FieldId switchItem, FieldId item, std::uint32_t value) {
-    SettingsContext* context = call.context;
-    if (GetItemValue(context, switchItem) != 0) {
-        return true;
-    }
-    BYTE* devmode = SettingsImageDevmodeBytes(GetSettingsImage(context));
-    std::unique_ptr<BYTE[]> copy(devmode ? new (std::nothrow) BYTE[kApiDevmodeBytes] : nullptr);
-    if (!copy) {
-        SetDrvLastError(call.handle, DrvError::kInternal);
-        return false;
-    }
-    std::memcpy(copy.get(), devmode, kApiDevmodeBytes);
-    SetItemValue(context, switchItem, 1);
-    SetItemValue(context, item, value);
-    EvalNodeDefaultOf(context, switchItem);
-    GetEffectiveDuplex(GetSettingsImage(context), context);
-    RebuildState(context, nullptr, 0);
-    const bool kept = GetItemValue(context, switchItem) != 0 && Allowed(call, item, value);
-    if (BYTE* now = SettingsImageDevmodeBytes(GetSettingsImage(context))) {
-        std::memcpy(now, copy.get(), kApiDevmodeBytes);
-    }
-    return kept;
-}
-
 // Verify of the switched records without own comparisons: a switch field of 0 accepts, else the
 // switch item must be on.
 std::int32_t VerifySwitchOn(const StatusCall& call) {
-    return Word(call, kSwitchOffset) == 0 || GetItemValue(call.context, SwitchItemOf(call.id)) != 0 ? 1 : 0;
-}
-
-// --- Value records: the packet's value at offset 4 is the main item's.
-
-std::int32_t SetValue(const StatusCall& call) {
-    const FieldId item = FieldIdOf(call.entry->mainItem);
-    const std::uint32_t value = Word(call, 4);
-    if (!Allowed(call, item, value)) {
-        return 0;
-    }
-    Store(call, item, value);
-    return 1;
-}
-
-std::int32_t VerifyValue(const StatusCall& call) {
-    return Value(call, FieldIdOf(call.entry->mainItem)) == Word(call, 4) ? 1 : 0;
-}
-
-std::int32_t GetValue(const StatusCall& call) {
-    if (call.packet) {
-        Put(call.packet, 4, Value(call, FieldIdOf(call.entry->mainItem)));
-    }
-    return static_cast<std::int32_t>(kValuePacketBytes);
+    return LayoutWord(call, kSwitchOffset) == 0 || GetItemValue(call.context, SwitchItemOf(call.id)) != 0 ? 1
+                                                                                                          : 0;
 }
 
 // --- Status 18: shift margins, in 0.1 mm in the packet and 1200-dpi dots in the settings. The
 // switch field is not read: setting the margins turns the function on.
 
 std::int32_t SetMargins(const StatusCall& call) {
-    const std::uint32_t direction = Word(call, 4);
-    const auto x = static_cast<std::uint32_t>(ApiTenthsMmToDots(static_cast<std::int32_t>(Word(call, 8))));
-    const auto y = static_cast<std::uint32_t>(ApiTenthsMmToDots(static_cast<std::int32_t>(Word(call, 12))));
-    if (!Allowed(call, FieldId::vdmShiftDir, direction) || !Allowed(call, FieldId::vdmShiftMarginX, x) ||
-        !Allowed(call, FieldId::vdmShiftMarginY, y)) {
+    const std::uint32_t direction = LayoutWord(call, 4);
+    const auto x =
+        static_cast<std::uint32_t>(ApiTenthsMmToDots(static_cast<std::int32_t>(LayoutWord(call, 8))));
+    const auto y =
+        static_cast<std::uint32_t>(ApiTenthsMmToDots(static_cast<std::int32_t>(LayoutWord(call, 12))));
+    if (!ValueAllowed(call, FieldId::vdmShiftDir, direction) ||
+        !ValueAllowed(call, FieldId::vdmShiftMarginX, x) ||
+        !ValueAllowed(call, FieldId::vdmShiftMarginY, y)) {
         return 0;
     }
     Store(call, FieldId::vdmShiftDir, direction);
@@ -206,9 +82,9 @@ std::uint32_t ShiftInTenths(const StatusCall& call, FieldId id) {
 std::int32_t GetMargins(const StatusCall& call) {
     if (call.packet) {
         const bool on = GetItemValue(call.context, FieldId::vdmFuncSelectMargin) != 0;
-        Put(call.packet, 4, Value(call, FieldId::vdmShiftDir));
-        Put(call.packet, 8, on ? ShiftInTenths(call, FieldId::vdmShiftMarginX) : 0);
-        Put(call.packet, 12, on ? ShiftInTenths(call, FieldId::vdmShiftMarginY) : 0);
+        PutWord(call.packet, 4, Value(call, FieldId::vdmShiftDir));
+        PutWord(call.packet, 8, on ? ShiftInTenths(call, FieldId::vdmShiftMarginX) : 0);
+        PutWord(call.packet, 12, on ? ShiftInTenths(call, FieldId::vdmShiftMarginY) : 0);
     }
     return static_cast<std::int32_t>(kValuePacketBytes);
 }
@@ -216,21 +92,21 @@ std::int32_t GetMargins(const StatusCall& call) {
 // --- Status 19: sorting, from layout 2 on with separation sheets when the model offers them.
 
 std::int32_t SetSort(const StatusCall& call) {
-    if (!SetLayoutAllowed(call)) {
+    if (!SetRowAllowed(call)) {
         return 0;
     }
-    const std::uint32_t on = Word(call, kSwitchOffset);
+    const std::uint32_t on = LayoutWord(call, kSwitchOffset);
     if (on == 0) {
         Store(call, FieldId::vdmFuncSelectSort, 0);
         return 1;
     }
-    const std::uint32_t sortType = Word(call, 4);
+    const std::uint32_t sortType = LayoutWord(call, 4);
     const bool sheets = SetVersion(call) >= 2 && CapabilityAnswers(call, kSeparationSheetCapability);
-    const std::uint32_t sheet = Word(call, 8);
-    const std::uint32_t cycle = Word(call, 12);
-    if (!Allowed(call, FieldId::vdmSortType, sortType) ||
-        (sheets && !Allowed(call, FieldId::vdmExtOutput2SeparationSheet, sheet)) ||
-        (sheets && sheet == 1 && !Allowed(call, FieldId::vdmSeparationSheetCycle, cycle))) {
+    const std::uint32_t sheet = LayoutWord(call, 8);
+    const std::uint32_t cycle = LayoutWord(call, 12);
+    if (!ValueAllowed(call, FieldId::vdmSortType, sortType) ||
+        (sheets && !ValueAllowed(call, FieldId::vdmExtOutput2SeparationSheet, sheet)) ||
+        (sheets && sheet == 1 && !ValueAllowed(call, FieldId::vdmSeparationSheetCycle, cycle))) {
         return 0;
     }
     Store(call, FieldId::vdmSortType, sortType);
@@ -245,7 +121,7 @@ std::int32_t SetSort(const StatusCall& call) {
 }
 
 std::int32_t VerifySort(const StatusCall& call) {
-    if (Word(call, kSwitchOffset) == 0) {
+    if (LayoutWord(call, kSwitchOffset) == 0) {
         return 1;
     }
     if (GetItemValue(call.context, FieldId::vdmFuncSelectSort) == 0) {
@@ -254,7 +130,7 @@ std::int32_t VerifySort(const StatusCall& call) {
     if (SetVersion(call) < 2 || !CapabilityAnswers(call, kSeparationSheetCapability)) {
         return 1;
     }
-    return Value(call, FieldId::vdmExtOutput2SeparationSheet) == Word(call, 8) ? 1 : 0;
+    return Value(call, FieldId::vdmExtOutput2SeparationSheet) == LayoutWord(call, 8) ? 1 : 0;
 }
 
 std::int32_t GetSort(const StatusCall& call) {
@@ -264,13 +140,13 @@ std::int32_t GetSort(const StatusCall& call) {
         return -1;
     }
     if (call.packet) {
-        Put(call.packet, 4, Value(call, FieldId::vdmSortType));
+        PutWord(call.packet, 4, Value(call, FieldId::vdmSortType));
         if (version >= 2) {
             const bool sheets = CapabilityAnswers(call, kSeparationSheetCapability);
-            Put(call.packet, 8, sheets ? Value(call, FieldId::vdmExtOutput2SeparationSheet) : 0);
-            Put(call.packet, 12, sheets ? Value(call, FieldId::vdmSeparationSheetCycle) : 0);
+            PutWord(call.packet, 8, sheets ? Value(call, FieldId::vdmExtOutput2SeparationSheet) : 0);
+            PutWord(call.packet, 12, sheets ? Value(call, FieldId::vdmSeparationSheetCycle) : 0);
         }
-        Put(call.packet, kSwitchOffset, Value(call, FieldId::vdmFuncSelectSort));
+        PutWord(call.packet, kSwitchOffset, Value(call, FieldId::vdmFuncSelectSort));
     }
     return static_cast<std::int32_t>(row->size);
 }
@@ -283,14 +159,14 @@ FieldId FinishingTypeOf(std::uint32_t status) {
 
 std::int32_t SetFinishing(const StatusCall& call) {
     const FieldId switchItem = SwitchItemOf(call.id);
-    const std::uint32_t on = Word(call, kSwitchOffset);
+    const std::uint32_t on = LayoutWord(call, kSwitchOffset);
     if (on == 0) {
         Store(call, switchItem, 0);
         return 1;
     }
     const FieldId typeItem = FinishingTypeOf(call.id);
-    const std::uint32_t type = Word(call, 4);
-    if (!Allowed(call, typeItem, type) || !TrialSwitchOn(call, switchItem, typeItem, type)) {
+    const std::uint32_t type = LayoutWord(call, 4);
+    if (!ValueAllowed(call, typeItem, type) || !TrialSwitchOn(call, switchItem, typeItem, type)) {
         return 0;
     }
     Store(call, typeItem, type);
@@ -300,8 +176,8 @@ std::int32_t SetFinishing(const StatusCall& call) {
 
 std::int32_t GetFinishing(const StatusCall& call) {
     if (call.packet) {
-        Put(call.packet, 4, Value(call, FinishingTypeOf(call.id)));
-        Put(call.packet, kSwitchOffset, Value(call, SwitchItemOf(call.id)));
+        PutWord(call.packet, 4, Value(call, FinishingTypeOf(call.id)));
+        PutWord(call.packet, kSwitchOffset, Value(call, SwitchItemOf(call.id)));
     }
     return static_cast<std::int32_t>(kValuePacketBytes);
 }
@@ -343,7 +219,7 @@ std::int32_t GetUserId(const StatusCall& call) {
     if (!call.packet) {
         return static_cast<std::int32_t>(kUserIdPacketBytes);
     }
-    Put(call.packet, kUserIdFlagsOffset, 0);
+    PutWord(call.packet, kUserIdFlagsOffset, 0);
     std::memset(call.packet + kUserIdOffset, 0, kUserIdSlot);
     FetchJobCodes(call.context, kJobCodeUserId);
     char16_t text[64] = {};
@@ -354,7 +230,7 @@ std::int32_t GetUserId(const StatusCall& call) {
     // The converted text with its terminator; one longer than 8 bytes is not handed out.
     if (written >= 2 && static_cast<std::size_t>(written) <= kUserIdSlot) {
         std::memcpy(call.packet + kUserIdOffset, bytes, static_cast<std::size_t>(written));
-        Put(call.packet, kUserIdFlagsOffset, kUserIdFilled);
+        PutWord(call.packet, kUserIdFlagsOffset, kUserIdFilled);
     }
     return static_cast<std::int32_t>(kUserIdPacketBytes);
 }
@@ -366,7 +242,7 @@ constexpr std::uint32_t kRotateMode = 2;
 constexpr std::uint32_t kLayoutMode = 1;
 
 bool SetWhenAllowed(const StatusCall& call, FieldId id, std::uint32_t value) {
-    if (!Allowed(call, id, value)) {
+    if (!ValueAllowed(call, id, value)) {
         return false;
     }
     Store(call, id, value);
@@ -374,23 +250,23 @@ bool SetWhenAllowed(const StatusCall& call, FieldId id, std::uint32_t value) {
 }
 
 std::int32_t SetRotation(const StatusCall& call) {
-    if (!SetLayoutAllowed(call)) {
+    if (!SetRowAllowed(call)) {
         return 0;
     }
-    const std::uint32_t rotation = Word(call, 4);
-    const std::uint32_t mode = Word(call, 8);
+    const std::uint32_t rotation = LayoutWord(call, 4);
+    const std::uint32_t mode = LayoutWord(call, 8);
     switch (SetVersion(call)) {
     case 1:
         return SetWhenAllowed(call, FieldId::vdmExtOutputPaperRotation, rotation) ? 1 : 0;
     case 2:
-        if (!Allowed(call, FieldId::vdmRotationMode, mode) ||
+        if (!ValueAllowed(call, FieldId::vdmRotationMode, mode) ||
             (mode == kRotateMode && !SetWhenAllowed(call, FieldId::vdmExtOutputPaperRotation, rotation))) {
             return 0;
         }
         Store(call, FieldId::vdmRotationMode, mode);
         return 1;
     case 3:
-        if (!Allowed(call, FieldId::vdmRotationMode, mode)) {
+        if (!ValueAllowed(call, FieldId::vdmRotationMode, mode)) {
             return 0;
         }
         if (mode == kRotateMode) {
@@ -401,11 +277,11 @@ std::int32_t SetRotation(const StatusCall& call) {
         } else if (mode == kLayoutMode) {
             Store(call, FieldId::vdmRotationMode, mode);
             if (IsItemUsable(call.context, FieldId::vdmNupLayout, 0, 3) &&
-                !SetWhenAllowed(call, FieldId::vdmNupLayout, Word(call, 12))) {
+                !SetWhenAllowed(call, FieldId::vdmNupLayout, LayoutWord(call, 12))) {
                 return 0;
             }
             if (IsItemUsable(call.context, FieldId::vdmBookLayout, 0, 3) &&
-                !SetWhenAllowed(call, FieldId::vdmBookLayout, Word(call, 16))) {
+                !SetWhenAllowed(call, FieldId::vdmBookLayout, LayoutWord(call, 16))) {
                 return 0;
             }
         }
@@ -416,11 +292,11 @@ std::int32_t SetRotation(const StatusCall& call) {
 }
 
 std::int32_t VerifyRotation(const StatusCall& call) {
-    const bool rotation = Value(call, FieldId::vdmExtOutputPaperRotation) == Word(call, 4);
-    const std::uint32_t mode = Word(call, 8);
+    const bool rotation = Value(call, FieldId::vdmExtOutputPaperRotation) == LayoutWord(call, 4);
+    const std::uint32_t mode = LayoutWord(call, 8);
     const bool sameMode = Value(call, FieldId::vdmRotationMode) == mode;
     auto layout = [&](FieldId id, std::uint32_t offset) {
-        return !IsItemUsable(call.context, id, 0, 3) || Value(call, id) == Word(call, offset);
+        return !IsItemUsable(call.context, id, 0, 3) || Value(call, id) == LayoutWord(call, offset);
     };
     switch (SetVersion(call)) {
     case 1:
@@ -443,16 +319,16 @@ std::int32_t GetRotation(const StatusCall& call) {
         return -1;
     }
     if (call.packet) {
-        Put(call.packet, 4, Value(call, FieldId::vdmExtOutputPaperRotation));
+        PutWord(call.packet, 4, Value(call, FieldId::vdmExtOutputPaperRotation));
         if (version >= 2) {
-            Put(call.packet, 8, Value(call, FieldId::vdmRotationMode));
+            PutWord(call.packet, 8, Value(call, FieldId::vdmRotationMode));
         }
         if (version >= 3) {
             auto layout = [&](FieldId id) {
                 return IsItemUsable(call.context, id, 0, 1) ? Value(call, id) : 0;
             };
-            Put(call.packet, 12, layout(FieldId::vdmNupLayout));
-            Put(call.packet, 16, layout(FieldId::vdmBookLayout));
+            PutWord(call.packet, 12, layout(FieldId::vdmNupLayout));
+            PutWord(call.packet, 16, layout(FieldId::vdmBookLayout));
         }
     }
     return static_cast<std::int32_t>(kValuePacketBytes);
@@ -466,11 +342,11 @@ std::int32_t SetAction(const StatusCall& call) {
     if (call.id == 29 && !ApiIsCompanionInstalled(call.context, kJobBinderTool)) {
         return 0;
     }
-    return SetValue(call);
+    return SetValueRecord(call);
 }
 
 std::int32_t VerifyAction(const StatusCall& call) {
-    if (VerifyValue(call) != 1) {
+    if (VerifyValueRecord(call) != 1) {
         return 0;
     }
     StoreActionItem(call.context, FieldIdOf(call.entry->mainItem));
@@ -481,7 +357,7 @@ std::int32_t VerifyAction(const StatusCall& call) {
 
 std::int32_t SetResolution(const StatusCall& call) {
     SettingsContext* context = call.context;
-    const std::uint32_t value = Word(call, 4);
+    const std::uint32_t value = LayoutWord(call, 4);
     switch (ResolutionKindOf(context)) {
     case 1:
         if (!SetWhenAllowed(call, FieldId::vdmDstResolutionBoth, value)) {
@@ -514,7 +390,7 @@ std::int32_t GetResolution(const StatusCall& call) {
     }
     switch (ResolutionKindOf(call.context)) {
     case 1:
-        Put(call.packet, 4, Value(call, FieldId::vdmDstResolutionBoth));
+        PutWord(call.packet, 4, Value(call, FieldId::vdmDstResolutionBoth));
         return static_cast<std::int32_t>(kValuePacketBytes);
     case 0: {
         const auto dpi = static_cast<std::int32_t>(Value(call, FieldId::vdmDstResolutionW));
@@ -522,7 +398,7 @@ std::int32_t GetResolution(const StatusCall& call) {
         if (code == 0) {
             return -1;
         }
-        Put(call.packet, 4, static_cast<std::uint32_t>(code));
+        PutWord(call.packet, 4, static_cast<std::uint32_t>(code));
         return static_cast<std::int32_t>(kValuePacketBytes);
     }
     default:
@@ -540,14 +416,14 @@ std::int32_t SetPlanes(const StatusCall& call) {
     std::uint32_t values[4] = {};
     bool any = false;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        values[i] = Word(call, 4 + 4 * i);
+        values[i] = LayoutWord(call, 4 + 4 * i);
         any = any || values[i] != 0;
     }
     if (!any) {
         return 0;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (!Allowed(call, kPlanes[i], values[i])) {
+        if (!ValueAllowed(call, kPlanes[i], values[i])) {
             return 0;
         }
     }
@@ -559,7 +435,7 @@ std::int32_t SetPlanes(const StatusCall& call) {
 
 std::int32_t VerifyPlanes(const StatusCall& call) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (Value(call, kPlanes[i]) != Word(call, 4 + 4 * i)) {
+        if (Value(call, kPlanes[i]) != LayoutWord(call, 4 + 4 * i)) {
             return 0;
         }
     }
@@ -569,7 +445,7 @@ std::int32_t VerifyPlanes(const StatusCall& call) {
 std::int32_t GetPlanes(const StatusCall& call) {
     if (call.packet) {
         for (std::uint32_t i = 0; i < 4; ++i) {
-            Put(call.packet, 4 + 4 * i, Value(call, kPlanes[i]));
+            PutWord(call.packet, 4 + 4 * i, Value(call, kPlanes[i]));
         }
     }
     return static_cast<std::int32_t>(kValuePacketBytes);
@@ -622,36 +498,36 @@ const DrvStatusEntry kRecords[] = {
      1,
      1,
      N(FieldId::vdmExtOutputDirection),
-     SetValue,
-     VerifyValue,
-     GetValue,
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
      {N(FieldId::vdmExtOutputDirection)},
      kOneLayout},
     {23,
      1,
      1,
      N(FieldId::vdmExtOutputOrderly),
-     SetValue,
-     VerifyValue,
-     GetValue,
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
      {N(FieldId::vdmExtOutputOrderly)},
      kOneLayout},
     {24,
      1,
      1,
      N(FieldId::vdmExtOutputWhitePaper),
-     SetValue,
-     VerifyValue,
-     GetValue,
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
      {N(FieldId::vdmExtOutputWhitePaper)},
      kOneLayout},
     {25,
      1,
      1,
      N(FieldId::vdmEmulation),
-     SetValue,
-     VerifyValue,
-     GetValue,
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
      {N(FieldId::vdmEmulation)},
      kOneLayout},
     {26, 1, 1, N(FieldId::vdmUserID), SetUserId, nullptr, GetUserId, {N(FieldId::vdmUserID)}, kUserIdLayout},
@@ -659,9 +535,9 @@ const DrvStatusEntry kRecords[] = {
      1,
      1,
      N(FieldId::vdmExtPrintArea),
-     SetValue,
-     VerifyValue,
-     GetValue,
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
      {N(FieldId::vdmExtPrintArea)},
      kOneLayout},
     {28,
@@ -680,7 +556,7 @@ const DrvStatusEntry kRecords[] = {
      N(FieldId::vdmActionMarge),
      SetAction,
      VerifyAction,
-     GetValue,
+     GetValueRecord,
      {N(FieldId::vdmActionMarge)},
      kOneLayout},
     {30,
@@ -689,7 +565,7 @@ const DrvStatusEntry kRecords[] = {
      N(FieldId::vdmActionProof),
      SetAction,
      VerifyAction,
-     GetValue,
+     GetValueRecord,
      {N(FieldId::vdmActionProof)},
      kOneLayout},
     {31,
@@ -698,7 +574,7 @@ const DrvStatusEntry kRecords[] = {
      N(FieldId::vdmActionSecurity),
      SetAction,
      VerifyAction,
-     GetValue,
+     GetValueRecord,
      {N(FieldId::vdmActionSecurity)},
      kOneLayout},
     {32,
@@ -707,7 +583,7 @@ const DrvStatusEntry kRecords[] = {
      N(FieldId::vdmActionStored),
      SetAction,
      VerifyAction,
-     GetValue,
+     GetValueRecord,
      {N(FieldId::vdmActionStored)},
      kOneLayout},
     {33,
@@ -716,7 +592,7 @@ const DrvStatusEntry kRecords[] = {
      N(FieldId::vdmActionOverlay),
      SetAction,
      VerifyAction,
-     GetValue,
+     GetValueRecord,
      {N(FieldId::vdmActionOverlay)},
      kOneLayout},
     {34,

@@ -44,51 +44,6 @@ bool IsSourceFreeSize(std::uint32_t paper) {
     return paper >= 384 && paper <= 393;
 }
 
-// --- Value records (2 to 6, 9): the value at 4, a field bit of the public devmode.
-
-struct ValueRecord {
-    std::uint32_t id;
-    FieldId item;
-    std::uint32_t fieldBit;
-};
-constexpr ValueRecord kValueRecords[] = {
-    {2, FieldId::dmDefaultSource, 0x200}, {3, FieldId::vdmMediaType, 0},    {4, FieldId::vdmOutputTrayID, 0},
-    {5, FieldId::dmColor, 0x800},         {6, FieldId::dmOrientation, 0x1}, {9, FieldId::dmCopies, 0x100},
-};
-
-const ValueRecord& ValueRecordOf(std::uint32_t id) {
-    for (const ValueRecord& record : kValueRecords) {
-        if (record.id == id) {
-            return record;
-        }
-    }
-    return kValueRecords[0];
-}
-
-std::int32_t SetValue(const StatusCall& call) {
-    const ValueRecord& record = ValueRecordOf(call.id);
-    const std::uint32_t value = Word(call.packet, 4);
-    if (!ValueAllowed(call.context, record.item, value)) {
-        return 0;
-    }
-    Store(call.context, record.item, value);
-    if (record.fieldBit) {
-        ChangeDevmodeFields(call.context, record.fieldBit, 0);
-    }
-    return 1;
-}
-
-std::int32_t VerifyValue(const StatusCall& call) {
-    return Value(call.context, ValueRecordOf(call.id).item) == Word(call.packet, 4) ? 1 : 0;
-}
-
-std::int32_t GetValue(const StatusCall& call) {
-    if (call.packet) {
-        PutWord(call.packet, 4, Value(call.context, ValueRecordOf(call.id).item));
-    }
-    return 32;
-}
-
 // --- Status 7: paper size.
 
 constexpr PacketVersionRow kPaperRows[] = {{0, 0}, {32, 1}, {32, 12}};
@@ -384,28 +339,6 @@ std::int32_t GetOutPaper(const StatusCall& call) {
 
 // --- Switch records.
 
-// The switch item of the status: its function is on while the item is non-zero.
-FieldId SwitchItemOf(std::uint32_t id) {
-    switch (id) {
-    case 11:
-        return FieldId::vdmFuncSelectScale;
-    case 12:
-        return FieldId::vdmFuncSelectCover;
-    case 13:
-        return FieldId::vdmFuncSelectMark;
-    case 14:
-        return FieldId::vdmFuncSelectNup;
-    case 15:
-        return FieldId::vdmFuncSelectDuplex;
-    default:
-        return FieldId::vdmFuncSelectWaterMark;
-    }
-}
-
-void UpdateEffectiveDuplex(SettingsContext* context) {
-    GetEffectiveDuplex(GetSettingsImage(context), context);
-}
-
 // A switch field of 0 turns the function off without reading the other fields: true when done.
 bool SwitchedOff(const StatusCall& call) {
     if (Word(call.packet, 28) != 0) {
@@ -418,31 +351,9 @@ bool SwitchedOff(const StatusCall& call) {
     return true;
 }
 
-// Whether the value would stand with the function switched on: the switch item and the item set
-// on a copy of the settings, the switch's rules run and the settings rebuilt; the copy is put back
-// in every case.
+// Whether the value would stand with the record's function switched on.
 bool TrySwitchOn(const StatusCall& call, FieldId item, std::uint32_t value) {
-    SettingsContext* context = call.context;
-    const FieldId switchItem = SwitchItemOf(call.id);
-    if (Value(context, switchItem) != 0) {
-        return true;
-    }
-    const DevmodeCopy copy(context);
-    if (!copy.Taken()) {
-        SetCode(call, kCodeNoMemory);
-        return false;
-    }
-    Store(context, switchItem, 1);
-    Store(context, item, value);
-    if (call.id == 15) {
-        UpdateEffectiveDuplex(context);
-    }
-    EvalNodeDefaultOf(context, switchItem);
-    UpdateEffectiveDuplex(context);
-    RebuildState(context, nullptr, 0);
-    const bool stands = Value(context, switchItem) != 0 && ValueAllowed(context, item, value);
-    copy.Restore();
-    return stands;
+    return TrialSwitchOn(call, SwitchItemOf(call.id), item, value);
 }
 
 // Status 11: scale.
@@ -844,11 +755,43 @@ constexpr std::uint16_t N(FieldId id) {
 
 const DrvStatusEntry kRecords[] = {
     {1, 1, 1, 0, SetSettingsFile, nullptr, GetSettingsFile, {}, kSettingsFileRows},
-    {2, 1, 1, N(F::dmDefaultSource), SetValue, VerifyValue, GetValue, {N(F::dmDefaultSource)}, nullptr},
-    {3, 1, 1, N(F::vdmMediaType), SetValue, VerifyValue, GetValue, {N(F::vdmMediaType)}, nullptr},
-    {4, 1, 1, N(F::vdmOutputTrayID), SetValue, VerifyValue, GetValue, {N(F::vdmOutputTrayID)}, nullptr},
-    {5, 1, 1, N(F::dmColor), SetValue, VerifyValue, GetValue, {N(F::dmColor)}, nullptr},
-    {6, 1, 1, N(F::dmOrientation), SetValue, VerifyValue, GetValue, {N(F::dmOrientation)}, nullptr},
+    {2,
+     1,
+     1,
+     N(F::dmDefaultSource),
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
+     {N(F::dmDefaultSource)},
+     nullptr},
+    {3,
+     1,
+     1,
+     N(F::vdmMediaType),
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
+     {N(F::vdmMediaType)},
+     nullptr},
+    {4,
+     1,
+     1,
+     N(F::vdmOutputTrayID),
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
+     {N(F::vdmOutputTrayID)},
+     nullptr},
+    {5, 1, 1, N(F::dmColor), SetValueRecord, VerifyValueRecord, GetValueRecord, {N(F::dmColor)}, nullptr},
+    {6,
+     1,
+     1,
+     N(F::dmOrientation),
+     SetValueRecord,
+     VerifyValueRecord,
+     GetValueRecord,
+     {N(F::dmOrientation)},
+     nullptr},
     {7,
      1,
      2,
@@ -867,7 +810,7 @@ const DrvStatusEntry kRecords[] = {
      GetOutPaper,
      {N(F::vdmOutPaperSize)},
      kOutPaperRows},
-    {9, 1, 1, N(F::dmCopies), SetValue, VerifyValue, GetValue, {N(F::dmCopies)}, nullptr},
+    {9, 1, 1, N(F::dmCopies), SetValueRecord, VerifyValueRecord, GetValueRecord, {N(F::dmCopies)}, nullptr},
     {10,
      1,
      3,

@@ -1,0 +1,14 @@
+// The named fields of this range's status packets.
+#include "status_fields.h"
+
+#include "gryn/gryndrv.h"
+
+#include <cstddef>
+
+namespace gryn::host {
+
+std::span<const StatusField> StatusFields38To54() {
+    return {};
+}
+
+} // namespace gryn::host
