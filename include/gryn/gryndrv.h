@@ -833,6 +833,97 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, black) == 16, plane_black);
 
 /* ---- Status packets 68 to 79 and 257 to 269 ---- */
 
+/* Statuses 69, 72 to 78, 257, 263, 265, 266 and 268 take the value packet (GRYNDrvValuePacket).
+ * Statuses 68 to 71 belong to the margin function: a set is refused while the model has no margin
+ * function or hides it, and a set that writes a value turns the function on. */
+
+/* Status 68: the edge mark. A switch of 0 only turns the mark off; otherwise the position is set
+ * and the margin function turned on. */
+typedef struct GRYNDrvEdgeMarkPacket {
+    uint32_t version;
+    uint32_t position; /* vdmCornerPosi */
+    uint8_t reserved[20];
+    uint32_t edgeMarkOn; /* vdmFunc2SelectEdgeCorner */
+} GRYNDrvEdgeMarkPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvEdgeMarkPacket) == 32, edge_mark_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvEdgeMarkPacket, position) == 4, edge_mark_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvEdgeMarkPacket, edgeMarkOn) == 28, edge_mark_on);
+
+/* Statuses 70 (crop marks: vdmFuncSelectCrops, and vdmFuncSelectCropsFirst when the first is 1) and
+ * 71 (creep margins inside and outside in 0.1 mm, kept as even counts of 1200-dpi dots; a get
+ * reports 0 and 0 while the margin function is off). Both from interface version 15. */
+typedef struct GRYNDrvMarginPairPacket {
+    uint32_t version;
+    uint32_t first;
+    uint32_t second;
+    uint8_t reserved[20];
+} GRYNDrvMarginPairPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvMarginPairPacket) == 32, margin_pair_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPairPacket, first) == 4, margin_pair_first);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMarginPairPacket, second) == 8, margin_pair_second);
+
+/* Status 79: folding. */
+#define GRYNDRV_FOLDING_OFF 255
+#define GRYNDRV_FOLDING_PUNCH 0x1
+#define GRYNDRV_FOLDING_CORNER 0x2
+typedef struct GRYNDrvFoldingPacket {
+    uint32_t version;
+    uint32_t foldType; /* vdmFoldingType; GRYNDRV_FOLDING_OFF turns folding off (the rest unread) */
+    uint32_t variant;  /* type 5: vdmFoldingLongFanType, 6: vdmFoldingCustomType, 7: vdmFoldingProgramType */
+    uint32_t options;  /* GRYNDRV_FOLDING_PUNCH, GRYNDRV_FOLDING_CORNER */
+    uint8_t reserved[16];
+} GRYNDrvFoldingPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvFoldingPacket) == 32, folding_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFoldingPacket, foldType) == 4, folding_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFoldingPacket, variant) == 8, folding_variant);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFoldingPacket, options) == 12, folding_options);
+
+/* Status 262: the print macros and the user print macro (a quality set: its number + 32; 160 keeps
+ * the current quality data as quality set 128). */
+typedef struct GRYNDrvMacroPacket {
+    uint32_t version;
+    uint32_t printMacro;   /* vdmPrintMacro */
+    uint32_t balanceMacro; /* vdmBalanceMacro */
+    uint32_t userMacro;    /* vdmUserPrintMacro */
+    uint8_t reserved[12];
+    uint32_t useUserMacro; /* vdmUseUserMacro */
+} GRYNDrvMacroPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvMacroPacket) == 32, macro_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMacroPacket, printMacro) == 4, macro_print);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMacroPacket, balanceMacro) == 8, macro_balance);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMacroPacket, userMacro) == 12, macro_user);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvMacroPacket, useUserMacro) == 28, macro_use_user);
+
+/* Status 264: toner saving. A switch of 0 only turns it off. */
+typedef struct GRYNDrvTonerSavePacket {
+    uint32_t version;
+    uint32_t level; /* vdmTonerSave */
+    uint8_t reserved[20];
+    uint32_t switchOn; /* vdmFuncSelectTonerSave */
+} GRYNDrvTonerSavePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvTonerSavePacket) == 32, toner_save_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTonerSavePacket, level) == 4, toner_save_level);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTonerSavePacket, switchOn) == 28, toner_save_switch);
+
+/* Statuses 267 (vdmICMIntent, while colour matching is on) and 269 (vdmColorMatchingMode, while
+ * colour matching is off; 200 + n is the user's colour profile n). A set writes the value to the
+ * setting of the adjusted object while the colour adjust mode is on; a get reports the setting and
+ * its alternates for text, lines and images. */
+typedef struct GRYNDrvColourMatchPacket {
+    uint32_t version;
+    uint8_t reserved1[4];
+    int16_t value;
+    int16_t alternate0;
+    int16_t alternate1;
+    int16_t alternate2;
+    uint8_t reserved2[16];
+} GRYNDrvColourMatchPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvColourMatchPacket) == 32, colour_match_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColourMatchPacket, value) == 8, colour_match_value);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColourMatchPacket, alternate0) == 10, colour_match_alternate0);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColourMatchPacket, alternate1) == 12, colour_match_alternate1);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColourMatchPacket, alternate2) == 14, colour_match_alternate2);
+
 #pragma pack(pop)
 
 GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCallerInfo) == 8, caller_info_size);

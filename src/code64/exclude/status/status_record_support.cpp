@@ -3,6 +3,7 @@
 
 #include "api_globals.h"
 #include "api_handles.h"
+#include "api_helpers.h"
 #include "devmode_calls.h"
 #include "status_engine.h"
 
@@ -300,6 +301,41 @@ std::string Narrow(const std::u16string& text) {
     std::string out(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), out.data(), bytes, nullptr, nullptr);
     return out;
+}
+
+// --- Steps of records 68 to 79 and 257 to 269
+
+std::uint32_t AlternateValue(const StatusCall& call) {
+    const auto value = static_cast<std::int16_t>(LayoutWord(call, kAlternateValueOffset) & 0xFFFF);
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+}
+
+bool SetAdjustedValue(const StatusCall& call, FieldId item) {
+    const std::uint32_t value = AlternateValue(call);
+    if (!ValueAllowed(call, item, value)) {
+        return false;
+    }
+    Store(call, AdjustedItem(call.context, item), value);
+    return true;
+}
+
+std::int32_t VerifyAdjustedValue(const StatusCall& call, FieldId item) {
+    const auto stored = static_cast<std::int16_t>(Value(call, AdjustedItem(call.context, item)) & 0xFFFF);
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(stored)) == AlternateValue(call) ? 1 : 0;
+}
+
+void PutAlternates(const StatusCall& call, FieldId item) {
+    if (!call.packet) {
+        return;
+    }
+    auto put = [&](std::size_t offset, FieldId from) {
+        const auto half = static_cast<std::uint16_t>(Value(call, from) & 0xFFFF);
+        std::memcpy(call.packet + offset, &half, sizeof half);
+    };
+    put(kAlternateValueOffset, item);
+    for (int column = 0; column < 3; ++column) {
+        put(kAlternateValueOffset + 2 + 2 * static_cast<std::size_t>(column), ItemAlternate(item, column));
+    }
 }
 
 } // namespace gryn::api::status

@@ -92,4 +92,17 @@ void WriteSlotText(BYTE* slot, std::size_t slotBytes, const std::u16string& text
 // The text in the system code page.
 std::string Narrow(const std::u16string& text);
 
+// --- Steps of records 68 to 79 and 257 to 269
+// The alternates packet: a 16-bit signed value at offset 8; a get reports the item there and the
+// values of its three alternates (ItemAlternate columns 0, 1, 2) at 10, 12 and 14.
+inline constexpr std::uint32_t kAlternateValueOffset = 8;
+// The set's 16-bit value at offset 8, widened with its sign.
+std::uint32_t AlternateValue(const StatusCall& call);
+// The value checked on the item and written to the setting that AdjustedItem names for it.
+bool SetAdjustedValue(const StatusCall& call, FieldId item);
+// 1 when the 16-bit value of the setting AdjustedItem names equals the packet's.
+std::int32_t VerifyAdjustedValue(const StatusCall& call, FieldId item);
+// Writes the item and its three alternates as 16-bit values (nothing for a null packet).
+void PutAlternates(const StatusCall& call, FieldId item);
+
 } // namespace gryn::api::status

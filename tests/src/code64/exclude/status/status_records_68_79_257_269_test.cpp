@@ -1,0 +1,366 @@
+// The status records of the margin marks, the paper face, page separation, near-standard output,
+// font reduction, the pause and save actions, folding, the colour adjust object, the macros, eco
+// colour, toner saving and colour matching: per record group a table of sets, gets and refusals
+// on the demo printer (and on the demo model with the margin function, the colour adjust items
+// and the macro items added), every refusal leaving the settings as they were.
+#include "api_fixture.h"
+#include "status_engine.h"
+
+#include "settings/core/public/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gryn::test {
+namespace {
+
+using namespace gryn::api;
+
+constexpr std::int32_t kRefused = -1;
+
+// A 32-byte packet given as {offset, word} pairs.
+struct Packet {
+    std::vector<BYTE> bytes = std::vector<BYTE>(32, 0);
+    Packet(std::uint32_t version, std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> words) {
+        Put(0, version);
+        for (const auto& [offset, word] : words) {
+            Put(offset, word);
+        }
+    }
+    void Put(std::uint32_t offset, std::uint32_t word) { std::memcpy(bytes.data() + offset, &word, 4); }
+    std::uint32_t Word(std::uint32_t offset) const {
+        std::uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + offset, 4);
+        return word;
+    }
+    std::int16_t Half(std::uint32_t offset) const {
+        std::int16_t half = 0;
+        std::memcpy(&half, bytes.data() + offset, 2);
+        return half;
+    }
+    BYTE* data() { return bytes.data(); }
+};
+
+// One row of a record's table: a set and then a get, with what each answers.
+struct Row {
+    const char* what;
+    std::uint32_t id;
+    Packet packet;                                            // the set's packet
+    std::int32_t answer;                                      // the set's answer
+    std::uint32_t error;                                      // the last error after a refusal
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got; // {offset, word} of a get afterwards
+};
+
+std::string ReadModelFixture(const std::string& name) {
+    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the tests of both models share: a handle at the model's version 16, sets that check their
+// refusals left the settings as they were, gets into a packet of 0xEE bytes.
+class StatusRecordCalls {
+  protected:
+    void Open(PrinterMachine& machine) {
+        machine_ = &machine;
+        WriteModelIni(u"GRYNAPIVer", u"16");
+        handle = EnableHandle(Utf8(machine.Printer().name).c_str());
+        ASSERT_NE(handle, 0u);
+        InitApi(1, nullptr);
+        context = FindHandle(handle)->context;
+    }
+    void WriteModelIni(const char16_t* key, const char16_t* value) const {
+        const std::u16string ini = machine_->DriverFolder() + u"PRNDV172.ini";
+        WritePrivateProfileStringW(u"GRYNAPI", key, value, ini.c_str());
+    }
+
+    std::string SettingsBytes() const {
+        return std::string(
+            reinterpret_cast<const char*>(SettingsImageDevmodeBytes(GetSettingsImage(context))), 1236);
+    }
+    std::uint64_t Item(FieldId id) const { return GetItemValue(context, id); }
+    void SetItem(FieldId id, std::uint64_t value) const { SetItemValue(context, id, value); }
+
+    std::int32_t Set(std::uint32_t id, Packet packet) {
+        BYTE changed[64];
+        std::memset(changed, 0xA5, sizeof changed);
+        const std::string before = SettingsBytes();
+        const std::int32_t answer = SetStatus(handle, id, packet.data(), changed, 0);
+        if (answer == kRefused) {
+            EXPECT_EQ(SettingsBytes(), before) << "a refused set of status " << id << " changed the settings";
+        }
+        return answer;
+    }
+    Packet Get(std::uint32_t id, std::int32_t* answer) {
+        Packet packet(0, {});
+        std::memset(packet.data() + 4, 0xEE, packet.bytes.size() - 4);
+        *answer = GetStatus(handle, id, packet.data(), 0);
+        return packet;
+    }
+
+    // Runs a table: each row on the settings as the previous rows left them.
+    void Run(const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            SetDrvLastErrorCode(handle, 0);
+            const std::int32_t answer = Set(row.id, row.packet);
+            EXPECT_EQ(answer, row.answer);
+            if (answer == kRefused) {
+                EXPECT_EQ(static_cast<std::uint32_t>(GetDrvLastError(handle)), row.error);
+            }
+            if (row.got.empty()) {
+                continue;
+            }
+            std::int32_t size = 0;
+            const Packet got = Get(row.id, &size);
+            EXPECT_EQ(size, 32);
+            for (const auto& [offset, word] : row.got) {
+                EXPECT_EQ(got.Word(offset), word) << "offset " << offset;
+            }
+        }
+    }
+
+    // A record's operation called directly, as the engine calls it.
+    std::int32_t Call(std::uint32_t id, StatusOperation DrvStatusEntry::*operation, Packet& packet) const {
+        const DrvStatusEntry* entry = FindStatusEntry(id);
+        return (entry->*operation)(StatusCall{handle, context, entry, id, packet.data(), nullptr, 0, 1});
+    }
+
+    PrinterMachine* machine_ = nullptr;
+    DrvHandle handle = 0;
+    SettingsContext* context = nullptr;
+};
+
+// --- On the demo printer, whose model has none of the margin, folding or colour matching items.
+
+class StatusRecords68To269DemoTest : public ApiTest, protected StatusRecordCalls {
+  protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        Open(machine);
+    }
+};
+
+// Without a model entry, an offering capability or the model's support, every set is refused and
+// changes nothing; the gets of settings without a capability answer the settings as they stand.
+TEST_F(StatusRecords68To269DemoTest, RecordsTheModelDoesNotOffer) {
+    Run({
+        {"edge mark off without a margin function", 68, Packet(1, {{28, 0}}), kRefused, 7, {{4, 1}, {28, 0}}},
+        {"margin overlap", 69, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"crop marks", 70, Packet(1, {{4, 1}, {8, 1}}), kRefused, 7, {{4, 0}, {8, 0}}},
+        {"creep margins", 71, Packet(1, {{4, 3}, {8, 3}}), kRefused, 7, {{4, 0}, {8, 0}}},
+        {"paper face", 72, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"near-standard output", 74, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"font reduction has no set", 75, Packet(1, {{4, 1}}), kRefused, 100, {{4, 0}}},
+        {"pause", 76, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"save", 77, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"print and save", 78, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"folding is on no page", 79, Packet(1, {{4, 255}}), kRefused, 2, {{4, 255}, {8, 0}, {12, 0}}},
+        {"the colour adjust object has no entry", 257, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
+        {"eco colour is not supported", 263, Packet(1, {{4, 1}}), kRefused, 2, {}},
+        {"macros without offered macros or a user macro entry",
+         262,
+         Packet(1, {{12, 160}, {28, 1}}),
+         kRefused,
+         7,
+         {{4, 0}, {8, 18}, {12, 32}, {28, 0}}},
+        {"toner saving shown on no page", 264, Packet(1, {{4, 1}, {28, 1}}), kRefused, 7, {{4, 1}, {28, 0}}},
+    });
+}
+
+// Colour matching and its companions answer only while their capabilities do; a get then answers
+// -1, with or without a packet, and writes nothing.
+TEST_F(StatusRecords68To269DemoTest, ColourMatchingRecordsNeedTheirCapabilities) {
+    for (std::uint32_t id : {265u, 266u, 267u, 268u, 269u}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Set(id, Packet(1, {{4, 1}, {8, 1}})), kRefused);
+        EXPECT_EQ(GetDrvLastError(handle), 7);
+        std::int32_t answer = 0;
+        const Packet got = Get(id, &answer);
+        EXPECT_EQ(answer, -1);
+        EXPECT_EQ(got.Word(4), 0xEEEEEEEEu);
+        EXPECT_EQ(got.Word(8), 0xEEEEEEEEu);
+        EXPECT_EQ(GetStatus(handle, id, nullptr, 0), -1);
+    }
+    // Colour matching on or off, the colour matching mode stays refused.
+    SetItem(FieldId::vdmColorMatching, 1);
+    EXPECT_EQ(Set(269, Packet(1, {{8, 1}})), kRefused);
+}
+
+// Page separation is offered by bit 512 of the model's API feature word, read at every call.
+TEST_F(StatusRecords68To269DemoTest, PageSeparationFollowsTheFeatureBit) {
+    EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), -1);
+    Run({{"without the feature bit", 73, Packet(1, {{4, 1}}), kRefused, 7, {}}});
+    WriteModelIni(u"GRYNAPIFunc1", u"514");
+    EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), 32);
+    Run({
+        {"on", 73, Packet(1, {{4, 1}}), 0, 0, {{4, 1}}},
+        {"only 0 and 1", 73, Packet(1, {{4, 2}}), kRefused, 7, {{4, 1}}},
+        {"off", 73, Packet(1, {{4, 0}}), 0, 0, {{4, 0}}},
+    });
+    WriteModelIni(u"GRYNAPIFunc1", u"511");
+    EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), -1);
+}
+
+// Status 71 keeps the creep margins as the even 1200-dpi dot counts of their 0.1-mm lengths; its
+// check reads them back to the lengths asked, and its get reports 0 and 0 while the margin
+// function is off.
+TEST_F(StatusRecords68To269DemoTest, CreepMarginsAreEvenDotsOfTheirLengths) {
+    const std::int32_t inside = ApiTenthsMmToDots(3);
+    EXPECT_EQ(inside, 14); // 3 * 1200 / 254 = 14.2
+    SetItem(FieldId::vdmCreepMarginInside, static_cast<std::uint64_t>(inside));
+    SetItem(FieldId::vdmCreepMarginOutside, static_cast<std::uint64_t>(ApiTenthsMmToDots(25)));
+    Packet asked(1, {{4, 3}, {8, 25}});
+    EXPECT_EQ(Call(71, &DrvStatusEntry::verify, asked), 1);
+    Packet other(1, {{4, 4}, {8, 25}});
+    EXPECT_EQ(Call(71, &DrvStatusEntry::verify, other), 0);
+
+    std::int32_t answer = 0;
+    EXPECT_EQ(Get(71, &answer).Word(4), 0u);
+    SetItem(FieldId::vdmFuncSelectMargin, 1);
+    const Packet got = Get(71, &answer);
+    EXPECT_EQ(answer, 32);
+    EXPECT_EQ(got.Word(4), 3u);
+    EXPECT_EQ(got.Word(8), 25u);
+    EXPECT_EQ(got.Word(12), 0xEEEEEEEEu);
+}
+
+// Folding off (type 255) only turns the switch off and reads nothing else; the get reports 255
+// while the switch is off and the variant of the type in force.
+TEST_F(StatusRecords68To269DemoTest, FoldingOffLeavesTheOptionsUnread) {
+    SetItem(FieldId::vdmFunc2SelectFolding, 1);
+    SetItem(FieldId::vdmFoldingType, 6);
+    SetItem(FieldId::vdmFoldingCustomType, 2);
+    SetItem(FieldId::vdmFunc2SelectFoldingPunch, 1);
+    std::int32_t answer = 0;
+    Packet got = Get(79, &answer);
+    EXPECT_EQ(got.Word(4), 6u);
+    EXPECT_EQ(got.Word(8), 2u);
+    EXPECT_EQ(got.Word(12), 1u);
+
+    Packet off(1, {{4, 255}, {8, 9}, {12, 2}});
+    EXPECT_EQ(Call(79, &DrvStatusEntry::set, off), 1);
+    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFolding), 0u);
+    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFoldingPunch), 1u);
+    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFoldingCorner), 0u);
+    EXPECT_EQ(Item(FieldId::vdmFoldingType), 6u);
+    EXPECT_EQ(Call(79, &DrvStatusEntry::verify, off), 1);
+    got = Get(79, &answer);
+    EXPECT_EQ(got.Word(4), 255u);
+    EXPECT_EQ(got.Word(8), 2u);
+
+    // A type the model does not offer is refused, and the check after a set wants the switch on.
+    Packet type5(1, {{4, 5}, {8, 1}, {12, 3}});
+    EXPECT_EQ(Call(79, &DrvStatusEntry::set, type5), 0);
+    EXPECT_EQ(Call(79, &DrvStatusEntry::verify, type5), 0);
+}
+
+// --- On the demo model with the margin function, the colour adjust items and the macro items.
+
+class StatusRecords68To269ModelTest : public ::testing::Test, protected StatusRecordCalls {
+  protected:
+    // A data file of its own name: the process keeps each compiled model under its data file's path.
+    StatusRecords68To269ModelTest()
+        : machine(TestPrinter{.dataFile = u"VSTAT681.GRD",
+                              .modelAppendix = ReadModelFixture("status_records_68_269.grd")}) {}
+
+    void SetUp() override {
+        ASSERT_EQ(machine.Error(), "");
+        ResetApiGlobals();
+        ResetStatusRows();
+        ResetCapabilityRows();
+        ResetLoadShareModes();
+        EngineProcessAttach();
+        Open(machine);
+    }
+    void TearDown() override {
+        DisableAllHandles();
+        EngineProcessDetach();
+        ResetStatusRows();
+        ResetCapabilityRows();
+        ResetApiGlobals();
+    }
+
+    PrinterMachine machine;
+};
+
+// The edge mark's switch 0 needs only a visible margin function: it turns the mark off and leaves
+// the function as it was. Hidden by the rules, the margin function refuses every margin record.
+TEST_F(StatusRecords68To269ModelTest, MarginRecordsNeedAVisibleMarginFunction) {
+    SetItem(FieldId::vdmFunc2SelectEdgeCorner, 1);
+    Run({
+        {"edge mark off", 68, Packet(1, {{4, 7}, {28, 0}}), 0, 0, {{4, 1}, {28, 0}}},
+        {"an edge mark position without a model entry", 68, Packet(1, {{4, 2}, {28, 1}}), kRefused, 7, {}},
+    });
+    EXPECT_EQ(Item(FieldId::vdmFuncSelectMargin), 0u);
+
+    SetItem(FieldId::vdmFunc2SelectEdgeCorner, 1);
+    SetItem(FieldId::vdmAdjustMode, 1); // colours adjusted per object hide the margin function
+    Run({{"edge mark off, margin function hidden", 68, Packet(1, {{28, 0}}), kRefused, 7, {{28, 1}}}});
+}
+
+// Status 257 writes the colour adjust object the model offers.
+TEST_F(StatusRecords68To269ModelTest, ColourAdjustObject) {
+    Run({
+        {"lines", 257, Packet(1, {{4, 1}}), 0, 0, {{4, 1}}},
+        {"images", 257, Packet(1, {{4, 2}}), 0, 0, {{4, 2}}},
+        {"no such object", 257, Packet(1, {{4, 3}}), kRefused, 7, {{4, 2}}},
+    });
+}
+
+// Status 262 with the print and balance macros offered, and the user macro a quality set: 160
+// keeps the current quality data as quality set 128 instead of loading one.
+TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
+    // Quality set 128 is named after set 0 of the settings INI.
+    const std::u16string ini(ApiIniPath(context));
+    const std::u16string folder = ini.substr(0, ini.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WritePrivateProfileStringW(ApiIniSection(context), u"QualityList0", (folder + u"\\set0.vqs").c_str(),
+                               ini.c_str());
+    AddQualityEntry128(context);
+    const std::u16string set128 = folder + u"\\sety.vqs";
+    ASSERT_EQ(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Run({
+        {"photo and fast macros",
+         262,
+         Packet(1, {{4, 1}, {8, 17}, {28, 0}}),
+         0,
+         0,
+         {{4, 1}, {8, 17}, {12, 32}, {28, 0}}},
+        {"a print macro the model lacks",
+         262,
+         Packet(1, {{4, 64}, {8, 17}, {28, 0}}),
+         kRefused,
+         7,
+         {{4, 1}, {8, 17}}},
+        {"a user macro outside the range",
+         262,
+         Packet(1, {{12, 161}, {28, 1}}),
+         kRefused,
+         7,
+         {{12, 32}, {28, 0}}},
+        {"the current quality data",
+         262,
+         Packet(1, {{12, 160}, {28, 1}}),
+         0,
+         0,
+         {{4, 1}, {8, 17}, {12, 160}, {28, 1}}},
+    });
+    EXPECT_NE(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
+    Run({{"back to the macros",
+          262,
+          Packet(1, {{4, 2}, {8, 18}, {28, 0}}),
+          0,
+          0,
+          {{4, 2}, {8, 18}, {12, 32}, {28, 0}}}});
+}
+
+} // namespace
+} // namespace gryn::test
