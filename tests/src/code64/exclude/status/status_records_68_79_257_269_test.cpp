@@ -4,6 +4,7 @@
 // on the demo printer (and on the demo model with the margin function, the colour adjust items
 // and the macro items added), every refusal leaving the settings as they were.
 #include "api_fixture.h"
+#include "caps/caps_support.h"
 #include "status_engine.h"
 
 #include "settings/core/public/fields.h"
@@ -69,6 +70,7 @@ class StatusRecordCalls {
   protected:
     void Open(PrinterMachine& machine) {
         machine_ = &machine;
+        RegisterLibraryCapabilityRows(); // the records ask the model's capabilities
         WriteModelIni(u"GRYNAPIVer", u"16");
         handle = EnableHandle(Utf8(machine.Printer().name).c_str());
         ASSERT_NE(handle, 0u);
@@ -105,7 +107,7 @@ class StatusRecordCalls {
     }
 
     // Runs a table: each row on the settings as the previous rows left them.
-    void Run(const std::vector<Row>& rows) {
+    void RunTable(const std::vector<Row>& rows) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.what);
             SetDrvLastErrorCode(handle, 0);
@@ -150,7 +152,7 @@ class StatusRecords68To269DemoTest : public ApiTest, protected StatusRecordCalls
 // Without a model entry, an offering capability or the model's support, every set is refused and
 // changes nothing; the gets of settings without a capability answer the settings as they stand.
 TEST_F(StatusRecords68To269DemoTest, RecordsTheModelDoesNotOffer) {
-    Run({
+    RunTable({
         {"edge mark off without a margin function", 68, Packet(1, {{28, 0}}), kRefused, 7, {{4, 1}, {28, 0}}},
         {"margin overlap", 69, Packet(1, {{4, 1}}), kRefused, 7, {{4, 0}}},
         {"crop marks", 70, Packet(1, {{4, 1}, {8, 1}}), kRefused, 7, {{4, 0}, {8, 0}}},
@@ -169,7 +171,7 @@ TEST_F(StatusRecords68To269DemoTest, RecordsTheModelDoesNotOffer) {
          Packet(1, {{12, 160}, {28, 1}}),
          kRefused,
          7,
-         {{4, 0}, {8, 18}, {12, 32}, {28, 0}}},
+         {{4, 0}, {8, 0}, {12, 0}, {28, 0}}},
         {"toner saving shown on no page", 264, Packet(1, {{4, 1}, {28, 1}}), kRefused, 7, {{4, 1}, {28, 0}}},
     });
 }
@@ -196,10 +198,10 @@ TEST_F(StatusRecords68To269DemoTest, ColourMatchingRecordsNeedTheirCapabilities)
 // Page separation is offered by bit 512 of the model's API feature word, read at every call.
 TEST_F(StatusRecords68To269DemoTest, PageSeparationFollowsTheFeatureBit) {
     EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), -1);
-    Run({{"without the feature bit", 73, Packet(1, {{4, 1}}), kRefused, 7, {}}});
+    RunTable({{"without the feature bit", 73, Packet(1, {{4, 1}}), kRefused, 7, {}}});
     WriteModelIni(u"GRYNAPIFunc1", u"514");
     EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), 32);
-    Run({
+    RunTable({
         {"on", 73, Packet(1, {{4, 1}}), 0, 0, {{4, 1}}},
         {"only 0 and 1", 73, Packet(1, {{4, 2}}), kRefused, 7, {{4, 1}}},
         {"off", 73, Packet(1, {{4, 0}}), 0, 0, {{4, 0}}},
@@ -294,7 +296,7 @@ class StatusRecords68To269ModelTest : public ::testing::Test, protected StatusRe
 // the function as it was. Hidden by the rules, the margin function refuses every margin record.
 TEST_F(StatusRecords68To269ModelTest, MarginRecordsNeedAVisibleMarginFunction) {
     SetItem(FieldId::vdmFunc2SelectEdgeCorner, 1);
-    Run({
+    RunTable({
         {"edge mark off", 68, Packet(1, {{4, 7}, {28, 0}}), 0, 0, {{4, 1}, {28, 0}}},
         {"an edge mark position without a model entry", 68, Packet(1, {{4, 2}, {28, 1}}), kRefused, 7, {}},
     });
@@ -302,12 +304,17 @@ TEST_F(StatusRecords68To269ModelTest, MarginRecordsNeedAVisibleMarginFunction) {
 
     SetItem(FieldId::vdmFunc2SelectEdgeCorner, 1);
     SetItem(FieldId::vdmAdjustMode, 1); // colours adjusted per object hide the margin function
-    Run({{"edge mark off, margin function hidden", 68, Packet(1, {{28, 0}}), kRefused, 7, {{28, 1}}}});
+    RunTable({{"edge mark off, margin function hidden", 68, Packet(1, {{28, 0}}), kRefused, 7, {{28, 1}}}});
 }
 
-// Status 257 writes the colour adjust object the model offers.
+// Status 257 writes the colour adjust object the model offers. A model with a user macro takes
+// colour changes only while the user macro is the current quality data (160).
 TEST_F(StatusRecords68To269ModelTest, ColourAdjustObject) {
-    Run({
+    RunTable(
+        {{"while the user macro is no quality data", 257, Packet(1, {{4, 1}}), kRefused, 1000, {{4, 0}}}});
+    SetItem(FieldId::vdmUseUserMacro, 1);
+    SetItem(FieldId::vdmUserPrintMacro, 160);
+    RunTable({
         {"lines", 257, Packet(1, {{4, 1}}), 0, 0, {{4, 1}}},
         {"images", 257, Packet(1, {{4, 2}}), 0, 0, {{4, 2}}},
         {"no such object", 257, Packet(1, {{4, 3}}), kRefused, 7, {{4, 2}}},
@@ -327,7 +334,7 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
     const std::u16string set128 = folder + u"\\sety.vqs";
     ASSERT_EQ(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
 
-    Run({
+    RunTable({
         {"photo and fast macros",
          262,
          Packet(1, {{4, 1}, {8, 17}, {28, 0}}),
@@ -354,12 +361,22 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
          {{4, 1}, {8, 17}, {12, 160}, {28, 1}}},
     });
     EXPECT_NE(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
-    Run({{"back to the macros",
-          262,
-          Packet(1, {{4, 2}, {8, 18}, {28, 0}}),
-          0,
-          0,
-          {{4, 2}, {8, 18}, {12, 32}, {28, 0}}}});
+    // While the user macro is off the resolution decides the balance macro (17 at 600 dpi): the
+    // check after the set finds 18 replaced and the set is undone.
+    RunTable({
+        {"a balance macro the resolution replaces",
+         262,
+         Packet(1, {{4, 0}, {8, 18}, {28, 0}}),
+         kRefused,
+         7,
+         {{4, 1}, {8, 17}, {12, 160}, {28, 1}}},
+        {"back to the macros",
+         262,
+         Packet(1, {{4, 0}, {8, 17}, {28, 0}}),
+         0,
+         0,
+         {{4, 0}, {8, 17}, {12, 32}, {28, 0}}},
+    });
 }
 
 } // namespace
