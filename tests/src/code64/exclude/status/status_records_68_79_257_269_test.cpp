@@ -361,6 +361,8 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
          {{4, 1}, {8, 17}, {12, 160}, {28, 1}}},
     });
     EXPECT_NE(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Another user macro is a stored quality set (33: set 1), loaded when it exists.
+    RunTable({{"quality set 1", 262, Packet(1, {{12, 33}, {28, 1}}), 0, 0, {{12, 33}, {28, 1}}}});
     // While the user macro is off the resolution decides the balance macro (17 at 600 dpi): the
     // check after the set finds 18 replaced and the set is undone.
     RunTable({
@@ -369,7 +371,7 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
          Packet(1, {{4, 0}, {8, 18}, {28, 0}}),
          kRefused,
          7,
-         {{4, 1}, {8, 17}, {12, 160}, {28, 1}}},
+         {{4, 1}, {8, 17}, {12, 33}, {28, 1}}},
         {"back to the macros",
          262,
          Packet(1, {{4, 0}, {8, 17}, {28, 0}}),
