@@ -263,6 +263,47 @@ TEST_F(StatusRecords68To269DemoTest, FoldingOffLeavesTheOptionsUnread) {
     EXPECT_EQ(Call(79, &DrvStatusEntry::verify, type5), 0);
 }
 
+// The model's toner-save answers as a test sets them: where toner saving is shown (capability 274:
+// 1 on the quality page, 2 among the user quality sets) and how many levels are offered (275).
+std::int32_t g_tonerSaveShown = 0;
+std::int32_t g_tonerSaveLevels = 0;
+std::int32_t TonerSaveShown(const CapabilityCall&) {
+    return g_tonerSaveShown;
+}
+std::int32_t TonerSaveLevels(const CapabilityCall&) {
+    return g_tonerSaveLevels;
+}
+
+// Status 264: toner saving where the model shows it. Among the user quality sets it needs the
+// user macro 160 (code 1000); a single offered level can only be confirmed, not changed.
+TEST_F(StatusRecords68To269DemoTest, TonerSaveWhereTheModelShowsIt) {
+    const DrvCapabilityEntry rows[] = {{274, 1, 0, TonerSaveShown}, {275, 1, 0, TonerSaveLevels}};
+    RegisterCapabilityRows(rows);
+    g_tonerSaveShown = 2;
+    g_tonerSaveLevels = 1;
+    RunTable({{"among the user quality sets without the user macro 160",
+               264,
+               Packet(1, {{4, 1}, {28, 1}}),
+               kRefused,
+               1000,
+               {{4, 1}, {28, 0}}}});
+    SetItem(FieldId::vdmUseUserMacro, 1);
+    SetItem(FieldId::vdmUserPrintMacro, 160);
+    RunTable({
+        {"the one level confirmed", 264, Packet(1, {{4, 1}, {28, 1}}), 0, 0, {{4, 1}, {28, 1}}},
+        {"the one level cannot change", 264, Packet(1, {{4, 2}, {28, 1}}), kRefused, 7, {{4, 1}, {28, 1}}},
+        {"off, whatever the level", 264, Packet(1, {{4, 9}, {28, 0}}), 0, 0, {{4, 1}, {28, 0}}},
+    });
+    g_tonerSaveShown = 1;
+    g_tonerSaveLevels = 2;
+    RunTable({
+        {"on the quality page, level 2", 264, Packet(1, {{4, 2}, {28, 1}}), 0, 0, {{4, 2}, {28, 1}}},
+        {"a level the model lacks", 264, Packet(1, {{4, 3}, {28, 1}}), kRefused, 7, {{4, 2}, {28, 1}}},
+    });
+    g_tonerSaveShown = 0;
+    RunTable({{"shown nowhere", 264, Packet(1, {{4, 1}, {28, 0}}), kRefused, 7, {{4, 2}, {28, 1}}}});
+}
+
 // --- On the demo model with the margin function, the colour adjust items and the macro items.
 
 class StatusRecords68To269ModelTest : public ::testing::Test, protected StatusRecordCalls {
