@@ -422,5 +422,28 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
     });
 }
 
+std::int32_t NoPrintMacros(const CapabilityCall&) {
+    return 0;
+}
+
+// With only the balance macros offered, a user macro other than 160 reads as not in use; 160 is
+// reported in use.
+TEST_F(StatusRecords68To269ModelTest, UserMacroWithOnlyBalanceMacros) {
+    const DrvCapabilityEntry rows[] = {{266, 1, 0, NoPrintMacros}};
+    RegisterCapabilityRows(rows);
+    SetItem(FieldId::vdmUseUserMacro, 1);
+    SetItem(FieldId::vdmUserPrintMacro, 33);
+    std::int32_t answer = 0;
+    const Packet got = Get(262, &answer);
+    EXPECT_EQ(got.Word(12), 33u);
+    EXPECT_EQ(got.Word(28), 0u);
+    RunTable({{"the current quality data",
+               262,
+               Packet(1, {{4, 7}, {12, 160}, {28, 1}}),
+               0,
+               0,
+               {{4, 0}, {12, 160}, {28, 1}}}});
+}
+
 } // namespace
 } // namespace gryn::test
