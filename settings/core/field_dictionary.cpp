@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -168,7 +169,11 @@ constexpr std::array<StaticFieldDescriptor, kFieldCount> BuildStaticTable() {
     return table;
 }
 
-// The static dictionary is built by the compiler: constant data, the same for every thread.
+// The static dictionary as the compiler builds it from the data files. It is read only while the
+// compiler builds the template rows and their side records below: a table of pointers in a shared
+// library is rewritten by the loader page by page at every load (some 175 KB here), so the library
+// keeps the pointers once, in the template, and GetStaticFieldTable makes the static rows from the
+// template at the first ask.
 constexpr std::array<StaticFieldDescriptor, kFieldCount> kStaticTable = BuildStaticTable();
 
 // What a new dictionary starts from, built by the compiler: the static rows with the change
@@ -203,6 +208,31 @@ constexpr std::array<FieldDescriptor, kFieldCount> BuildTemplateRows() {
     return rows;
 }
 constexpr std::array<FieldDescriptor, kFieldCount> kTemplateRows = BuildTemplateRows();
+
+// The static row of a template row and its side record: all that the static row holds, the change
+// state aside (0 in both).
+constexpr StaticFieldDescriptor StaticRowOfTemplate(const FieldDescriptor& row) {
+    return StaticFieldDescriptor{row.id,           row.modelKey, row.typeWord,  row.offset,
+                                 row.storageClass, row.section,  row.key,       row.side->valueMap,
+                                 row.specialKind,  row.flags,    row.side->name};
+}
+
+constexpr bool SameStaticRow(const StaticFieldDescriptor& a, const StaticFieldDescriptor& b) {
+    return a.id == b.id && a.modelKey == b.modelKey && a.typeWord == b.typeWord && a.offset == b.offset &&
+           a.storageClass == b.storageClass && a.section == b.section && a.key == b.key &&
+           a.valueMap == b.valueMap && a.specialKind == b.specialKind && a.flags == b.flags &&
+           a.name == b.name;
+}
+
+constexpr bool TemplateHoldsStaticTable() {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (!SameStaticRow(StaticRowOfTemplate(kTemplateRows[i]), kStaticTable[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(TemplateHoldsStaticTable(), "the template rows give back every static row");
 
 // Index (from 0) of the first row after the ids 1-1558, found from the first dictionary asked for
 // an id above 10000. Every dictionary is a copy of the static one, so one number serves all; the
@@ -256,7 +286,20 @@ FieldDescriptor* SearchRows(FieldDescriptor* rows, int count, std::uint16_t id) 
 } // namespace
 
 const StaticFieldDescriptor* GetStaticFieldTable() {
-    return kStaticTable.data();
+    // Made at the first ask in zero-filled memory of the library, which only a process that asks
+    // for the static rows fills.
+    static std::array<StaticFieldDescriptor, kFieldCount> table;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            table[i] = StaticRowOfTemplate(kTemplateRows[i]);
+        }
+    });
+    return table.data();
+}
+
+const FieldDescriptor* GetTemplateFieldRows() {
+    return kTemplateRows.data();
 }
 
 FieldDictionary* CreateFieldDictionary() {

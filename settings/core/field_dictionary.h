@@ -133,6 +133,10 @@ inline bool IsBytesType(std::uint32_t code) {
 
 // The library's static dictionary (kFieldCount rows in id order); never null.
 const StaticFieldDescriptor* GetStaticFieldTable();
+// The rows every new dictionary starts from (kFieldCount rows in id order, change state 0), the
+// same fields, texts and side records as the static rows; never null. The library's own readers
+// of its static fields read these.
+const FieldDescriptor* GetTemplateFieldRows();
 
 // A new run-time dictionary converted from the static one, each row pointing at its side record
 // of the library's; null when memory is short. The caller frees it with DestroyFieldDictionary.

@@ -17,7 +17,7 @@ namespace {
 // The row of the static table that holds the id; -1 for none. The table holds the ids from 1 in
 // order, then the ids above 10000 in order, so that an id's row is found by its number.
 std::uint32_t StaticHighIdGap() {
-    const StaticFieldDescriptor* table = GetStaticFieldTable();
+    const FieldDescriptor* table = GetTemplateFieldRows();
     for (std::uint32_t i = 1; i < kFieldCount; ++i) {
         if (table[i].id != table[i - 1].id + 1) {
             return i;
@@ -29,7 +29,7 @@ std::uint32_t StaticHighIdGap() {
 int StaticRowOf(std::uint16_t id) {
     static const std::uint32_t highGap = StaticHighIdGap();
     const std::uint32_t n = id > 10000 ? id - 10000u + highGap : id;
-    if (n == 0 || n > static_cast<std::uint32_t>(kFieldCount) || GetStaticFieldTable()[n - 1].id != id) {
+    if (n == 0 || n > static_cast<std::uint32_t>(kFieldCount) || GetTemplateFieldRows()[n - 1].id != id) {
         return -1;
     }
     return static_cast<int>(n - 1);
@@ -93,8 +93,8 @@ LibraryKeyRef LibraryFieldKeyRef(std::uint16_t id, LPCWSTR key) {
         return {nullptr, nullptr};
     }
     // Only the library's own texts are kept: they never change, so a text is known by its address.
-    const StaticFieldDescriptor& line = GetStaticFieldTable()[row];
-    const int kind = key == line.name ? 0 : key == line.key ? 1 : -1;
+    const FieldDescriptor& line = GetTemplateFieldRows()[row];
+    const int kind = key == line.side->name ? 0 : key == line.key ? 1 : -1;
     if (kind < 0) {
         return {nullptr, nullptr};
     }

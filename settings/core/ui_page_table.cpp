@@ -5,6 +5,8 @@
 // stops the build, naming the offending row or page by its index.
 #include "settings/core/ui_page_table.h"
 
+#include "settings/core/ui_control_rows.h"
+
 #include "settings/core/public/fields.h"
 #include "settings/core/ui_kind_descriptors.h"
 
@@ -21,11 +23,6 @@ struct PageSource {
     std::uint32_t helpId;
     std::int16_t controlCount;
 };
-struct ChosenSource {
-    std::uint16_t pageId;
-    std::uint16_t controlId;
-    const char* name;
-};
 struct EntrySource {
     FieldId fieldId;
     std::int16_t entryId;
@@ -35,34 +32,15 @@ struct EntrySource {
 constexpr PageSource kPageSource[] = {
 #include "tables/ui_pages.inc"
 };
-constexpr UiControlRow kControlSource[] = {
-#include "tables/ui_controls.inc"
-};
-constexpr ChosenSource kChosenSource[] = {
-#include "tables/ui_controls_chosen.inc"
-};
 constexpr EntrySource kEntrySource[] = {
 #include "tables/model_entries.inc"
 };
 
 static_assert(std::size(kPageSource) == kUiPageCount, "the page table must hold 79 pages");
-static_assert(std::size(kControlSource) == kUiControlCount, "the control table must hold 1397 controls");
 
 constexpr int kNone = -1;
 
-// The control rows with the chosen names filled in; a "-" name with no chosen row stays null.
-constexpr std::array<UiControlRow, kUiControlCount> kControlRows = [] {
-    std::array<UiControlRow, kUiControlCount> rows{};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i] = kControlSource[i];
-        for (const ChosenSource& chosen : kChosenSource) {
-            if (!rows[i].name && chosen.pageId == rows[i].pageId && chosen.controlId == rows[i].controlId) {
-                rows[i].name = chosen.name;
-            }
-        }
-    }
-    return rows;
-}();
+using ui_control_rows::kControlRows;
 
 // Index of the model entry of that name, or kNone. The search starts at a hint and wraps: the
 // controls of a page stand together in the entry table, so the previous hit is a close start.
@@ -215,8 +193,4 @@ constinit PageVector gPageVector{kUiPageCount, gPages.data()};
 
 PageVector* UiPageTable() {
     return &gPageVector;
-}
-
-const UiControlRow* UiControlRows() {
-    return kControlRows.data();
 }

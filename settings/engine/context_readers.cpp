@@ -73,9 +73,9 @@ int GetDevmodeFieldPlace(FieldId fieldId, DevmodeFieldPlace* place) {
     if (!place || id == 0 || (id > kLastLowFieldId && id < kFirstHighFieldId) || id > kLastHighFieldId) {
         return 0;
     }
-    // The static table holds the ids in order: 1-1558, then 10001-10434.
+    // The rows hold the ids in order: 1-1558, then 10001-10434.
     const int row = id <= kLastLowFieldId ? id - 1 : kLastLowFieldId + (id - kFirstHighFieldId);
-    const StaticFieldDescriptor& s = GetStaticFieldTable()[row];
+    const FieldDescriptor& s = GetTemplateFieldRows()[row];
     const std::uint32_t area = static_cast<std::uint32_t>((s.typeWord >> 30) & 0x3);
     const std::uint32_t code = static_cast<std::uint32_t>((s.typeWord >> 24) & 0x3F);
     if (s.id != id || area != kAreaDevmode || code == 0) {

@@ -53,7 +53,7 @@ std::int32_t TemplatePaperExtentLimit(int code) {
 
 LPCWSTR TemplateFieldKeyName(FieldId id) {
     // The template context has no run-time dictionary: the static one is read.
-    const StaticFieldDescriptor* table = GetStaticFieldTable();
+    const FieldDescriptor* table = GetTemplateFieldRows();
     for (std::size_t row = 0; row < kFieldCount; ++row) {
         if (table[row].id == FieldNumber(id)) {
             return table[row].key && table[row].key[0] ? table[row].key : nullptr;

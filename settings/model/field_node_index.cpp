@@ -273,9 +273,9 @@ std::unique_ptr<std::vector<FieldNodeStep>> BuildSteps(SettingsContext* context)
         return nullptr;
     }
     try {
-        const StaticFieldDescriptor* table = GetStaticFieldTable();
+        const FieldDescriptor* table = GetTemplateFieldRows();
         for (int i = 0; i < kFieldCount; ++i) {
-            const auto field = static_cast<std::uint16_t>(table[i].id);
+            const std::uint16_t field = table[i].id;
             if (field == 0) {
                 continue;
             }

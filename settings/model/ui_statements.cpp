@@ -284,7 +284,7 @@ bool ItemKindSuitsField(std::uint16_t typeWord, FieldId fieldId) {
     } else if (idNumber >= kFirstHighFieldId && idNumber <= kLastHighFieldId) {
         row = kLastLowFieldId + (idNumber - kFirstHighFieldId);
     }
-    const StaticFieldDescriptor* field = row >= 0 ? &GetStaticFieldTable()[row] : nullptr;
+    const FieldDescriptor* field = row >= 0 ? &GetTemplateFieldRows()[row] : nullptr;
     if (!field || field->id != FieldNumber(fieldId)) {
         return true; // no field: nothing is written for the item
     }
