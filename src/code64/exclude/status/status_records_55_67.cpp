@@ -84,6 +84,7 @@ bool StoreText(const StatusCall& call, FieldId item, const std::u16string& text)
 
 // --- Status 55: the security pattern, a copy guard and a text pattern on the page.
 
+constexpr std::uint32_t kPatternCapability = 84;
 constexpr std::uint32_t kPatternBytes = 172;
 constexpr std::uint32_t kPatternTextOffset = 24;
 constexpr std::uint32_t kPatternTextSlot = 65;
@@ -276,6 +277,9 @@ std::int32_t VerifyPattern(const StatusCall& call) {
 }
 
 std::int32_t GetPattern(const StatusCall& call) {
+    if (!CapabilityAnswers(call, kPatternCapability)) {
+        return -1;
+    }
     BYTE* packet = call.packet;
     if (!packet) {
         return static_cast<std::int32_t>(kPatternBytes);
@@ -319,6 +323,7 @@ std::int32_t GetPattern(const StatusCall& call) {
 // --- Status 56: presets, chosen by number (counted from 1); the get reads a preset's name and
 // comment from the settings INI.
 
+constexpr std::uint32_t kPresetCapability = 85;
 constexpr std::uint32_t kPresetBytes = 824;
 constexpr std::uint32_t kPresetNameOffset = 264;
 constexpr std::uint32_t kPresetNameChars = 37;
@@ -359,6 +364,9 @@ std::u16string PresetText(const StatusCall& call, int index, const char* what, s
 }
 
 std::int32_t GetPreset(const StatusCall& call) {
+    if (!CapabilityAnswers(call, kPresetCapability)) {
+        return -1;
+    }
     const PacketVersionRow* row = PacketRowOf(*call.entry, call.version);
     if (!row || row->size == 0 || static_cast<std::int32_t>(row->lowestVersion) > InForce()) {
         SetCode(call, static_cast<DWORD>(DrvError::kPacketVersion));
