@@ -541,7 +541,10 @@ TEST_F(StatusRecords55To67Test, ChaptersWithoutAChapterStayOff) {
         {"removing chapter 1 of none", ChapterPacket(2, 1, 2, {{16, 1}}), kRefused, 7},
         {"an unknown operation", ChapterPacket(2, 1, 4), kRefused, 7},
         {"a page above 30000", ChapterPacket(2, 1, 1, {{20, 30001}, {24, 1}}), kRefused, 7},
-        {"an end page below the start", ChapterPacket(2, 1, 1, {{20, 5}, {24, 3}, {36, 4}}), kRefused, 7},
+        {"a kind of 2", ChapterPacket(2, 1, 1, {{20, 5}, {24, 2}}), kRefused, 7},
+        {"a chapter tray without an entry", ChapterPacket(2, 1, 1, {{20, 5}, {24, 0}, {28, 1}}), kRefused, 7},
+        {"an add that the chapter list cannot carry out", ChapterPacket(2, 1, 1, {{20, 5}, {24, 1}}),
+         kRefused, 100},
     };
     Put(FieldId::vdmFuncSelectDuplex, 0);
     for (const SetCase& c : cases) {
