@@ -13,7 +13,10 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gryn::test {
@@ -61,6 +64,9 @@ constexpr DrvCapabilityEntry kCapabilityRows[] = {{82, 1, 0, TestCapability}, {8
 
 class StatusRecords55To67Test : public ApiTest {
   protected:
+    StatusRecords55To67Test() = default;
+    explicit StatusRecords55To67Test(TestPrinter printer) : ApiTest(std::move(printer)) {}
+
     void SetUp() override {
         ApiTest::SetUp();
         RegisterLibraryCapabilityRows();
@@ -572,6 +578,81 @@ TEST_F(StatusRecords55To67Test, ChaptersWithoutAChapterStayOff) {
     EXPECT_EQ(answer, kRefused) << "index above the count";
     EXPECT_EQ(Error(), 7u);
     EXPECT_EQ(GetStatus(handle, 67, nullptr, 0), 40);
+}
+
+// --- The records on a model with entries for load sharing, the manual tray, the back cover and the
+// cover media (fixtures/models/status_55_67.grd).
+
+std::string ReadModelFixture(const std::string& name) {
+    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class StatusRecordsWithEntriesTest : public StatusRecords55To67Test {
+  protected:
+    // A data file of its own name: the process keeps each compiled model under its data file's path.
+    StatusRecordsWithEntriesTest()
+        : StatusRecords55To67Test(TestPrinter{.dataFile = u"STAT5567.GRD",
+                                              .modelAppendix = ReadModelFixture("status_55_67.grd")}) {}
+};
+
+TEST_F(StatusRecordsWithEntriesTest, LoadSharingOfferedTwiceForOneValueNeverVerifies) {
+    const LoadShareMode* modes = LoadShareModes();
+    ASSERT_TRUE(modes[0].offered && modes[1].offered && modes[2].offered) << "settings 0, 16 and 1 offered";
+    EXPECT_EQ(Set(61, Packet(32, 1, {{4, 1}})), 0);
+    EXPECT_EQ(Value(FieldId::vdmLoadShare), 1u);
+    std::int32_t answer = 0;
+    EXPECT_EQ(Word(Get(61, 32, 1, &answer).data(), 4), 1u);
+    // Value 0 stands for settings 0 and 16: whichever is written, the other fails the check.
+    EXPECT_EQ(Set(61, Packet(32, 1, {{4, 0}})), kRefused);
+    EXPECT_EQ(Error(), 7u);
+    EXPECT_EQ(Value(FieldId::vdmLoadShare), 1u) << "rolled back";
+    EXPECT_EQ(Set(61, Packet(32, 1, {{4, 2}})), kRefused) << "not offered";
+}
+
+TEST_F(StatusRecordsWithEntriesTest, ManualTrayOrientationIsSetWithItsSwitch) {
+    EXPECT_EQ(Set(58, Packet(32, 1, {{4, 1}, {8, 0}})), 0);
+    EXPECT_EQ(Value(FieldId::vdmExtOutput2OrientationManualTray), 1u);
+    EXPECT_EQ(Value(FieldId::vdmOrientationManualTray), 0u);
+    EXPECT_EQ(Set(58, Packet(32, 1, {{4, 1}, {8, 7}})), kRefused) << "no such orientation";
+    EXPECT_EQ(Set(58, Packet(32, 1, {{4, 0}, {8, 7}})), 0) << "off reads no orientation";
+    std::int32_t answer = 0;
+    const auto packet = Get(58, 32, 1, &answer);
+    EXPECT_EQ(Word(packet.data(), 4), 0u);
+    EXPECT_EQ(Word(packet.data(), 8), 0u);
+}
+
+TEST_F(StatusRecordsWithEntriesTest, BackCoverModesMapToItsTypes) {
+    Put(FieldId::vdmFuncSelectDuplex, 1);
+    struct Case {
+        std::uint32_t mode, tray;
+        std::int32_t answer;
+        std::uint32_t type;
+    };
+    const Case cases[] = {{1, 3, 0, 0}, {2, 1, 0, 2}, {3, 3, 0, 3}, {1, 2, kRefused, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetDrvLastErrorCode(handle, 0);
+        const std::int32_t answer = Set(64, Packet(32, 1, {{4, c.mode}, {8, c.tray}}));
+        ASSERT_EQ(answer, c.answer) << Error();
+        EXPECT_EQ(Value(FieldId::vdmBackCoverType), c.type);
+        if (answer == 0) {
+            EXPECT_EQ(Value(FieldId::vdmFuncSelectBack), 1u);
+            EXPECT_EQ(Value(FieldId::vdmBackCoverInputTray), c.tray);
+            std::int32_t size = 0;
+            EXPECT_EQ(Word(Get(64, 32, 1, &size).data(), 4), c.mode);
+        }
+    }
+}
+
+TEST_F(StatusRecordsWithEntriesTest, CoverMediaGoesToEveryCover) {
+    EXPECT_EQ(Set(66, Packet(32, 1, {{4, 257}})), 0);
+    for (const FieldId item :
+         {FieldId::vdmCoverMediaType, FieldId::vdmBackCoverMediaType, FieldId::vdmMPInputMediaType,
+          FieldId::vdmChapterMediaType, FieldId::vdmReverseCoverMediaType}) {
+        EXPECT_EQ(Value(item), 257u) << FieldNumber(item);
+    }
+    EXPECT_EQ(Set(66, Packet(32, 1, {{4, 260}})), kRefused) << "not an option of the cover media";
 }
 
 } // namespace
