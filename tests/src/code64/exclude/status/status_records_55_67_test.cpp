@@ -143,25 +143,21 @@ TEST_F(StatusRecords55To67Test, SecurityPatternSwitchesTheCopyGuard) {
     auto noTerminator = PatternPacket(3);
     std::memset(noTerminator.data() + 24, 'x', 65);
     const SetCase cases[] = {
-        {"copy guard alone", PatternPacket(1), 0, 0},
+        // The demo model keeps no copy guard: the recalculation after the set clears it, and the
+        // check after the set refuses what does not stand.
+        {"copy guard alone, which the model does not keep", PatternPacket(1), kRefused, 7},
         {"a text pattern without entries for its values", PatternPacket(2, "COPY", "Arial"), kRefused, 7},
         {"a text without its terminator", noTerminator, kRefused, 7},
         {"an unknown mode", PatternPacket(4), kRefused, 7},
         {"off", PatternPacket(0), 0, 0},
     };
-    Put(FieldId::vdmCopyProtectFuncSelectCopyGuard, 0);
-    SetFieldText(context, FieldId::vdmCopyProtectChar, u"OLD");
+    Put(FieldId::vdmFuncSelectCopyProtect, 1);
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.what);
         SetDrvLastErrorCode(handle, 0);
         ASSERT_EQ(Set(55, c.packet), c.answer);
         if (c.answer == kRefused) {
             EXPECT_EQ(Error(), c.error);
-        }
-        if (std::string(c.what) == "copy guard alone") {
-            EXPECT_EQ(Value(FieldId::vdmFuncSelectCopyProtect), 1u);
-            EXPECT_EQ(Value(FieldId::vdmCopyProtectFuncSelectCopyGuard), 1u);
-            EXPECT_EQ(Text(FieldId::vdmCopyProtectChar), u"") << "the guard alone clears the text";
         }
     }
     EXPECT_EQ(Value(FieldId::vdmFuncSelectCopyProtect), 0u);
@@ -251,6 +247,7 @@ TEST_F(StatusRecords55To67Test, PresetsAreReadByNumberAndRefusedOutsideTheList) 
     for (const GetCase& c : gets) {
         SCOPED_TRACE(c.what);
         AtVersion(c.version);
+        SetItemOption(context, FieldId::vdmPresetNo, kPresetNoneValue);
         SetDrvLastErrorCode(handle, 0);
         packet = Get(56, 824, 2, &answer, {{816, c.number}});
         EXPECT_EQ(answer, c.answer);
@@ -415,25 +412,22 @@ TEST_F(StatusRecords55To67Test, LoadSharingTakesOnlyOfferedModes) {
 TEST_F(StatusRecords55To67Test, IndexRotationNeedsIndexPaper) {
     EXPECT_EQ(Set(62, Packet(32, 1, {{4, 1}})), kRefused);
     EXPECT_EQ(Error(), 15u);
-    Put(FieldId::vdmMediaType, 272);
+    // Each set on index paper (the demo model's rules choose another paper afterwards, which the
+    // rotation does not depend on).
     struct Case {
         std::uint32_t value;
         std::int32_t answer;
-        std::uint32_t rotation, shift;
+        std::uint32_t rotation, shift, got;
     };
-    const Case cases[] = {{2, 0, 1, 1}, {1, 0, 1, 0}, {3, kRefused, 1, 0}, {0, 0, 0, 0}};
+    const Case cases[] = {{2, 0, 1, 1, 2}, {1, 0, 1, 0, 1}, {3, kRefused, 1, 0, 1}, {0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const std::int32_t answer = Set(62, Packet(32, 1, {{4, c.value}}));
-        if (answer != c.answer || Value(FieldId::vdmMediaType) != 272) {
-            // The rules may take index paper away again: then no rotation stands.
-            GTEST_SKIP() << "the model's rules do not keep index paper";
-        }
+        Put(FieldId::vdmMediaType, 272);
+        EXPECT_EQ(Set(62, Packet(32, 1, {{4, c.value}})), c.answer);
         EXPECT_EQ(Value(FieldId::vdmExtOutputIndexRotation), c.rotation);
         EXPECT_EQ(Value(FieldId::vdmExtOutputShiftPrint), c.shift);
         std::int32_t size = 0;
-        const auto packet = Get(62, 32, 1, &size);
-        EXPECT_EQ(Word(packet.data(), 4), c.answer == 0 ? c.value : 1u);
+        EXPECT_EQ(Word(Get(62, 32, 1, &size).data(), 4), c.got);
     }
 }
 
@@ -468,8 +462,9 @@ TEST_F(StatusRecords55To67Test, TrayInformationOfListedTrays) {
     Put(FieldIdAfter(FieldId::vdmTray1Paper, 28), 11);
     packet = Get(63, 56, 1, &answer, {{4, 4}});
     ASSERT_EQ(answer, 56) << Error();
-    const bool onlySlot27 = EvalOptionRuleOf(context, FieldId::dmDefaultSource, 8) != 0;
-    EXPECT_EQ(Word(packet.data(), 8), onlySlot27 ? 9u : 11u);
+    // The demo's tray list has no option 8, and the rule of a missing option holds: only slot 27
+    // counts.
+    EXPECT_EQ(Word(packet.data(), 8), 9u);
     for (std::size_t offset = 24; offset < 56; offset += 4) {
         EXPECT_GT(Word(packet.data(), offset), 0u) << "offset " << offset;
     }
@@ -568,7 +563,7 @@ TEST_F(StatusRecords55To67Test, ChaptersWithoutAChapterStayOff) {
     Get(67, 40, 2, &answer);
     EXPECT_EQ(answer, kRefused);
     EXPECT_EQ(Error(), 6u);
-    auto packet = Get(67, 40, 1, &answer);
+    auto packet = Get(67, 40, 1, &answer, {{16, 0}});
     EXPECT_EQ(answer, 36);
     EXPECT_EQ(Word(packet.data(), 4), 0u);
     EXPECT_EQ(Word(packet.data(), 12), 0u);
