@@ -148,6 +148,8 @@ TEST_F(StatusRecords55To67Test, SecurityPatternSwitchesTheCopyGuard) {
         {"copy guard alone, which the model does not keep", PatternPacket(1), kRefused, 7},
         {"a text pattern without entries for its values", PatternPacket(2, "COPY", "Arial"), kRefused, 7},
         {"a text without its terminator", noTerminator, kRefused, 7},
+        {"a font that is not installed", PatternPacket(3, "COPY", "No Such Font"), kRefused, 8},
+        {"no font", PatternPacket(3, "COPY", ""), kRefused, 7},
         {"an unknown mode", PatternPacket(4), kRefused, 7},
         {"off", PatternPacket(0), 0, 0},
     };
@@ -271,6 +273,7 @@ TEST_F(StatusRecords55To67Test, PresetsAreReadByNumberAndRefusedOutsideTheList) 
         EXPECT_EQ(Set(56, c.packet), c.answer);
         EXPECT_EQ(Error(), c.error);
     }
+    EXPECT_EQ(Set(56, Packet(824, 2, {{816, 2}})), kRefused) << "preset 2 has no settings file to load";
 }
 
 // --- Status 57: preview printing, only where the model offers it.
