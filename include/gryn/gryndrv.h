@@ -831,6 +831,171 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, black) == 16, plane_black);
 
 /* ---- Status packets 55 to 67 ---- */
 
+/* Statuses 57 (vdmPreviewPrint), 61 (load sharing), 62 (index rotation: 0 off, 1 rotation, 2
+   rotation with shift printing) and 66 (the media type of every cover and insert) take a value
+   packet: the value at offset 4 (32 bytes). */
+
+/* Status 55: the security pattern (copy guard and text pattern). */
+#define GRYNDRV_PATTERN_OFF 0
+#define GRYNDRV_PATTERN_GUARD 1
+#define GRYNDRV_PATTERN_TEXT 2
+#define GRYNDRV_PATTERN_GUARD_AND_TEXT 3
+#define GRYNDRV_PATTERN_REPEAT 64      /* position: repeated over the page */
+#define GRYNDRV_PATTERN_OUTLINE 3      /* outline: outlined letters */
+#define GRYNDRV_PATTERN_WHITE_BACK 255 /* outline: white background */
+typedef struct GRYNDrvPatternPacket {
+    uint32_t version;
+    uint32_t mode;          /* GRYNDRV_PATTERN_... */
+    uint32_t colour;        /* vdmCopyProtectColor (text only) */
+    uint32_t density;       /* vdmCopyProtectDensity (text only) */
+    uint32_t mask;          /* vdmCopyProtectTileMask; 0 = no mask pattern (text only) */
+    uint32_t switchPattern; /* 0 or 1 (text only) */
+    char text[65];          /* at most 64 characters, NUL-terminated */
+    char fontName[35];      /* an installed font, NUL-terminated */
+    uint32_t fontPoint;
+    uint32_t fontStyle;
+    uint32_t angle;     /* for the repeated pattern and position 0 */
+    uint32_t position;  /* vdmCopyProtectPosi, or GRYNDRV_PATTERN_REPEAT */
+    uint32_t linePitch; /* repeated pattern only */
+    uint32_t reverse;   /* 0 or 1, repeated pattern only */
+    uint32_t outline;   /* 0, GRYNDRV_PATTERN_OUTLINE or GRYNDRV_PATTERN_WHITE_BACK */
+    uint8_t reserved[20];
+} GRYNDrvPatternPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvPatternPacket) == 172, pattern_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, mode) == 4, pattern_mode);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, colour) == 8, pattern_colour);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, density) == 12, pattern_density);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, mask) == 16, pattern_mask);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, switchPattern) == 20, pattern_switch);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, text) == 24, pattern_text);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, fontName) == 89, pattern_font_name);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, fontPoint) == 124, pattern_font_point);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, fontStyle) == 128, pattern_font_style);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, angle) == 132, pattern_angle);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, position) == 136, pattern_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, linePitch) == 140, pattern_line_pitch);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, reverse) == 144, pattern_reverse);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPatternPacket, outline) == 148, pattern_outline);
+
+/* Status 56: presets (packet version 2, interface version 11 or later). */
+typedef struct GRYNDrvPresetPacket {
+    uint32_t version;
+    uint8_t reserved1[260];
+    char name[37];    /* get: the preset's name */
+    char comment[513]; /* get: its comment, line breaks as CR LF */
+    uint8_t reserved2[2];
+    int32_t number; /* counted from 1; get: 0 = the current preset (interface version 14 or later) */
+    uint8_t reserved3[4];
+} GRYNDrvPresetPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvPresetPacket) == 824, preset_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPresetPacket, name) == 264, preset_name);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPresetPacket, comment) == 301, preset_comment);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPresetPacket, number) == 816, preset_number);
+
+/* Status 58: the manual tray's orientation. */
+typedef struct GRYNDrvManualTrayPacket {
+    uint32_t version;
+    uint32_t switchOn;    /* vdmExtOutput2OrientationManualTray; 0 turns it off */
+    uint32_t orientation; /* vdmOrientationManualTray */
+    uint8_t reserved[20];
+} GRYNDrvManualTrayPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvManualTrayPacket) == 32, manual_tray_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvManualTrayPacket, switchOn) == 4, manual_tray_switch);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvManualTrayPacket, orientation) == 8, manual_tray_orientation);
+
+/* The authentication modes of statuses 59 and 60. */
+#define GRYNDRV_AUTHENTICATION_OFF 0
+#define GRYNDRV_AUTHENTICATION_ON 1
+#define GRYNDRV_AUTHENTICATION_SECURE 2
+
+/* Status 59: the user's name and password. A get reports the mode only: it never hands the
+   password (or the name) back. */
+typedef struct GRYNDrvAuthenticationPacket {
+    uint32_t version;
+    uint32_t mode;      /* get: GRYNDRV_AUTHENTICATION_... */
+    char userName[257]; /* set: NUL-terminated */
+    char password[259]; /* set: NUL-terminated, may be empty */
+} GRYNDrvAuthenticationPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvAuthenticationPacket) == 524, authentication_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAuthenticationPacket, mode) == 4, authentication_mode);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAuthenticationPacket, userName) == 8, authentication_user);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAuthenticationPacket, password) == 265, authentication_password);
+
+/* Status 60: the authentication mode and network key (an administrator's set). A get reports the
+   mode only: it never hands the key back. */
+typedef struct GRYNDrvNetworkKeyPacket {
+    uint32_t version;
+    uint32_t mode;        /* GRYNDRV_AUTHENTICATION_... */
+    char networkKey[33];  /* set, secure mode: at most 32 printable ASCII characters */
+    uint8_t reserved[3];
+} GRYNDrvNetworkKeyPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvNetworkKeyPacket) == 44, network_key_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvNetworkKeyPacket, mode) == 4, network_key_mode);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvNetworkKeyPacket, networkKey) == 8, network_key_text);
+
+/* Status 63 (get only): what the settings hold for one input tray. */
+typedef struct GRYNDrvTrayInfoPacket {
+    uint32_t version;
+    uint32_t tray; /* input: a tray (dmDefaultSource) that the input-tray capability lists */
+    uint32_t paper;
+    uint32_t orientation;
+    uint32_t media;
+    uint32_t lock;
+    uint32_t limits1[4]; /* the size limits of type 1, in the display unit */
+    uint32_t limits2[4]; /* those of the other type */
+} GRYNDrvTrayInfoPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvTrayInfoPacket) == 56, tray_info_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, tray) == 4, tray_info_tray);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, paper) == 8, tray_info_paper);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, orientation) == 12, tray_info_orientation);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, media) == 16, tray_info_media);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, lock) == 20, tray_info_lock);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, limits1) == 24, tray_info_limits1);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvTrayInfoPacket, limits2) == 40, tray_info_limits2);
+
+/* Statuses 64 (back cover: modes 1 to 3, mode 3 with duplex) and 65 (reverse cover: modes 1 and
+   2); mode 0 turns the cover off. */
+typedef struct GRYNDrvBackCoverPacket {
+    uint32_t version;
+    uint32_t mode;
+    uint32_t tray;
+    uint32_t outside; /* vdmExtOutput2ReverseCoverOutside, where the model offers it */
+    uint8_t reserved[16];
+} GRYNDrvBackCoverPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvBackCoverPacket) == 32, back_cover_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvBackCoverPacket, mode) == 4, back_cover_mode);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvBackCoverPacket, tray) == 8, back_cover_tray);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvBackCoverPacket, outside) == 12, back_cover_outside);
+
+/* Status 67: chapters. Version 1 (36 bytes, interface version 13); version 2 adds endPage (40 bytes,
+   interface version 15, with kind 3). */
+#define GRYNDRV_CHAPTER_SWITCH 0
+#define GRYNDRV_CHAPTER_ADD 1
+#define GRYNDRV_CHAPTER_REMOVE 2
+#define GRYNDRV_CHAPTER_REMOVE_ALL 3
+typedef struct GRYNDrvChapterPacket {
+    uint32_t version;
+    uint32_t on;        /* vdmFuncSelectChapter: 0 or 1 */
+    uint32_t operation; /* set: GRYNDRV_CHAPTER_... */
+    uint32_t count;     /* get: the number of chapters */
+    uint32_t index;     /* counted from 1: the chapter to remove (set) or read (get; 0 = none) */
+    uint32_t page;      /* start page, 1 to 30000 */
+    uint32_t kind;      /* 0 tray, 1 sheet, 3 page range */
+    uint32_t tray;      /* kinds 0 and 3 */
+    uint32_t print;     /* 0, 1 or 2 (2 needs duplex), kind 0 */
+    uint32_t endPage;   /* version 2: 1 to 30000, not below page (kind 3) */
+} GRYNDrvChapterPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvChapterPacket) == 40, chapter_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, on) == 4, chapter_on);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, operation) == 8, chapter_operation);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, count) == 12, chapter_count);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, index) == 16, chapter_index);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, page) == 20, chapter_page);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, kind) == 24, chapter_kind);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, tray) == 28, chapter_tray);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, print) == 32, chapter_print);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvChapterPacket, endPage) == 36, chapter_end_page);
+
 /* ---- Status packets 68 to 79 and 257 to 269 ---- */
 
 /* Statuses 69, 72 to 78, 257, 263, 265, 266 and 268 take the value packet (GRYNDrvValuePacket).

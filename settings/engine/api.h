@@ -276,3 +276,33 @@ int ApiSaveAllPersistent(SettingsContext* context);
 int ApiReadFieldFromIni(SettingsContext* context, FieldId id);
 // 1 when the value is in the field's list of valid values (the static enumeration table).
 int ApiIsValueInFieldEnumeration(FieldId id, std::uint32_t value);
+
+// --- What the status records of the security pattern, presets, authentication, load sharing, tray
+// information, covers and chapters ask of the engine (settings/engine/api_status_55_67_steps.cpp).
+
+// The minimum and maximum of the item's Numeric node: 1, or 0 (outputs untouched) without one.
+int ApiNodeRange(SettingsContext* context, FieldId id, std::int32_t* minimum, std::int32_t* maximum);
+// The number of presets of the printer's section ("Count"); 0 for none or a null context.
+int ApiPresetCount(SettingsContext* context);
+// Loads preset n (0-15) into the settings; 1 when it was restored, else 0.
+int ApiLoadPreset(SettingsContext* context, int index);
+// The typed-character check of a text setting (kind 1 names, 2 free text): 1 when accepted.
+int ApiIsAllowedInputChar(WCHAR character, int kind);
+// Writes the field to printer data with the context's printer; 0 when the field is missing or the
+// write failed.
+int ApiWriteFieldToPrinterData(SettingsContext* context, FieldId id);
+// Recalculates the derived fields, then 1 when the computed rule field that judges the load-sharing
+// mode against the paper (863) holds; 0 otherwise and for null.
+int ApiRecalcAndTest863(SettingsContext* context);
+// The tray's size limits of the Windows NT family from the model's size-limit table (else the
+// default one): the first four values of its last row of type 1 into limits1 and of another type
+// into limits2, each in the display unit; the walk stops once both are filled. Rows not found leave
+// their output untouched. 0 for null, else 1.
+int ApiTraySizeLimits(SettingsContext* context, std::int32_t tray, std::int32_t limits1[4],
+                      std::int32_t limits2[4]);
+// CanSetFieldValueByNode of the item's own node: 1 settable, 4 disabled, 5 hidden by a rule; 0 for
+// an item the context lacks.
+int ApiCanSetByNode(SettingsContext* context, FieldId id, std::uint32_t value);
+// A chapter operation of the special-item query (2 add, 3 remove, 4 clear, 5 read) on an 8-word
+// record; 1 when carried out, 0 otherwise (another operation included).
+int ApiChapterOperation(SettingsContext* context, std::int32_t operation, std::int32_t record[8]);

@@ -15,11 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace gryn::test {
 
 class ApiTest : public ::testing::Test {
   protected:
+    ApiTest() = default;
+    // The demo printer as given (a model appendix of the test's own).
+    explicit ApiTest(TestPrinter printer) : machine(std::move(printer)) {}
+
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");
         api::ResetApiGlobals();
