@@ -159,6 +159,11 @@ TEST(PjlBlockTest, TheRebuiltBaseKeepsBaseOrderWithTheValuesInForce) {
     // Lines the current block lacks keep the request's or the base's value when they are job keys; a
     // key the table lacks, a value key and a value with a control byte are dropped.
     EXPECT_EQ(rebuilt.str(), Block({"TRAY = TRAY2", "COPIES = 3", "APLPAGESIZE = A3"}));
+    // A request value with a control byte or a quote is refused there: the base's value stays.
+    TextBuffer refused;
+    CmdRebuildBase(refused, &h, base.c_str(), current.c_str(),
+                   "@PJL SET A = 1 \r\n@PJL SET COPIES = 3\x1b \r\n");
+    EXPECT_EQ(refused.str(), Block({"TRAY = TRAY2", "COPIES = 2", "APLPAGESIZE = A3"}));
     TextBuffer withoutRequest;
     CmdRebuildBase(withoutRequest, &h, base.c_str(), current.c_str(), nullptr);
     EXPECT_EQ(withoutRequest.str(), Block({"TRAY = TRAY2", "APLPAGESIZE = A3"}));
