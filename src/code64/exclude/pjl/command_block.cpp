@@ -722,7 +722,8 @@ int CmdEmitAllSet(TextBuffer& buffer, DuzHandle* h) {
         if (row->flags & kPjlFromCommandNode) {
             const UiEntry* node = CmdFindNode(ctx, row->id, row->subId);
             CommandNodeView view;
-            if (!node || !ReadCommandNode(node, &view)) {
+            // An entry without option-command texts has no line to give.
+            if (!node || !ReadCommandNode(node, &view) || (!view.prefix && !view.suffix)) {
                 continue;
             }
             const std::int32_t n = NodeValueText(ctx, node, value, row->kind, sizeof text, text);

@@ -260,7 +260,7 @@ int CmdWaterMarkList(TextBuffer& buffer, SettingsContext* ctx, std::int32_t stam
         } else {
             const UiEntry* node = CmdFindNode(ctx, static_cast<std::uint64_t>(row.field), 0);
             CommandNodeView view;
-            if (!node || !ReadCommandNode(node, &view)) {
+            if (!node || !ReadCommandNode(node, &view) || (!view.prefix && !view.suffix)) {
                 continue;
             }
             const std::int32_t mark = buffer.length();
