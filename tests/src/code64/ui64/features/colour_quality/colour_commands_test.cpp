@@ -1,0 +1,138 @@
+// The colour module's commands that bind the adjustment controls to the fields of one object
+// class (or of all objects), the intent choice to the intent of the class, and that clear the
+// mode and density choices.
+#include "ui_services_fixture.h"
+
+#include "features/colour_quality/colour_quality_page.h"
+#include "sheets/pages/sub_dialogs.h"
+#include "settings/core/hook_list.h"
+#include "ui/host.h"
+#include "settings/core/public/fields.h"
+#include "settings/core/public/page_records.h"
+
+#include <gtest/gtest.h>
+
+namespace gryn::test {
+namespace {
+
+using gryn::ui::RunColorQualityUiCommand;
+
+constexpr std::int16_t kUserQualityPage = 1038;
+constexpr std::int16_t kBrightness = 2263;
+constexpr std::int16_t kBalanceB = 2276;
+constexpr std::int16_t kSample = 2249;
+constexpr std::int16_t kIntent = 2574;
+constexpr std::int16_t kModeChoice = 2632;
+
+class ColourCommandsTest : public UiSettingsIniTest {
+  protected:
+    void SetUp() override {
+        UiSettingsIniTest::SetUp();
+        BuildHookList(context);
+    }
+    ControlRecord* Control(std::int16_t id) {
+        ControlRecord* control = FindControlById(context, nullptr, id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    FieldId BoundField(std::int16_t id) {
+        ControlRecord* control = Control(id);
+        return control && control->field ? DescriptorFieldId(control->field) : FieldId{};
+    }
+    // The six field numbers the sample picture's descriptor names.
+    std::vector<std::uint16_t> SampleFields() {
+        ControlRecord* sample = Control(kSample);
+        if (!sample || !sample->descriptor) {
+            return {};
+        }
+        return std::vector<std::uint16_t>(sample->descriptor + 3, sample->descriptor + 9);
+    }
+};
+
+// Each group's command binds the brightness and balance controls to that group's fields and the
+// sample picture to the group's six adjustments; the values of the all-objects fields stay.
+TEST_F(ColourCommandsTest, AGroupsCommandBindsItsControlsAndTheSample) {
+    ASSERT_NE(FindPageById(context, kUserQualityPage), nullptr);
+    SetItemValue(context, FieldId::vdmBrightness, 60);
+    const struct {
+        std::uint16_t command;
+        FieldId brightness;
+        FieldId balanceB;
+    } cases[] = {
+        {101, FieldId::wdmBrightnessText, FieldId::wdmColorBalanceBText},
+        {102, FieldId::wdmBrightnessLine, FieldId::wdmColorBalanceBLine},
+        {103, FieldId::wdmBrightnessImage, FieldId::wdmColorBalanceBImage},
+        {107, FieldId::vdmBrightness, FieldId::vdmColorBalanceB},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunColorQualityUiCommand(context, c.command, nullptr), 1);
+        EXPECT_EQ(BoundField(kBrightness), c.brightness) << c.command;
+        EXPECT_EQ(BoundField(kBalanceB), c.balanceB) << c.command;
+        const std::vector<std::uint16_t> sample = SampleFields();
+        ASSERT_EQ(sample.size(), 6u);
+        EXPECT_EQ(sample.front(), FieldNumber(c.brightness)) << c.command;
+        EXPECT_EQ(sample.back(), FieldNumber(c.balanceB)) << c.command;
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmBrightness), 60u);
+    }
+    EXPECT_EQ(RunColorQualityUiCommand(context, 99, nullptr), 0);
+    EXPECT_EQ(RunColorQualityUiCommand(nullptr, 101, nullptr), 0);
+}
+
+// The object command binds the controls to the chosen class, and the intent choice follows the
+// class when objects are adjusted one by one.
+TEST_F(ColourCommandsTest, TheObjectAndIntentFollowTheChosenClass) {
+    const struct {
+        std::uint64_t mode;
+        std::uint64_t type;
+        std::uint64_t object;
+        FieldId brightness;
+        FieldId intent;
+    } cases[] = {
+        {1, 1, 0, FieldId::wdmBrightnessText, FieldId::wdmICMIntentText},
+        {1, 2, 1, FieldId::wdmBrightnessLine, FieldId::wdmICMIntentLine},
+        {1, 1, 2, FieldId::wdmBrightnessImage, FieldId::wdmICMIntentImage},
+        {1, 0, 2, FieldId::wdmBrightnessImage, FieldId::vdmICMIntent},
+    };
+    for (const auto& c : cases) {
+        SetItemOption(context, FieldId::vdmAdjustMode, c.mode);
+        SetItemOption(context, FieldId::vdmICMType, c.type);
+        SetItemOption(context, FieldId::vdmAdjustObject, c.object);
+        ADD_FAILURE() << "PROBE opt " << GetItemOption(context, FieldId::vdmAdjustObject) << " val "
+                      << GetItemValue(context, FieldId::vdmAdjustObject) << " set value " << SetItemValue(context, FieldId::vdmAdjustObject, c.object)
+                      << " opt " << GetItemOption(context, FieldId::vdmAdjustObject) << " val "
+                      << GetItemValue(context, FieldId::vdmAdjustObject) << " mode opt " << GetItemOption(context, FieldId::vdmAdjustMode);
+        ASSERT_EQ(GetItemOption(context, FieldId::vdmAdjustObject), c.object);
+        EXPECT_EQ(RunColorQualityUiCommand(context, 109, nullptr), 1);
+        EXPECT_EQ(BoundField(kBrightness), c.brightness) << c.object;
+        EXPECT_EQ(BoundField(kIntent), c.intent) << c.type << " " << c.object;
+    }
+    // Adjusted all together the intent choice keeps its field.
+    SetItemOption(context, FieldId::vdmAdjustMode, 0);
+    SetItemOption(context, FieldId::vdmICMType, 1);
+    SetItemOption(context, FieldId::vdmAdjustObject, 0);
+    EXPECT_EQ(RunColorQualityUiCommand(context, 110, nullptr), 1);
+    EXPECT_EQ(BoundField(kIntent), FieldId::vdmICMIntent);
+    EXPECT_EQ(RunColorQualityUiCommand(context, 108, nullptr), 1);
+    EXPECT_EQ(BoundField(kBrightness), FieldId::vdmBrightness);
+}
+
+// The mode choice loses its selection with command 100; the density dialog clears its type choice
+// (command 308) as it opens.
+TEST_F(ColourCommandsTest, TheResetCommandsClearTheirChoice) {
+    ControlRecord* mode = Control(kModeChoice);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->field, nullptr);
+    SetFieldOption(context, mode->field, 1);
+    EXPECT_EQ(RunColorQualityUiCommand(context, 100, nullptr), 1);
+    EXPECT_NE(GetFieldOption(context, mode->field), 1u);
+
+    ScriptFailure failure;
+    ASSERT_TRUE(SetUiScript("show 3029\nok\n", &failure));
+    ui::OpenPageSubDialog(context, 4, 4024, nullptr);
+    EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_EQ(UiScriptShown()[0].find("selected"), std::string::npos) << UiScriptShown()[0];
+}
+
+} // namespace
+} // namespace gryn::test
