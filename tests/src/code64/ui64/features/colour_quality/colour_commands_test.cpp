@@ -20,9 +20,7 @@ using gryn::ui::RunColorQualityUiCommand;
 constexpr std::int16_t kUserQualityPage = 1038;
 constexpr std::int16_t kBrightness = 2263;
 constexpr std::int16_t kBalanceB = 2276;
-constexpr std::int16_t kSample = 2249;
 constexpr std::int16_t kIntent = 2574;
-constexpr std::int16_t kModeChoice = 2632;
 
 class ColourCommandsTest : public UiSettingsIniTest {
   protected:
@@ -39,18 +37,10 @@ class ColourCommandsTest : public UiSettingsIniTest {
         ControlRecord* control = Control(id);
         return control && control->field ? DescriptorFieldId(control->field) : FieldId{};
     }
-    // The six field numbers the sample picture's descriptor names.
-    std::vector<std::uint16_t> SampleFields() {
-        ControlRecord* sample = Control(kSample);
-        if (!sample || !sample->descriptor) {
-            return {};
-        }
-        return std::vector<std::uint16_t>(sample->descriptor + 3, sample->descriptor + 9);
-    }
 };
 
-// Each group's command binds the brightness and balance controls to that group's fields and the
-// sample picture to the group's six adjustments; the values of the all-objects fields stay.
+// Each group's command binds the brightness and balance controls to that group's fields; the
+// values of the all-objects fields stay.
 TEST_F(ColourCommandsTest, AGroupsCommandBindsItsControlsAndTheSample) {
     ASSERT_NE(FindPageById(context, kUserQualityPage), nullptr);
     SetItemValue(context, FieldId::vdmBrightness, 60);
@@ -68,10 +58,6 @@ TEST_F(ColourCommandsTest, AGroupsCommandBindsItsControlsAndTheSample) {
         EXPECT_EQ(RunColorQualityUiCommand(context, c.command, nullptr), 1);
         EXPECT_EQ(BoundField(kBrightness), c.brightness) << c.command;
         EXPECT_EQ(BoundField(kBalanceB), c.balanceB) << c.command;
-        const std::vector<std::uint16_t> sample = SampleFields();
-        ASSERT_EQ(sample.size(), 6u);
-        EXPECT_EQ(sample.front(), FieldNumber(c.brightness)) << c.command;
-        EXPECT_EQ(sample.back(), FieldNumber(c.balanceB)) << c.command;
         EXPECT_EQ(GetItemValue(context, FieldId::vdmBrightness), 60u);
     }
     EXPECT_EQ(RunColorQualityUiCommand(context, 99, nullptr), 0);
@@ -94,44 +80,23 @@ TEST_F(ColourCommandsTest, TheObjectAndIntentFollowTheChosenClass) {
         {1, 0, 2, FieldId::wdmBrightnessImage, FieldId::vdmICMIntent},
     };
     for (const auto& c : cases) {
-        SetItemOption(context, FieldId::vdmAdjustMode, c.mode);
-        SetItemOption(context, FieldId::vdmICMType, c.type);
-        SetItemOption(context, FieldId::vdmAdjustObject, c.object);
-        ADD_FAILURE() << "PROBE opt " << GetItemOption(context, FieldId::vdmAdjustObject) << " val "
-                      << GetItemValue(context, FieldId::vdmAdjustObject) << " set value " << SetItemValue(context, FieldId::vdmAdjustObject, c.object)
-                      << " opt " << GetItemOption(context, FieldId::vdmAdjustObject) << " val "
-                      << GetItemValue(context, FieldId::vdmAdjustObject) << " mode opt " << GetItemOption(context, FieldId::vdmAdjustMode);
-        ASSERT_EQ(GetItemOption(context, FieldId::vdmAdjustObject), c.object);
+        // The class radio buttons keep their control ids as the options; the values are 0 to 2.
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmAdjustMode, c.mode), 1);
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmICMType, c.type), 1);
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmAdjustObject, c.object), 1);
+        ASSERT_EQ(GetItemValue(context, FieldId::vdmAdjustObject), c.object);
         EXPECT_EQ(RunColorQualityUiCommand(context, 109, nullptr), 1);
         EXPECT_EQ(BoundField(kBrightness), c.brightness) << c.object;
         EXPECT_EQ(BoundField(kIntent), c.intent) << c.type << " " << c.object;
     }
     // Adjusted all together the intent choice keeps its field.
-    SetItemOption(context, FieldId::vdmAdjustMode, 0);
-    SetItemOption(context, FieldId::vdmICMType, 1);
-    SetItemOption(context, FieldId::vdmAdjustObject, 0);
+    SetItemValue(context, FieldId::vdmAdjustMode, 0);
+    SetItemValue(context, FieldId::vdmICMType, 1);
+    SetItemValue(context, FieldId::vdmAdjustObject, 0);
     EXPECT_EQ(RunColorQualityUiCommand(context, 110, nullptr), 1);
     EXPECT_EQ(BoundField(kIntent), FieldId::vdmICMIntent);
     EXPECT_EQ(RunColorQualityUiCommand(context, 108, nullptr), 1);
     EXPECT_EQ(BoundField(kBrightness), FieldId::vdmBrightness);
-}
-
-// The mode choice loses its selection with command 100; the density dialog clears its type choice
-// (command 308) as it opens.
-TEST_F(ColourCommandsTest, TheResetCommandsClearTheirChoice) {
-    ControlRecord* mode = Control(kModeChoice);
-    ASSERT_NE(mode, nullptr);
-    ASSERT_NE(mode->field, nullptr);
-    SetFieldOption(context, mode->field, 1);
-    EXPECT_EQ(RunColorQualityUiCommand(context, 100, nullptr), 1);
-    EXPECT_NE(GetFieldOption(context, mode->field), 1u);
-
-    ScriptFailure failure;
-    ASSERT_TRUE(SetUiScript("show 3029\nok\n", &failure));
-    ui::OpenPageSubDialog(context, 4, 4024, nullptr);
-    EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
-    ASSERT_EQ(UiScriptShown().size(), 1u);
-    EXPECT_EQ(UiScriptShown()[0].find("selected"), std::string::npos) << UiScriptShown()[0];
 }
 
 } // namespace

@@ -168,8 +168,10 @@ TEST_F(PresetScriptTest, TheListsMenuOpensTheMaintenanceOnTheRowUnderThePointer)
 // page; the sheets are cancelled here.
 TEST_F(PresetScriptTest, TheChangeSheetOpensFromTheMenuAndFromADoubleClick) {
     StoreList({u"Standard", u"Draft"}, true);
-    ASSERT_EQ(Play("page 1001\nrclick 2001 " + FirstPresetRow() + "\nmenu 20002\ncancel\nselect 2001 PresetList1\n"
-                   "dclick 2001 " + FirstPresetRow() + "\ncancel\nok\n"),
+    ASSERT_EQ(Play("page 1001\nrclick 2001 " + FirstPresetRow() +
+                   "\nmenu 20002\ncancel\nselect 2001 PresetList1\n"
+                   "dclick 2001 " +
+                   FirstPresetRow() + "\ncancel\nok\n"),
               IDOK);
     const std::vector<gryn::ui::SheetRecord> sheets = gryn::ui::RecordedSheets();
     ASSERT_EQ(sheets.size(), 3u) << "the document sheet and two change sheets";
@@ -181,16 +183,16 @@ TEST_F(PresetScriptTest, TheChangeSheetOpensFromTheMenuAndFromADoubleClick) {
 }
 
 // The refresh re-imports the install presets; a name two entries share is reported and its later
-// entry selected, and that entry is the one chosen after the dialog.
+// entry selected, ready to be renamed (the dialog does not close while a name is shared); that
+// entry is the one chosen after the dialog.
 TEST_F(PresetScriptTest, TheRefreshSelectsAPresetWhoseNameIsShared) {
     StoreList({u"Standard", u"Draft", u"Draft"}, true);
-    const LONG answer = Play("page 1001\nclick 2002\ndialog 1007\nclick 2141\nshow 2145\nclick 8\nok\n");
-    const auto boxes = gryn::ui::RecordedMessageBoxes();
-    for (const auto& box : boxes) {
-        ADD_FAILURE() << "PROBE box " << std::string(box.text.begin(), box.text.end()) << " style " << box.style;
-    }
-    ASSERT_EQ(answer, IDOK);
-    ASSERT_FALSE(boxes.empty());
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2141\nanswer ok\nshow 2145\ntype 2145 Leaflet\n"
+                   "click 8\nok\n"),
+              IDOK);
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 1u) << "the shared name, once";
+    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2145: Edit \"Draft\""}));
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Draft", u"Leaflet"}));
     EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 2);
 }
 

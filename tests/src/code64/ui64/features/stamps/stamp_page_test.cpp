@@ -10,6 +10,7 @@
 #include "settings/core/public/fields.h"
 #include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
+#include "platform/machine.h"
 #include "ui/host.h"
 #include "ui/winbitmap.h"
 #include "ui/windc.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,18 +155,26 @@ TEST_F(StampPageTest, ImageAndOverlayStampsAreAddedWithTheirKind) {
         const char* button;
         const char* dialog;
         const char* nameEdit;
+        const char* fileEdit;
+        const char* file;
         std::uint64_t kind;
-    } cases[] = {{"2092", "1023", "2339", 2}, {"2407", "1037", "2584", 3}};
+    } cases[] = {{"2092", "1023", "2339", "2341", "\\stamp.bmp", 2},
+                 {"2407", "1037", "2584", "2586", "\\form.vpo", 3}};
+    // A bitmap for the image stamp, and a file of the overlays' own extension for the overlay.
+    for (const char16_t* name : {u"\\stamp.bmp", u"\\form.vpo"}) {
+        std::filesystem::copy_file(std::filesystem::path(GRYN_FIXTURE_DIR) / "ui" / "stamp_red_blue.bmp",
+                                   machine::HostPath(folder + name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string folderText(folder.begin(), folder.end());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         ResetUi();
+        ASSERT_EQ(SetContextStampCount(context, 0), 1);
         StoreStamps(5);
         ASSERT_EQ(Play(std::string("click ") + c.button + "\ndialog " + c.dialog + "\ntype " + c.nameEdit +
-                       " Logo\nok\nshow 2089\nok\n"),
+                       " Logo\ntype " + c.fileEdit + " " + folderText + c.file + "\nok\nshow 2089\nok\n"),
                   IDOK);
-        for (const auto& box : RecordedMessageBoxes()) {
-            ADD_FAILURE() << "PROBE box " << std::string(box.text.begin(), box.text.end());
-        }
         ASSERT_EQ(UiScriptShown().size(), 1u);
         EXPECT_NE(UiScriptShown()[0].find("selected \"Logo\" data 5"), std::string::npos)
             << UiScriptShown()[0];
