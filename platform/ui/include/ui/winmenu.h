@@ -37,7 +37,7 @@ UI_API int GetMenuItemCount(HMENU hMenu);
 UI_API UINT GetMenuItemID(HMENU hMenu, int nPos);
 // Sets the item's state to MF_ENABLED, MF_GRAYED or MF_DISABLED (the item named by uEnable's
 // MF_BYCOMMAND or MF_BYPOSITION, by command id also in the submenus); answers its state before,
-// -1 (as UINT) for an item that is not there.
+// -1 for an item that is not there.
 UI_API BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 // The item's state bits (MF_GRAYED, MF_DISABLED, MF_POPUP); -1 (as UINT) for none.
 UI_API UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
