@@ -36,6 +36,7 @@ constexpr std::uint32_t kResourceKindString = 6;
 constexpr std::uint32_t kResourceKindDialog = 5;
 constexpr std::uint32_t kResourceKindCursor = 1;
 constexpr std::uint32_t kResourceKindBitmap = 2;
+constexpr std::uint32_t kResourceKindMenu = 4;
 // The name of the function a resource library exports.
 constexpr char kResourceTableExport[] = "GrynGetResourceTable";
 
@@ -108,3 +109,33 @@ struct GrynCursor {
     std::uint32_t reserved; // 0
 };
 static_assert(sizeof(GrynCursor) == 16);
+
+// A menu (kind kResourceKindMenu): the header, then its items one after the other, each level's
+// items in order. An item flagged kMenuItemPopup opens a submenu whose items follow it directly;
+// the last item of each level is flagged kMenuItemEnd. Texts are UTF-16 without a terminator,
+// named by byte offsets from the data's start. A reader refuses a menu whose signature differs,
+// whose items or texts do not lie wholly inside the data, whose levels do not all end (or end
+// before the last item), or that nests deeper than kMenuMaxDepth.
+constexpr std::uint32_t kMenuTemplateSignature = 0x4E4D5247; // 'G' 'R' 'M' 'N'
+constexpr std::uint32_t kMenuMaxItems = 1024;
+constexpr std::uint32_t kMenuMaxDepth = 8;
+constexpr std::uint16_t kMenuItemGrayed = 0x0001;
+constexpr std::uint16_t kMenuItemPopup = 0x0010;
+constexpr std::uint16_t kMenuItemEnd = 0x0080;
+
+struct GrynMenuTemplate {
+    std::uint32_t signature; // kMenuTemplateSignature
+    std::uint32_t itemsOffset;
+    std::uint32_t itemCount;
+    std::uint32_t reserved; // 0
+};
+static_assert(sizeof(GrynMenuTemplate) == 16);
+
+struct GrynMenuItem {
+    std::uint16_t id;    // the command id (0 for an item that opens a submenu)
+    std::uint16_t flags; // kMenuItem*
+    std::uint32_t textOffset;
+    std::uint32_t textChars;
+    std::uint32_t reserved; // 0
+};
+static_assert(sizeof(GrynMenuItem) == 16);

@@ -151,11 +151,58 @@ constexpr std::uint32_t kGrabCursorId = 8001;
 constexpr GrynCursor kHandCursor{kCursorSignature, 32, 32, 6, 0, 0};
 constexpr GrynCursor kGrabCursor{kCursorSignature, 32, 32, 12, 8, 0};
 
-// The library's resources: the cursors first (kind 1), the bitmaps (kind 2), then the dialogs
-// (kind 5, by id), then the strings (kind 6): the table's order. Made once, on the first call, and kept while
-// the library is loaded.
+// The pop-up menu of the preset page's list (20001): one submenu whose items are the maintenance
+// (command 20003) and the change (20002), named as the page's two buttons are.
+constexpr std::uint32_t kPresetMenuId = 20001;
+constexpr std::uint32_t kPresetPage = 1001;
+constexpr std::uint16_t kMaintenanceCommand = 20003;
+constexpr std::uint16_t kChangeCommand = 20002;
+constexpr std::uint16_t kMaintenanceButton = 2002;
+constexpr std::uint16_t kChangeButton = 2003;
+
+// The caption of a control of a page's template, "" when there is none.
+const char16_t* CaptionOf(std::uint32_t pageId, std::uint16_t controlId) {
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        const TemplatePage& page = kTemplatePages[i];
+        for (std::size_t j = 0; page.id == pageId && j < page.count; ++j) {
+            if (kTemplateItems[page.first + j].id == controlId) {
+                return kTemplateItems[page.first + j].text;
+            }
+        }
+    }
+    return u"";
+}
+
+std::vector<unsigned char> PresetMenu() {
+    struct Row {
+        std::uint16_t id;
+        std::uint16_t flags;
+        const char16_t* text;
+    };
+    const Row rows[] = {{0, kMenuItemPopup | kMenuItemEnd, u"Preset"},
+                        {kMaintenanceCommand, 0, CaptionOf(kPresetPage, kMaintenanceButton)},
+                        {kChangeCommand, kMenuItemEnd, CaptionOf(kPresetPage, kChangeButton)}};
+    constexpr std::size_t kRows = sizeof rows / sizeof rows[0];
+    std::vector<unsigned char> bytes(sizeof(GrynMenuTemplate) + kRows * sizeof(GrynMenuItem));
+    const GrynMenuTemplate header{kMenuTemplateSignature, sizeof(GrynMenuTemplate), kRows, 0};
+    std::memcpy(bytes.data(), &header, sizeof header);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const std::size_t length = std::char_traits<char16_t>::length(rows[i].text);
+        const GrynMenuItem item{rows[i].id, rows[i].flags, static_cast<std::uint32_t>(bytes.size()),
+                                static_cast<std::uint32_t>(length), 0};
+        bytes.resize(bytes.size() + length * sizeof(char16_t));
+        std::memcpy(bytes.data() + item.textOffset, rows[i].text, length * sizeof(char16_t));
+        std::memcpy(bytes.data() + sizeof header + i * sizeof item, &item, sizeof item);
+    }
+    return bytes;
+}
+
+// The library's resources: the cursors first (kind 1), the bitmaps (kind 2), the menu (kind 4), then the
+// dialogs (kind 5, by id), then the strings (kind 6): the table's order. Made once, on the first call, and
+// kept while the library is loaded.
 struct Resources {
     std::vector<std::vector<unsigned char>> dialogs;
+    std::vector<unsigned char> menu;
     std::vector<GrynResourceEntry> entries;
     GrynResourceTable table{};
 
@@ -168,6 +215,11 @@ struct Resources {
             const GeneratedBitmap& row = kGeneratedBitmaps[i];
             entries.push_back(GrynResourceEntry{kResourceKindBitmap, row.id,
                                                 static_cast<std::uint32_t>(row.size), 0, row.bytes});
+        }
+        if (kPageCount > 0) {
+            menu = PresetMenu();
+            entries.push_back(GrynResourceEntry{kResourceKindMenu, kPresetMenuId,
+                                                static_cast<std::uint32_t>(menu.size()), 0, menu.data()});
         }
         dialogs.reserve(kPageCount);
         for (std::size_t i = 0; i < kPageCount; ++i) {

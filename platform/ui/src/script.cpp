@@ -47,7 +47,10 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},
                            {"dialog", Operands::Number},
                            {"file", Operands::Text},
                            {"point", Operands::NumberOption},
-                           {"cursor", Operands::None}};
+                           {"cursor", Operands::None},
+                           {"menu", Operands::Number},
+                           {"rclick", Operands::NumberOption},
+                           {"dclick", Operands::NumberOption}};
 
 struct AnswerName {
     const char* name;
@@ -272,13 +275,56 @@ std::string Point(HWND control, const ScriptStep& step) {
     return {};
 }
 
+// The client point of a mouse step: "X Y", or the centre for nothing.
+POINT StepPoint(HWND control, const ScriptStep& step) {
+    POINT at{};
+    bool centre = false;
+    ReadPoint(step.text, &at, &centre);
+    if (centre) {
+        RECT client{};
+        GetClientRect(control, &client);
+        at = POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    }
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    return at;
+}
+
+// `rclick`: the right button goes down and up at the point (a pop-up menu may come up meanwhile).
+std::string RightClick(HWND control, const ScriptStep& step) {
+    const POINT at = StepPoint(control, step);
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    SendMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, where);
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_RBUTTONUP, 0, where);
+    }
+    return {};
+}
+
+// `dclick`: the messages of a double click at the point: press, release, double click, release.
+std::string DoubleClick(HWND control, const ScriptStep& step) {
+    const POINT at = StepPoint(control, step);
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    SetFocus(control);
+    for (const auto& [message, keys] :
+         {std::pair{WM_LBUTTONDOWN, MK_LBUTTON}, std::pair{WM_LBUTTONUP, WPARAM{0}},
+          std::pair{WM_LBUTTONDBLCLK, MK_LBUTTON}, std::pair{WM_LBUTTONUP, WPARAM{0}}}) {
+        if (!IsWindow(control)) {
+            break;
+        }
+        SendMessageW(control, message, keys, where);
+    }
+    return {};
+}
+
 struct ControlVerb {
     const char* name;
     ControlAct act;
 };
-constexpr ControlVerb kControlVerbs[] = {{"click", &Click}, {"check", &Check}, {"select", &Select},
-                                         {"type", &Type},   {"paste", &Paste}, {"hold", &Hold},
-                                         {"point", &Point}};
+constexpr ControlVerb kControlVerbs[] = {
+    {"click", &Click}, {"check", &Check}, {"select", &Select},     {"type", &Type},         {"paste", &Paste},
+    {"hold", &Hold},   {"point", &Point}, {"rclick", &RightClick}, {"dclick", &DoubleClick}};
 
 // A step on a control of the target: the control must be there for the user, shown and enabled.
 std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {
@@ -356,6 +402,8 @@ void TakeStep(ModalTarget& target) {
         error = DrawShown(target, step.text);
     } else if (step.verb == "file") {
         error = target.File(step.text);
+    } else if (step.verb == "menu") {
+        error = target.Menu(id);
     } else if (step.verb == "cursor") {
         const std::string line = "cursor: " + std::to_string(gryn::ui::CursorIdOf(GetCursor()));
         auto& state = State();
@@ -470,8 +518,9 @@ bool SetUiScript(const std::string& text, ScriptFailure* error) {
             if (verb == "hold" && !ReadHold(step.text, &ms, &at, &centre)) {
                 return refuse("hold needs the milliseconds after the control, then X and Y or nothing");
             }
-            if (verb == "point" && !ReadPoint(step.text, &at, &centre)) {
-                return refuse("point needs X and Y of the control's client area, or nothing");
+            if ((verb == "point" || verb == "rclick" || verb == "dclick") &&
+                !ReadPoint(step.text, &at, &centre)) {
+                return refuse(verb + " needs X and Y of the control's client area, or nothing");
             }
         }
         if (words >> argument) {

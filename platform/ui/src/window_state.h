@@ -198,6 +198,8 @@ class ModalTarget {
     virtual std::string Answer(int answer) = 0;
     // The choice of a file dialog (a path, or "cancel"), for a file dialog's loop.
     virtual std::string File(const std::string&) { return "no file dialog is up"; }
+    // The item of a pop-up menu's command id is chosen, for a pop-up menu's loop.
+    virtual std::string Menu(int) { return "no pop-up menu is up"; }
     virtual bool Done() const = 0;
     // Ends the loop as Cancel whatever the window's procedures do.
     virtual void ForceCancel() = 0;
@@ -225,6 +227,8 @@ void ResetInput();
 // Runs the calling thread's messages until the target is done; when nothing is left to do takes
 // the next script step; a failed step or the end of the script ends the loop as Cancel.
 void RunModalLoop(ModalTarget& target);
+// Forgets the pop-up menus recorded (a reset).
+void ResetMenus();
 // A script's press of a dialog's button: the command of that id, from its button when the dialog
 // has one (which must then be there for the user: shown and enabled). Empty, or what refused it.
 std::string PressDialogButton(HWND dialog, int id);

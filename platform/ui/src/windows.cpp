@@ -408,6 +408,7 @@ void ResetUi() {
     state.hold = gryn::ui::detail::Hold{};
     focusWindow = nullptr;
     gryn::ui::detail::ResetInput();
+    gryn::ui::detail::ResetMenus();
 }
 
 } // namespace gryn::ui

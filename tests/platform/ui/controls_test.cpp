@@ -9,6 +9,7 @@
 #include "platform/winresource.h"
 #include "ui/commctrl.h"
 #include "ui/host.h"
+#include "ui/wininput.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,44 @@ TEST_F(ControlsTest, ListBoxLinesAndTheUsersChoiceOnly) {
         SendMessageW(sorted, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"c")), 2);
     SendMessageW(sorted, LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessageW(sorted, LB_GETCOUNT, 0, 0), 0);
+}
+
+// The mouse on a list: a press selects the line under it (told once, when it changes), a double
+// click selects and tells the double click; past the lines nothing is chosen.
+TEST_F(ControlsTest, ListBoxLinesAreChosenWithTheMouse) {
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, 40);
+    // Lines short enough for the three to show in the list's 20 pixels.
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 5);
+    RECT line{};
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&line)), TRUE);
+    EXPECT_EQ(line.bottom - line.top, 5);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&line)), LB_ERR);
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&line)), TRUE);
+    const auto at = [&line](int row) {
+        return MAKELPARAM(static_cast<WORD>(line.left + 3),
+                          static_cast<WORD>(line.top + (row - 1) * (line.bottom - line.top) + 1));
+    };
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at(1));
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at(1));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at(2));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at(3));
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at(3));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2) << "past the lines";
+    EXPECT_EQ(HeardFrom("command 40 1"),
+              (std::vector<std::string>{"command 40 1", "command 40 1", "command 40 2"}));
+}
+
+// The script's double click and right click reach the control at the point.
+TEST_F(ControlsTest, ScriptDoubleClicksAndRightClicksAtAPoint) {
+    ASSERT_EQ(Run("dclick 40 5 3\nrclick 40\nok\n"), IDOK);
+    EXPECT_EQ(gryn::ui::UiScriptFailure().line, 0) << gryn::ui::UiScriptFailure().message;
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "command 40 2"), heard.end());
+    gryn::ui::ScriptFailure error;
+    EXPECT_FALSE(gryn::ui::SetUiScript("rclick 40 5\n", &error));
+    EXPECT_EQ(error.message, "rclick needs X and Y of the control's client area, or nothing");
 }
 
 TEST_F(ControlsTest, ComboBoxShowsItsSelectedLineAndTellsTheUsersChoiceOnly) {

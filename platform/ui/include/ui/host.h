@@ -33,6 +33,25 @@ UI_EXPORT std::size_t QueuedMessageBoxAnswers();
 // The sound types of the MessageBeep calls since the last reset, oldest first.
 UI_EXPORT std::vector<UINT> RecordedBeeps();
 
+// ---- Pop-up menus ----
+// An item of a pop-up menu as it was shown: its command id (0 for one that opens a submenu), its
+// state (MF_GRAYED, MF_DISABLED, MF_POPUP of ui/winmenu.h) and its text.
+struct PopupMenuItem {
+    UINT id = 0;
+    UINT state = 0;
+    std::u16string text;
+};
+// A pop-up menu as it was tracked: its owner, the screen point, its items and the command id
+// chosen (0 when it was dismissed).
+struct PopupMenuRecord {
+    HWND owner = nullptr;
+    POINT at{};
+    std::vector<PopupMenuItem> items;
+    UINT chosen = 0;
+};
+// The pop-up menus tracked since the last reset, oldest first.
+UI_EXPORT std::vector<PopupMenuRecord> RecordedPopupMenus();
+
 // ---- Help ----
 // A call of WinHelpW as it was made: the window, the help file, the command, and for
 // HELP_WM_HELP and HELP_CONTEXTMENU the {control id, help id} pairs before the zero pair (at most
@@ -82,6 +101,11 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //               (WM_MOUSEMOVE)
 //   cursor      keeps the cursor shown (UiScriptShown): "cursor: ID", the id it was loaded by
 //               (LoadCursorW), 0 for none
+//   rclick ID [X Y]   the right button goes down and up on the control, at (X, Y) of its client
+//               area (its centre without them)
+//   dclick ID [X Y]   double-clicks the control there: press, release, double click, release
+//   menu ID     chooses the item of that command id in the pop-up menu that is up (TrackPopupMenu;
+//               it must be shown and neither greyed nor disabled); `cancel` dismisses the menu
 //   file PATH   the file dialog's choice: PATH (the rest of the line) is typed into its name edit
 //               and OK pressed, so the dialog's hook checks it; the dialog must then have ended
 //               (a refusal that keeps it open fails the step). `file cancel` cancels the dialog

@@ -23,6 +23,7 @@ constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 // The buttons held during a mouse message (its wParam).
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 // Virtual keys of WM_KEYDOWN and WM_KEYUP.
@@ -35,6 +36,9 @@ constexpr WPARAM VK_DOWN = 0x28;
 constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 // The first line a list box shows (the list does not scroll: 0).
 constexpr UINT LB_GETTOPINDEX = 0x018E;
+// The rectangle (client coordinates) of a list box's line (wParam the line, lParam a RECT); LB_ERR
+// for a line that is not there.
+constexpr UINT LB_GETITEMRECT = 0x0198;
 
 // The size of the screen in pixels (GetSystemMetrics): 1024 by 768.
 constexpr int SM_CXSCREEN = 0;

@@ -51,6 +51,32 @@ class ListBoxState final : public ControlState {
     }
 };
 
+// The top of the lines inside the list's sunken box (its frame is 2 pixels at the top and left).
+constexpr LONG kLinesTop = 2;
+
+// The line under a client point; -1 when the point is past the lines or outside the box.
+int LineAt(HWND hwnd, const ListBoxState& self, LPARAM where) {
+    const auto y = static_cast<LONG>(static_cast<short>(HIWORD(static_cast<ULONG_PTR>(where))));
+    const RECT client = ClientOf(hwnd);
+    if (y < client.top + kLinesTop || y >= client.bottom - 1) {
+        return -1;
+    }
+    const LONG line = (y - client.top - kLinesTop) / static_cast<LONG>(std::max(1u, self.itemHeight));
+    return line < self.lines.Count() ? static_cast<int>(line) : -1;
+}
+
+// The user's press on a line: the list takes the focus and selects the line, telling its parent
+// when the selection changed.
+void PressLine(HWND hwnd, ListBoxState& self, int line) {
+    SetFocus(hwnd);
+    if (line >= 0 && self.lines.Selection() != line) {
+        self.lines.Select(line);
+        if (StyleOf(hwnd) & LBS_NOTIFY) {
+            Command(hwnd, LBN_SELCHANGE);
+        }
+    }
+}
+
 // An owner-drawn list without LBS_HASSTRINGS keeps the caller's value as the line's item datum
 // in place of a text.
 bool KeepsValues(DWORD style) {
@@ -134,6 +160,30 @@ LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case LB_GETTOPINDEX:
         // The list shows all its lines from the first.
         return 0;
+    case LB_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || !lines.At(index)) {
+            return LB_ERR;
+        }
+        const RECT client = ClientOf(hwnd);
+        const auto height = static_cast<LONG>(std::max(1u, self->itemHeight));
+        const LONG top = client.top + kLinesTop + index * height;
+        *rect = RECT{client.left + kLinesTop, top, client.right - 1, top + height};
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+        PressLine(hwnd, *self, LineAt(hwnd, *self, lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        // The second press of a double click: the line under it is selected, and the parent told
+        // of the double click when it is on a line.
+        const int line = LineAt(hwnd, *self, lParam);
+        PressLine(hwnd, *self, line);
+        if (line >= 0 && (style & LBS_NOTIFY)) {
+            Command(hwnd, LBN_DBLCLK);
+        }
+        return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         if (style & LBS_NOTIFY) {

@@ -269,13 +269,13 @@ void ClearChoice(SettingsContext* context, std::int16_t controlId) {
 void BindIntent(SettingsContext* context) {
     NotifyItemChange(context, kReset);
     ControlRecord* intent = FindControlById(context, nullptr, kIntentChoice);
-    if (!intent || GetItemOption(context, FieldId::vdmAdjustMode) == 0) {
+    if (!intent || GetItemValue(context, FieldId::vdmAdjustMode) == 0) {
         return;
     }
     FieldId field = FieldId::vdmICMIntent;
-    const std::uint64_t type = GetItemOption(context, FieldId::vdmICMType);
+    const std::uint64_t type = GetItemValue(context, FieldId::vdmICMType);
     if (type == 1 || type == 2) {
-        switch (GetItemOption(context, FieldId::vdmAdjustObject)) {
+        switch (GetItemValue(context, FieldId::vdmAdjustObject)) {
         case 0:
             field = FieldId::wdmICMIntentText;
             break;
@@ -679,7 +679,7 @@ std::int32_t RunColorQualityUiCommand(SettingsContext* context, std::uint16_t co
         return 1;
     }
     case kBindObject: {
-        const std::uint64_t object = GetItemOption(context, FieldId::vdmAdjustObject);
+        const std::uint64_t object = GetItemValue(context, FieldId::vdmAdjustObject);
         if (object <= 2) {
             NotifyItemChange(context, static_cast<std::uint16_t>(kRebindText + object));
         }
@@ -729,8 +729,8 @@ std::int64_t HandleColorQualityPageMessage(SettingsContext* context, const PageR
     switch (page->pageId) {
     case kUserQualityPage:
         if (!control && message == WM_INITDIALOG) {
-            const std::uint64_t mode = GetItemOption(context, FieldId::vdmAdjustMode);
-            const std::uint64_t object = GetItemOption(context, FieldId::vdmAdjustObject);
+            const std::uint64_t mode = GetItemValue(context, FieldId::vdmAdjustMode);
+            const std::uint64_t object = GetItemValue(context, FieldId::vdmAdjustObject);
             if (mode == 0) {
                 NotifyItemChange(context, kRebindAll);
             } else if (mode == 1 && object <= 2) {

@@ -4,10 +4,12 @@
 
 #include "contexts/field_access.h"
 #include "contexts/message_boxes.h"
+#include "lists/default_presets_ui.h"
 #include "lists/named_lists_ui.h"
 #include "lists/preset_names.h"
 #include "sheets/changes/page_refresh.h"
 #include "sheets/changes/value_changes.h"
+#include "sheets/controls/control_window.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
 #include "sheets/pages/file_dialogs.h"
@@ -15,11 +17,14 @@
 #include "platform/winfile.h"
 #include "settings/core/public/files.h"
 #include "settings/engine/ui.h"
+#include "settings/store/public/device.h"
 #include "settings/store/public/named_lists.h"
 #include "ui/winuser.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace gryn::ui {
@@ -32,6 +37,19 @@ constexpr int kSubDialogModal = 4;
 constexpr DWORD kValueChars = 1024;
 // The three keys of an entry: its path, name and comment.
 constexpr std::array<int, 3> kEntryParts = {0, 1, 2};
+
+// The device items and, while the driver has custom media, the custom media entries: the fields a device
+// query may change, which the maintenance dialog's refresh keeps across the presets it re-imports.
+constexpr FieldId kFirstDeviceItem = FieldId::vdmServerLogCode;
+constexpr std::uint16_t kDeviceItemCount = 434;
+constexpr FieldId kFirstCustomMediaEntry = FieldId::wdmCustomMediaDataNum;
+constexpr std::uint16_t kCustomMediaEntryCount = 49;
+constexpr std::uint32_t kCustomMediaFeature = 12;
+
+// The device-item snapshot of each context, from the refresh until the maintenance button puts it
+// back (or the dialog opens again).
+std::mutex snapshotsLock;
+std::map<const SettingsContext*, std::vector<DeviceItemOption>> snapshots;
 
 std::u16string EntryKey(int n, int part) {
     WCHAR key[kListKeyCapacity] = {};
@@ -179,6 +197,32 @@ std::int64_t EditRowText(SettingsContext* context, PageRecord* page, ControlReco
     return 1;
 }
 
+// The refresh: the device is asked again, the install presets re-imported with the device items
+// kept aside, and a name that two entries now share is reported; the row it names (or the first)
+// is selected with its name ready to be edited.
+std::int64_t RefreshList(SettingsContext* context, PageRecord* page, ControlRecord* list) {
+    RunDeviceQuery(context, nullptr, DeviceQueryFlags::kWaitDialog);
+    UpdatePopupTip(context, nullptr, page->window, 0, 0);
+    TakeDeviceItemSnapshot(context);
+    PresetRefreshDefaultsUi(context, 1);
+    int r = PostDuplicatePresetNotice(context, page->window);
+    if (r < 0) {
+        r = 0;
+    }
+    RefreshPresetControls(context);
+    if (list && list->window) {
+        SendMessageW(list->window, LB_SETCURSEL, static_cast<WPARAM>(r), 0);
+    }
+    if (HWND name = page->window ? GetDlgItem(page->window, kMaintenanceName) : nullptr) {
+        SetFocus(name);
+        SendMessageW(name, EM_SETSEL, 0, -1);
+    }
+    SelectPreset(context, r);
+    SelectRow(context, page, list, r);
+    RefreshPageControls(context, page, 0);
+    return 1;
+}
+
 // The base name of a path: after its last "\" and before its last ".".
 std::u16string BaseName(const std::u16string& path) {
     const std::size_t slash = path.rfind(u'\\');
@@ -191,6 +235,54 @@ std::u16string BaseName(const std::u16string& path) {
 }
 
 } // namespace
+
+int TakeDeviceItemSnapshot(SettingsContext* context) {
+    if (!context) {
+        return 0;
+    }
+    std::vector<DeviceItemOption> items;
+    const auto add = [&](FieldId first, std::uint16_t count) {
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const FieldId id = FieldIdAfter(first, i);
+            if (FieldDescriptor* field = FindField(context, id)) {
+                items.push_back(DeviceItemOption{id, GetFieldOption(context, field)});
+            }
+        }
+    };
+    add(kFirstDeviceItem, kDeviceItemCount);
+    if (DriverFeatureBit(kCustomMediaFeature)) {
+        add(kFirstCustomMediaEntry, kCustomMediaEntryCount);
+    }
+    std::lock_guard guard(snapshotsLock);
+    snapshots.erase(context);
+    if (items.empty()) {
+        return 0;
+    }
+    snapshots[context] = std::move(items);
+    return 1;
+}
+
+int RestoreDeviceItemSnapshot(SettingsContext* context) {
+    std::vector<DeviceItemOption> items;
+    {
+        std::lock_guard guard(snapshotsLock);
+        const auto found = snapshots.find(context);
+        if (found == snapshots.end()) {
+            return 0;
+        }
+        items = std::move(found->second);
+        snapshots.erase(found);
+    }
+    for (const DeviceItemOption& item : items) {
+        SetItemOption(context, item.id, item.option);
+    }
+    return 1;
+}
+
+void ForgetDeviceItemSnapshot(SettingsContext* context) {
+    std::lock_guard guard(snapshotsLock);
+    snapshots.erase(context);
+}
 
 std::u16string PresetIniSection(SettingsContext* context) {
     const LPCWSTR name = PrinterNameOf(context);
@@ -302,6 +394,10 @@ std::int64_t HandleMaintenanceDialogMessage(SettingsContext* context, PageRecord
                                             std::uint64_t wparam, std::int64_t lparam) {
     ControlRecord* list = ListControl(context, page);
     if (!control) {
+        if (message == WM_INITDIALOG) {
+            ForgetDeviceItemSnapshot(context);
+            return 0;
+        }
         if (message == kDuplicatePresetMessage) {
             const int r = static_cast<int>(wparam);
             Warn(context, page->window, kMessagePresetNameUsed);
@@ -326,6 +422,8 @@ std::int64_t HandleMaintenanceDialogMessage(SettingsContext* context, PageRecord
         return DeleteRow(context, page, control, list);
     case kMaintenanceLoad:
         return LoadFiles(context, page, control, list, wparam, lparam);
+    case kMaintenanceRefresh:
+        return RefreshList(context, page, list);
     case kMaintenanceName:
     case kMaintenanceComment:
         return EditRowText(context, page, control, list, wparam, lparam);

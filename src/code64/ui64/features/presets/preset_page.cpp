@@ -17,6 +17,8 @@
 #include "settings/store/public/named_lists.h"
 #include "settings/core/public/files.h"
 #include "ui/prsht.h"
+#include "ui/wininput.h"
+#include "ui/winmenu.h"
 #include "ui/winuser.h"
 
 #include <algorithm>
@@ -134,8 +136,17 @@ std::int64_t HandleSaveDialogMessage(SettingsContext* context, const PageRecord*
 
 // The preset list of the preset page, whose rules follow every change of the preset.
 constexpr std::int16_t kPresetList = 2001;
+constexpr std::int16_t kMaintenanceButton = 2002;
 constexpr std::int16_t kChangeButton = 2003;
 constexpr std::int16_t kDefaultButton = 2034;
+constexpr std::int16_t kUtilityButton = 3010;
+// The preset list's pop-up menu (its first submenu: position 0 the maintenance, 1 the change) and
+// the commands of its two items.
+constexpr WORD kPresetMenu = 20001;
+constexpr WORD kMenuCommandChange = 20002;
+constexpr WORD kMenuCommandMaintenance = 20003;
+// The change flag that asks the page to run the rules of the control in the flags' low 16 bits.
+constexpr std::uint32_t kChangeRunRules = 0x20000000u;
 // The buttons of the pages that open the maintenance dialog.
 constexpr std::int16_t kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2922, 3114, 2114, 2714};
 // The edit page of the settings that the change button opens as a sheet, and the sheet mode.
@@ -158,6 +169,28 @@ void ChoosePreset(SettingsContext* context, int n) {
     }
 }
 
+// A sheet the user cancelled may have left a stamp edited: the chosen stamp is read again from its
+// list; a watermark that is off or names no stored stamp is cleared.
+void RestoreStampAfterCancel(SettingsContext* context) {
+    const bool on = GetItemValue(context, FieldId::vdmFuncSelectWaterMark) != 0;
+    const std::uint64_t stamp = GetItemOption(context, FieldId::vdmWmID);
+    const auto count = static_cast<std::uint64_t>(std::max(ContextStampCount(context), 0));
+    const std::uint64_t kind = GetItemValue(context, FieldId::vdmWmKind);
+    if (on && stamp < count) {
+        if (kind >= 1 && kind <= 3) {
+            LoadStampEntry(context, static_cast<int>(stamp));
+            SetItemOption(context, FieldId::vdmWmID, stamp);
+        }
+        return;
+    }
+    if (on) {
+        SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 0);
+    }
+    if (stamp != 0) {
+        SetItemOption(context, FieldId::vdmWmID, 0);
+    }
+}
+
 // The change button: the settings are edited in a sheet whose OK saves them as a new preset or
 // over the current one; a preset added there becomes the chosen one.
 std::int64_t ChangeButton(SettingsContext* context, PageRecord* page) {
@@ -173,8 +206,11 @@ std::int64_t ChangeButton(SettingsContext* context, PageRecord* page) {
             ApplyDependentRules(context, page, list->node, list->action);
         }
     }
-    OpenPageSubDialog(context, kSheetModeEdit, kPageEdit, page->window);
+    const INT_PTR answer = OpenPageSubDialog(context, kSheetModeEdit, kPageEdit, page->window);
     ClearChangeFlags(context, kOfferNew | kOfferOverwrite);
+    if (answer != IDOK) {
+        RestoreStampAfterCancel(context);
+    }
     const int after = PresetCount(context);
     if (after == before + 1) {
         ChoosePreset(context, after - 1);
@@ -201,6 +237,12 @@ std::int64_t MaintenanceButton(SettingsContext* context, PageRecord* page, Contr
     (void)wparam;
     (void)lparam;
     OpenPageSubDialog(context, kSubDialogModal, kPagePresetMaintenance, page->window);
+    // A refresh in the dialog kept the device items aside while it re-imported the presets.
+    if (RestoreDeviceItemSnapshot(context)) {
+        RefreshInputTrayControls(context);
+        RefreshOutputTrayControls(context);
+        RefreshPaperSizeControls(context);
+    }
     int n = list && list->field ? PresetOfOption(GetFieldOption(context, list->field)) : -1;
     if (n < 0 || n >= PresetCount(context)) {
         n = 0;
@@ -275,8 +317,75 @@ std::int64_t PickPresetChoice(SettingsContext* context, PageRecord* page, Contro
     return 1;
 }
 
+// A click of a button of the page, posted: it comes once the message at hand is done.
+void PostClick(const PageRecord* page, std::int16_t buttonId) {
+    if (HWND button = page->window ? GetDlgItem(page->window, buttonId) : nullptr) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+    }
+}
+
+bool ButtonEnabled(const PageRecord* page, std::int16_t buttonId) {
+    HWND button = page->window ? GetDlgItem(page->window, buttonId) : nullptr;
+    return button && IsWindowEnabled(button);
+}
+
+// The right button on the preset list: the row under the pointer is selected as by the left
+// button, then the list's pop-up menu offers the maintenance and the change, each greyed while
+// its button is disabled.
+void ShowPresetMenu(SettingsContext* context, const PageRecord* page, ControlRecord* list,
+                    std::int64_t lparam) {
+    if (!list->window || !IsWindowEnabled(list->window)) {
+        return;
+    }
+    SendMessageW(list->window, WM_LBUTTONDOWN, MK_LBUTTON, lparam);
+    SendMessageW(list->window, WM_LBUTTONUP, 0, lparam);
+    HMENU menu = LoadMenuW(ResDllLoad(context), MAKEINTRESOURCEW(kPresetMenu));
+    if (!menu) {
+        return;
+    }
+    if (HMENU popup = GetSubMenu(menu, 0)) {
+        EnableMenuItem(popup, 0,
+                       MF_BYPOSITION | (ButtonEnabled(page, kMaintenanceButton) ? MF_ENABLED : MF_GRAYED));
+        EnableMenuItem(popup, 1,
+                       MF_BYPOSITION | (ButtonEnabled(page, kChangeButton) ? MF_ENABLED : MF_GRAYED));
+        POINT at{};
+        GetCursorPos(&at);
+        TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, page->window, nullptr);
+    }
+    DestroyMenu(menu);
+}
+
+// The preset list of the preset page: its menu's commands, a double click and the right button
+// lead to the change and maintenance buttons. The list's own work goes on (answer 0).
+std::int64_t PresetListMessage(SettingsContext* context, const PageRecord* page, ControlRecord* list,
+                               std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
+    switch (message) {
+    case WM_COMMAND:
+        if ((wparam & 0xFFFF) == kMenuCommandChange) {
+            PostClick(page, kChangeButton);
+        } else if ((wparam & 0xFFFF) == kMenuCommandMaintenance) {
+            PostClick(page, kMaintenanceButton);
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (ButtonEnabled(page, kChangeButton)) {
+            PostClick(page, kChangeButton);
+        }
+        break;
+    case WM_RBUTTONDOWN:
+        ShowPresetMenu(context, page, list, lparam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 std::int64_t HandlePageControl(SettingsContext* context, PageRecord* page, ControlRecord* control,
                                std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
+    if (page->pageId == kPagePresets && control->controlId == kPresetList) {
+        return PresetListMessage(context, page, control, message, wparam, lparam);
+    }
     if (IsOneOf(kPresetChoices, control->controlId)) {
         if (message == WM_INITDIALOG && control->field) {
             return FillPresetChoice(context, control);
@@ -314,6 +423,12 @@ std::int64_t HandlePageControl(SettingsContext* context, PageRecord* page, Contr
     if (control->controlId == kChangeButton) {
         return ChangeButton(context, page);
     }
+    if (control->controlId == kUtilityButton) {
+        // The utility shows the print notifications the printer offers: asked again first.
+        ReadPrintNotificationCaps(context, 1);
+        ReadControlValue(context, page, control, wparam, lparam);
+        return 1;
+    }
     if (control->controlId == kDefaultButton) {
         ChoosePreset(context, 0);
         RefreshPresetControls(context);
@@ -340,6 +455,15 @@ std::int64_t HandlePresetPageMessage(SettingsContext* context, const PageRecord*
     if (page->pageId == kPagePresetMaintenance) {
         return HandleMaintenanceDialogMessage(context, const_cast<PageRecord*>(page),
                                               const_cast<ControlRecord*>(control), message, wparam, lparam);
+    }
+    if (!control && page->pageId == kPagePresets && (ChangeFlags(context) & kChangeRunRules)) {
+        // A request to run a control's rules once the page is up (the flags' low word names it).
+        const auto id = static_cast<std::int16_t>(ChangeFlags(context) & 0xFFFF);
+        ClearChangeFlags(context, kChangeRunRules);
+        auto* shown = const_cast<PageRecord*>(page);
+        if (ControlRecord* target = FindControlById(context, shown, id)) {
+            ApplyDependentRules(context, shown, target->node, target->action);
+        }
     }
     if (control) {
         return HandlePageControl(context, const_cast<PageRecord*>(page), const_cast<ControlRecord*>(control),

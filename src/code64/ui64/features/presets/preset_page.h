@@ -53,6 +53,21 @@ std::int64_t HandleMaintenanceDialogMessage(SettingsContext* context, PageRecord
                                             ControlRecord* control, std::uint32_t message,
                                             std::uint64_t wparam, std::int64_t lparam);
 
+// --- The device-item snapshot: the options of the device items (and of the custom media entries
+// while custom media is on) taken by the maintenance dialog's refresh, which re-imports the install
+// presets, and put back by the button that opened the dialog.
+
+struct DeviceItemOption {
+    FieldId id;
+    std::uint64_t option;
+};
+// Takes the context's snapshot anew (an earlier one is dropped); 1 when a field was kept, 0 when
+// none qualified (no snapshot then).
+int TakeDeviceItemSnapshot(SettingsContext* context);
+// Sets each kept field back to its option, in order, and drops the snapshot; 1 when there was one.
+int RestoreDeviceItemSnapshot(SettingsContext* context);
+void ForgetDeviceItemSnapshot(SettingsContext* context);
+
 // --- The stored list, as the maintenance dialog changes it.
 
 // Exchanges the path, name and comment of entries a and b in the settings INI and drops the

@@ -4,12 +4,15 @@
 #include "devmode_fields.h"
 #include "preset_fixture.h"
 
+#include "sheets/controls/control_drawing.h"
 #include "sheets/entry_points.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "platform/winfile.h"
 #include "settings/engine/ui.h"
 #include "settings/store/public/named_lists.h"
+#include "ui/winmenu.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gryn::test {
@@ -131,6 +134,66 @@ TEST_F(PresetScriptTest, TheImportRefusesASeventeenthPreset) {
     EXPECT_EQ(PresetCount(context), 16);
     EXPECT_EQ(Key(u"PresetList15"), folder + u"\\extra1.vst");
     EXPECT_EQ(Key(u"PresetList16"), u"<none>");
+}
+
+// The client point of the preset list's first row (its lines start under a 2-pixel frame; a row is
+// as tall as a preset's icon).
+std::string FirstPresetRow() {
+    const OwnerDrawItemSize* size = gryn::ui::FindOwnerDrawItemSize(2001);
+    const int height = size && size->height > 0 ? size->height : 16;
+    return "5 " + std::to_string(2 + height / 2);
+}
+
+// The right button on the preset list selects the row under it and offers the maintenance and the
+// change in a menu; the maintenance item opens the dialog on that row.
+TEST_F(PresetScriptTest, TheListsMenuOpensTheMaintenanceOnTheRowUnderThePointer) {
+    StoreList({u"Standard", u"Draft"}, true);
+    ASSERT_EQ(Play("page 1001\nselect 2001 PresetList1\nrclick 2001 " + FirstPresetRow() +
+                   "\nmenu 20003\ndialog 1007\nshow 2145\nclick 8\nok\n"),
+              IDOK);
+    const auto popups = gryn::ui::RecordedPopupMenus();
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_EQ(popups[0].items.size(), 2u);
+    EXPECT_EQ(popups[0].items[0].id, 20003u);
+    EXPECT_EQ(popups[0].items[1].id, 20002u);
+    EXPECT_EQ(popups[0].items[0].state | popups[0].items[1].state, MF_ENABLED);
+    EXPECT_EQ(popups[0].chosen, 20003u);
+    const std::vector<std::string> shown = UiScriptShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "2145: Edit \"Standard\"");
+    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 0);
+}
+
+// The menu's change item and a double click on a row both open the change's sheet of the edit
+// page; the sheets are cancelled here.
+TEST_F(PresetScriptTest, TheChangeSheetOpensFromTheMenuAndFromADoubleClick) {
+    StoreList({u"Standard", u"Draft"}, true);
+    ASSERT_EQ(Play("page 1001\nrclick 2001 " + FirstPresetRow() +
+                   "\nmenu 20002\ncancel\nselect 2001 PresetList1\n"
+                   "dclick 2001 " +
+                   FirstPresetRow() + "\ncancel\nok\n"),
+              IDOK);
+    const std::vector<gryn::ui::SheetRecord> sheets = gryn::ui::RecordedSheets();
+    ASSERT_EQ(sheets.size(), 3u) << "the document sheet and two change sheets";
+    for (std::size_t i = 1; i < sheets.size(); ++i) {
+        EXPECT_NE(std::find(sheets[i].pages.begin(), sheets[i].pages.end(), 1003), sheets[i].pages.end());
+        EXPECT_EQ(sheets[i].result, 0);
+    }
+    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 0) << "the double-clicked row is chosen";
+}
+
+// The refresh re-imports the install presets; a name two entries share is reported and its later
+// entry selected, ready to be renamed (the dialog does not close while a name is shared); that
+// entry is the one chosen after the dialog.
+TEST_F(PresetScriptTest, TheRefreshSelectsAPresetWhoseNameIsShared) {
+    StoreList({u"Standard", u"Draft", u"Draft"}, true);
+    ASSERT_EQ(Play("page 1001\nclick 2002\ndialog 1007\nclick 2141\nanswer ok\nshow 2145\ntype 2145 Leaflet\n"
+                   "click 8\nok\n"),
+              IDOK);
+    EXPECT_EQ(gryn::ui::RecordedMessageBoxes().size(), 1u) << "the shared name, once";
+    EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2145: Edit \"Draft\""}));
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Draft", u"Leaflet"}));
+    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 2);
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include "settings/core/public/fields.h"
 #include "settings/engine/ui.h"
 #include "names/feature_event_codes.h"
+#include "platform/machine.h"
 #include "ui/host.h"
 #include "ui/winbitmap.h"
 #include "ui/windc.h"
+#include "ui/wininput.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +126,69 @@ TEST_F(StampPageTest, ANewTextStampIsStoredAndDrawnInThePreview) {
     EXPECT_EQ(PreviewPixels(), 0);
 }
 
+// The edit button opens the selected stamp's dialog: OK renames its row and stores it at that
+// row; Cancel changes neither the list nor the stored stamp.
+TEST_F(StampPageTest, TheEditButtonRenamesTheSelectedStampOnlyWhenAccepted) {
+    const struct {
+        const char* close;
+        const char* listed;
+        const char16_t* stored;
+    } cases[] = {{"ok", "selected \"Renamed\" data 5", u"Renamed"},
+                 {"cancel", "selected \"Stamp 5\" data 5", u"Stamp 5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close);
+        ResetUi();
+        StoreStamps(6);
+        ASSERT_EQ(Play(std::string("select 2089 Stamp 5\nclick 2090\ndialog 1022\ntype 2310 Renamed\n") +
+                       c.close + "\nshow 2089\nok\n"),
+                  IDOK);
+        ASSERT_EQ(UiScriptShown().size(), 1u);
+        EXPECT_NE(UiScriptShown()[0].find(c.listed), std::string::npos) << UiScriptShown()[0];
+        EXPECT_EQ(ContextStampCount(context), 6);
+        EXPECT_EQ(StoredName(5), c.stored);
+    }
+}
+
+// The image and overlay buttons add a stamp of their kind, named in their own dialog.
+TEST_F(StampPageTest, ImageAndOverlayStampsAreAddedWithTheirKind) {
+    const struct {
+        const char* button;
+        const char* dialog;
+        const char* nameEdit;
+        const char* fileEdit;
+        const char* file;
+        std::uint64_t kind;
+    } cases[] = {{"2092", "1023", "2339", "2341", "\\stamp.bmp", 2},
+                 {"2407", "1037", "2584", "2586", "\\form.vpo", 3}};
+    // A bitmap for the image stamp, and a file of the overlays' own extension for the overlay.
+    for (const char16_t* name : {u"\\stamp.bmp", u"\\form.vpo"}) {
+        std::filesystem::copy_file(std::filesystem::path(GRYN_FIXTURE_DIR) / "ui" / "stamp_red_blue.bmp",
+                                   machine::HostPath(folder + name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string folderText(folder.begin(), folder.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ResetUi();
+        ASSERT_EQ(SetContextStampCount(context, 0), 1);
+        StoreStamps(5);
+        ASSERT_EQ(Play(std::string("click ") + c.button + "\ndialog " + c.dialog + "\ntype " + c.nameEdit +
+                       " Logo\ntype " + c.fileEdit + " " + folderText + c.file + "\nok\nshow 2089\nok\n"),
+                  IDOK);
+        ASSERT_EQ(UiScriptShown().size(), 1u);
+        EXPECT_NE(UiScriptShown()[0].find("selected \"Logo\" data 5"), std::string::npos)
+            << UiScriptShown()[0];
+        EXPECT_EQ(ContextStampCount(context), 6);
+        PushUndo(context);
+        LoadStampEntry(context, 5);
+        WCHAR name[64] = {};
+        GetFieldText(context, FieldId::wdmWmImageName, name, std::size(name));
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmWmKind), c.kind);
+        PopUndo(context, 1);
+        EXPECT_EQ(std::u16string(name), u"Logo");
+    }
+}
+
 // The delete button is usable only after the five fixed stamps and the new-stamp buttons only
 // while the list has room: each is enabled again once the reason has gone. A delete asks, moves
 // the later stamps up and switches the watermark off.
@@ -195,6 +261,69 @@ TEST_F(StampPageTest, TheFontChoiceFallsBackToAFaceTheMachineHas) {
         EXPECT_EQ(std::u16string(taken),
                   std::u16string(shown, shown + std::char_traits<char>::length(shown)));
     }
+}
+
+// The copy-guard dialog's default button puts the default font back (the machine lacks it: the
+// first face listed) over the face the user chose.
+TEST_F(StampPageTest, TheCopyGuardDefaultButtonTakesTheDefaultFont) {
+    ASSERT_NE(SetFieldText(context, FieldId::vdmCopyProtectFontName, u"DejaVu Serif"), nullptr);
+    ScriptFailure failure;
+    ASSERT_TRUE(SetUiScript("show 2948\nclick 2973\nshow 2948\nok\n", &failure));
+    ui::OpenPageSubDialog(context, kModalSubDialog, 4017, nullptr);
+    EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+    const std::vector<std::string> shown = UiScriptShown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("selected \"DejaVu Serif\""), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("selected \"DejaVu Sans\""), std::string::npos) << shown[1];
+    WCHAR taken[64] = {};
+    GetFieldText(context, FieldId::vdmCopyProtectFontName, taken, std::size(taken));
+    EXPECT_EQ(std::u16string(taken), u"DejaVu Sans");
+}
+
+// Without the edge settings the margin dialog closes up: their controls shrink to a point at the
+// marker, the closing buttons move up to it, and the dialog loses the room below.
+struct MarginGeometry {
+    SettingsContext* context = nullptr;
+    bool seen = false;
+    RECT marker{}, ok{}, edge{}, window{};
+};
+MarginGeometry g_margin;
+UINT_PTR g_marginTimer = 0;
+RECT ClientRectOf(HWND dialog, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ScreenToClient(dialog, &corners[0]);
+    ScreenToClient(dialog, &corners[1]);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+void MeasureMarginDialog(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, g_marginTimer);
+    PageRecord* page = FindPageById(g_margin.context, 1024);
+    HWND dialog = page ? page->window : nullptr;
+    if (!dialog) {
+        return;
+    }
+    g_margin.seen = true;
+    g_margin.marker = ClientRectOf(dialog, 3199);
+    g_margin.ok = ClientRectOf(dialog, IDOK);
+    g_margin.edge = ClientRectOf(dialog, 3181);
+    GetWindowRect(dialog, &g_margin.window);
+}
+
+TEST_F(StampPageTest, TheMarginDialogClosesUpWithoutTheEdgeSettings) {
+    ASSERT_EQ(DriverFeatureBit(6), 0);
+    g_margin = MarginGeometry{context};
+    g_marginTimer = SetTimer(nullptr, 0, 10, MeasureMarginDialog);
+    ScriptFailure failure;
+    ASSERT_TRUE(SetUiScript("wait 50\nok\n", &failure));
+    ui::OpenPageSubDialog(context, kModalSubDialog, 1024, nullptr);
+    EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+    ASSERT_TRUE(g_margin.seen);
+    EXPECT_EQ(g_margin.edge.right - g_margin.edge.left, 1);
+    EXPECT_EQ(g_margin.edge.top, g_margin.marker.top);
+    EXPECT_EQ(g_margin.ok.top, g_margin.marker.top);
+    EXPECT_GT(g_margin.ok.bottom, g_margin.ok.top) << "the button keeps its size";
 }
 
 } // namespace
