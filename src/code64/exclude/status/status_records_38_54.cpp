@@ -505,13 +505,17 @@ std::int32_t SetCopyStamp(const StatusCall& call) {
     if (!Contains(stamps, number)) {
         return 0;
     }
+    // The copy goes behind the stored stamps, so that the list gains it; the place of the stamp
+    // that defines a watermark of its own (256) is never taken.
+    const int copyNumber = ApiStampCount(context);
+    if (copyNumber < 0 || copyNumber >= static_cast<int>(kOwnStampNumber)) {
+        return 0;
+    }
     PushUndo(context);
     StoreText(context, FieldId::wdmWmChar, u"");
     StoreText(context, FieldId::wdmWmImage, u"");
     const int loaded = ApiLoadStamp(context, static_cast<int>(number - 1));
-    // Saved behind the stored stamps, so that the list gains the copy; the stamp of the status
-    // that defines a watermark of its own (256) is not touched.
-    const int saved = loaded ? SaveStampOfList(context, ApiStampCount(context)) : 0;
+    const int saved = loaded ? SaveStampOfList(context, copyNumber) : 0;
     PopUndo(context, 1);
     if (!saved) {
         SetCode(call, static_cast<DWORD>(DrvError::kInternal));

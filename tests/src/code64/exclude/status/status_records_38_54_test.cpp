@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
+#include "settings/store/public/named_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +508,11 @@ TEST_F(StatusRecords38To54Test, UserCodeNeedsAnAdministratorAndDigits) {
             EXPECT_EQ(GetDrvLastError(handle), row.error);
         }
     }
+    // Digits filling the whole slot without a terminator are refused, not read beyond it.
+    Packet unterminated = Command(246);
+    std::memset(unterminated.data() + 40, '1', 260);
+    EXPECT_EQ(Set(50, unterminated), kRefused);
+    EXPECT_EQ(GetDrvLastError(handle), 7);
     EXPECT_EQ(Text(FieldId::vdmUserCode), u"87654321");
     Packet got = Command(246);
     ASSERT_EQ(GetCommand(got), 300);
@@ -553,6 +559,12 @@ TEST_F(StatusRecords38To54Test, CopyStampAddsOneStoredStampAndKeepsTheSettings) 
     ApiLoadStamp(context, 2);
     EXPECT_EQ(Text(FieldId::wdmWmChar), u"SECOND");
     PopUndo(context, 1);
+
+    // With 256 stored stamps a copy would take the place of the interface's own stamp: refused.
+    ASSERT_TRUE(SetContextStampCount(context, 256));
+    Packet full = Command(247, 1);
+    EXPECT_EQ(Set(50, full), kRefused);
+    EXPECT_EQ(ApiStampCount(context), 256);
 }
 
 // --- Status 51: folding. The model has no folding: the engine refuses it as a setting on no page,
