@@ -876,7 +876,7 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, alternates2) == 26, ba
 #define GRYNDRV_HF_STRING 0x4
 typedef struct GRYNDrvHeaderFooterPacket {
     uint32_t version;
-    uint32_t parts;   /* GRYNDRV_HF_...; a set clears the other bits in the packet */
+    uint32_t parts;    /* GRYNDRV_HF_...; a set clears the other bits in the packet */
     char fontName[32]; /* NUL-terminated, an installed font */
     uint32_t fontPoint;
     uint32_t datePosition;
