@@ -829,6 +829,115 @@ GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvPlanePacket, black) == 16, plane_black);
 
 /* ---- Status packets 38 to 54 ---- */
 
+/* Statuses 38, 45, 48, 49, 52, 53 and 54 take a value packet: the value at offset 4 (32 bytes).
+ * Status 54 is read only: 0 authentication off, 1 on, 2 on with the secure mode. */
+
+/* Statuses 39 to 42 and 46: a colour adjustment. A set writes the setting itself, or its
+ * alternate while the colour adjust mode is on; a get reports the setting and its three
+ * alternates (text, lines, images). */
+typedef struct GRYNDrvAdjustPacket {
+    uint32_t version;
+    uint8_t reserved1[4];
+    int16_t value;
+    int16_t alternate0;
+    int16_t alternate1;
+    int16_t alternate2;
+    uint8_t reserved2[16];
+} GRYNDrvAdjustPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvAdjustPacket) == 32, adjust_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAdjustPacket, value) == 8, adjust_value);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAdjustPacket, alternate0) == 10, adjust_alternate0);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAdjustPacket, alternate1) == 12, adjust_alternate1);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvAdjustPacket, alternate2) == 14, adjust_alternate2);
+
+/* Status 43: the colour balance; a get adds red, green and blue of each alternate column. */
+typedef struct GRYNDrvColorBalancePacket {
+    uint32_t version;
+    uint8_t reserved[4];
+    int16_t red;
+    int16_t green;
+    int16_t blue;
+    int16_t alternates0[3];
+    int16_t alternates1[3];
+    int16_t alternates2[3];
+} GRYNDrvColorBalancePacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvColorBalancePacket) == 32, balance_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, red) == 8, balance_red);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, green) == 10, balance_green);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, blue) == 12, balance_blue);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, alternates0) == 14, balance_alternates0);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, alternates1) == 20, balance_alternates1);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvColorBalancePacket, alternates2) == 26, balance_alternates2);
+
+/* Status 47: the header and footer (version 1: 104 bytes from interface version 8; version 2 adds
+ * the order of the parts, 108 bytes from interface version 10). */
+#define GRYNDRV_HF_DATE 0x1
+#define GRYNDRV_HF_PAGE 0x2
+#define GRYNDRV_HF_STRING 0x4
+typedef struct GRYNDrvHeaderFooterPacket {
+    uint32_t version;
+    uint32_t parts;    /* GRYNDRV_HF_...; a set clears the other bits in the packet */
+    char fontName[32]; /* NUL-terminated, an installed font */
+    uint32_t fontPoint;
+    uint32_t datePosition;
+    uint32_t dateForm;
+    uint32_t pagePosition;
+    uint32_t pageForm;
+    uint32_t stringPosition;
+    uint32_t stringForm; /* 2: the text below */
+    char text[36];       /* NUL-terminated */
+    uint32_t order;      /* version 2 */
+} GRYNDrvHeaderFooterPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvHeaderFooterPacket) == 108, header_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, parts) == 4, header_parts);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, fontName) == 8, header_font_name);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, fontPoint) == 40, header_font_point);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, datePosition) == 44, header_date_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, dateForm) == 48, header_date_form);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, pagePosition) == 52, header_page_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, pageForm) == 56, header_page_form);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, stringPosition) == 60, header_string_position);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, stringForm) == 64, header_string_form);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, text) == 68, header_text);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvHeaderFooterPacket, order) == 104, header_order);
+
+/* Status 50: the command status; the sub-command chooses the fields in use. Sub-command 0 reads
+ * the driver's and the core's version; 246 the user code (digits, at most 8); 247 copies the
+ * stored stamp numbered by value; 248 answers in extra the size of the punch-hole option names
+ * (value 0; no other value is offered); 249 to 253 read settings; 254 the job binder value; 256
+ * the track id (at most 20 characters). */
+typedef struct GRYNDrvCommandPacket {
+    uint32_t version;
+    uint32_t command;
+    union {
+        char driverVersion[32]; /* sub-command 0 */
+        struct {
+            uint8_t reserved1[16];
+            uint32_t value;
+            uint32_t extra;
+            uint8_t reserved2[8];
+        } words;
+    } u;
+    char text[260];
+} GRYNDrvCommandPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvCommandPacket) == 300, command_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCommandPacket, command) == 4, command_command);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCommandPacket, u.driverVersion) == 8, command_driver_version);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCommandPacket, u.words.value) == 24, command_value);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCommandPacket, u.words.extra) == 28, command_extra);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvCommandPacket, text) == 40, command_text);
+
+/* Status 51: folding, the fold type and the folding switch (0 turns folding off). */
+typedef struct GRYNDrvFoldPacket {
+    uint32_t version;
+    uint32_t foldType;
+    uint8_t reserved[20];
+    uint32_t switchOn;
+} GRYNDrvFoldPacket;
+GRYNDRV_STATIC_ASSERT(sizeof(GRYNDrvFoldPacket) == 32, fold_size);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFoldPacket, foldType) == 4, fold_type);
+GRYNDRV_STATIC_ASSERT(offsetof(GRYNDrvFoldPacket, switchOn) == 28, fold_switch);
+
 /* ---- Status packets 55 to 67 ---- */
 
 /* Statuses 57 (vdmPreviewPrint), 61 (load sharing), 62 (index rotation: 0 off, 1 rotation, 2

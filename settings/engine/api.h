@@ -257,6 +257,16 @@ int ApiMarginRange(SettingsContext* context, int which, std::int32_t* out[4]);
 // The 16-bit word at index of the value record of the item's node (NodeOfItem); 0 without one.
 int ApiNodeValueWord(SettingsContext* context, FieldId id, int index, std::uint16_t* word);
 
+// --- What the records of the command status ask of the engine
+// (settings/engine/api_status_38_54_steps.cpp).
+
+// 1 when the job-credential library of the context's printer gives a non-empty user code; 0 when
+// it gives none or cannot be asked.
+int ApiJobCredentialHasUserCode(SettingsContext* context);
+// The bytes of the double-NUL list of the punch-hole option names (of key 62, else of key 723) in
+// size: 1 with a list, 0 (size 0) when both have none, -1 when memory is short.
+int ApiPunchHoleNamesSize(SettingsContext* context, std::uint32_t* size);
+
 // --- What the status records ask of the engine.
 
 // 1 for a user paper size id (384-393, 256, 448).

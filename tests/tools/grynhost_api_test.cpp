@@ -54,7 +54,7 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
               "grynhost: api: get 80 failed (last error 2)\n");
     EXPECT_EQ(RunHost(api + "--api-version 6 caps 0", {Errors::Joined}).out,
               "caps 0: 64\nsupported status ids: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 "
-              "24 25 26 27 28 29 30 31 32 33 34 35 36 "
+              "24 25 26 27 28 29 30 31 32 33 34 35 36 38 39 40 41 42 43 45 "
               "257 258 259 260 261 262 264\n");
     for (const char* bad : {"set 1", "set 1 nofield=1", "caps x", "frobnicate"}) {
         EXPECT_NE(RunHost(api + bad, {Errors::Dropped}).status, 0) << bad;
