@@ -5,6 +5,7 @@
 
 #include "settings/core/context.h"
 #include "settings/core/pjl_tables.h"
+#include "settings/model/public/pjl_support.h"
 #include "settings/model/public/rules.h"
 
 #include <cstdint>
@@ -17,12 +18,6 @@ struct LockRule {
     FieldId lockedValueField; // wdmLock00nInfo
     std::uint16_t reserved;   // 0: the row is four 16-bit numbers, as the sheets read it
 };
-
-// Recomputes the settings that follow from paper and resolution: the print quality the page
-// size allows (PrintQualityForPageSize), DM_PRINTQUALITY in dmFields, the resolutions, the input
-// and output paper geometry and the transacts of every field's node. Answers 0 (also for a null
-// context or one without an image, which is left alone).
-int SettingsRecompute(SettingsContext* context);
 
 // The first variable whose key (its field id) is the non-zero key, when its access mask shares a
 // bit with access and, for a variable of access kPjlOptionKey, its condition chain holds

@@ -5,20 +5,9 @@
 
 #include "settings/core/context.h"
 #include "settings/core/public/fields.h"
+#include "settings/model/public/pjl_support.h"
 
 #include <cstdint>
-
-// Answers of RequiredFeedOrientation.
-constexpr int kFeedNone = 0;      // no finisher, or a paper or position it does not take
-constexpr int kFeedPortrait = 1;  // the paper must be fed with orientation bit 0
-constexpr int kFeedLandscape = 2; // the paper must be fed with orientation bit 1
-constexpr int kFeedEither = 3;
-
-// The feed orientation of the first installed finisher family (in the order Fin2250, Fin1000,
-// FinBF11, FinType14, FinTalon, FinMF, Fin50, Fin50FIN2, FIN3, FIN4) for the output paper and the
-// punch or staple position chosen; kFeedNone without a finisher and for a null context. Changes
-// nothing.
-int RequiredFeedOrientation(SettingsContext* context);
 
 // 1 when the insert tray held by the tray field (vdmCoverInputTray 125, vdmMPInputTray 123,
 // vdmBackCoverInputTray 127, wdmChapterTray 1003, vdmReverseCoverInputTray 408) holds a paper of

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "duz/duz_handle.h"
-#include "settings/core/pjl_tables.h"
+#include "settings/core/public/pjl_tables.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +85,9 @@ int CmdSetSlot(DuzHandle* h, std::int32_t slot, std::int32_t value);
 int CmdSlotDiffers(const DuzHandle* h, std::int32_t slot, std::int32_t value);
 void CmdAssignSlot(DuzHandle* h, std::int32_t slot, std::int32_t value, bool propagate);
 int CmdSyncSlots(DuzHandle* h);
+// The booklet adjustment of a binding value: with a booklet state in slot 724 (0 off, 1 and 2 the
+// two booklet forms) the binding takes the state's form; without one it stays.
+std::int32_t CmdBookletAdjust(const DuzHandle* h, std::int32_t binding);
 // 1 when the key's own slot and every slot its terms name are set (FORCEFEED: always 1).
 int CmdKeyIsActive(const DuzHandle* h, const PjlVariable* row);
 // 0 when the slots of APLPAGESIZE, APLPAGELAYOUT, PAPER and TRAY are set, else -1.
