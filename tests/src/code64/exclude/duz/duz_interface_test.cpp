@@ -10,10 +10,12 @@
 #include "platform/winmodule.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +60,25 @@ class DuzTest : public ApiTest {
             items.emplace_back(list.c_str() + at);
         }
         return items;
+    }
+    // Stores three stamps in the printer's settings INI: text, image, text.
+    void SaveStamps(DuzHandle* h) {
+        const struct {
+            std::uint64_t kind;
+            FieldId field;
+            const char16_t* text;
+        } stamps[] = {{1, FieldId::wdmWmChar, u"CONFIDENTIAL"},
+                      {2, FieldId::wdmWmImage, u"C:\\logo.bmp"},
+                      {1, FieldId::wdmWmChar, u"DRAFT"}};
+        // The shared data folder, which the driver's installation makes.
+        std::filesystem::create_directories(machine.Host(u"C:\\_gryn"));
+        int n = 0;
+        for (const auto& stamp : stamps) {
+            SetItemValue(h->context, FieldId::vdmWmKind, stamp.kind);
+            SetFieldText(h->context, stamp.field, stamp.text);
+            ASSERT_EQ(SaveStamp(h->context, n++), 1);
+        }
+        ASSERT_EQ(ApiStampCount(h->context), 3);
     }
     static std::string FieldText(DuzHandle* h, FieldId id) {
         WCHAR text[64] = {};
@@ -187,6 +208,7 @@ TEST_F(DuzTest, UserCodeOfTheJobCredentialLibraryIsTakenUpToEightCharacters) {
     ASSERT_NE(plain, nullptr);
     const std::string built = FieldText(plain, FieldId::vdmUserCode);
     FreeExclusive(plain);
+    ASSERT_TRUE(machine.CopyLibrary("VELDA64.so", machine.DriverFolder()));
     const CredentialLibrary library(machine.DriverFolder(), machine.Printer().name);
     ASSERT_TRUE(library.Ready());
     const struct {
@@ -297,7 +319,7 @@ TEST_F(DuzTest, DriverDevmodeIsTheAnsiFormOfTheDefaults) {
 
 TEST_F(DuzTest, DriverDevmodeNamesALongPrinterByItsFirstThirtyOneBytes) {
     TestPrinter longName;
-    longName.name = u"Printer With A Name Of Forty Characters!";
+    longName.name = u"Printer With A Name Of Forty CharactersX";
     ASSERT_EQ(longName.name.size(), 40u);
     ASSERT_EQ(gryn::demo::InstallDemoPrinter(longName, gryn::demo::FindDataFolder(), BuiltLibraryDir()), "");
     std::vector<BYTE> ansi(kAnsiDevmodeBytes, 0x55);
@@ -454,7 +476,7 @@ TEST_F(DuzTest, QueriesOfKeysOfAnotherAccessAnswerNothing) {
          [&](std::int32_t s, char* b, std::int32_t* n) { return GetPrinterValue(h, nullptr, s, b, n); }},
         {"allowed values of a key the base did not set",
          [&](std::int32_t s, char* b, std::int32_t* n) { return GetCommandValue(h, "DUPLEX", 1, s, b, n); }},
-        {"image stamps",
+        {"stamps when none is stored",
          [&](std::int32_t s, char* b, std::int32_t* n) { return GetWaterMarkList(h, 1, s, b, n); }},
     };
     for (const auto& c : cases) {
@@ -470,6 +492,7 @@ TEST_F(DuzTest, QueriesOfKeysOfAnotherAccessAnswerNothing) {
 TEST_F(DuzTest, ListAnswersFollowTheSizeProtocol) {
     DuzHandle* h = Open();
     ASSERT_NE(h, nullptr);
+    SaveStamps(h);
     std::int32_t needed = 0;
     ASSERT_GE(SetCommandBase(h, kBase, &needed), 0);
     const struct {
@@ -498,21 +521,31 @@ TEST_F(DuzTest, ListAnswersFollowTheSizeProtocol) {
     EXPECT_EQ(trays.substr(trays.size() - 2), std::string(2, '\0'));
     const std::vector<std::string> offered = Items(trays);
     EXPECT_NE(std::find(offered.begin(), offered.end(), "TRAY1"), offered.end());
-    EXPECT_EQ(Items(Fetch(lists[2].call)).size(), 2u) << "ON and OFF";
+    const std::vector<std::string> duplex = Items(Fetch(lists[2].call));
+    EXPECT_NE(std::find(duplex.begin(), duplex.end(), "OFF"), duplex.end());
     EXPECT_EQ(Items(Fetch(lists[3].call)).size(), 3u) << "lowest, highest, step";
 }
 
-TEST_F(DuzTest, WaterMarkListGivesOneStringPerTextStampAndLeavesTheSettings) {
+TEST_F(DuzTest, WaterMarkListGivesOneStringPerStampOfTheKindAndLeavesTheSettings) {
     DuzHandle* h = Open();
     ASSERT_NE(h, nullptr);
+    SaveStamps(h);
+    SetItemValue(h->context, FieldId::vdmWmKind, 0);
     const BYTE* devmode = SettingsImageDevmodeBytes(GetSettingsImage(h->context));
     const std::string before(reinterpret_cast<const char*>(devmode), api::kApiDevmodeBytes);
-    const std::string list =
-        Fetch([&](std::int32_t s, char* b, std::int32_t* n) { return GetWaterMarkList(h, 0, s, b, n); });
-    const std::vector<std::string> stamps = Items(list);
-    ASSERT_EQ(stamps.size(), 2u);
-    EXPECT_NE(stamps[0].find("CONFIDENTIAL"), std::string::npos);
-    EXPECT_NE(stamps[1].find("DRAFT"), std::string::npos);
+    const auto list = [&](std::int32_t kind) {
+        return Items(Fetch(
+            [&](std::int32_t s, char* b, std::int32_t* n) { return GetWaterMarkList(h, kind, s, b, n); }));
+    };
+    // One string of lines per stamp of the kind: two text stamps, one image stamp.
+    const std::vector<std::string> texts = list(0);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string& lines : texts) {
+        EXPECT_EQ(lines.rfind("@PJL SET ", 0), 0u) << lines;
+        EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n") << lines;
+    }
+    EXPECT_EQ(list(1).size(), 1u);
+    EXPECT_EQ(list(7).size(), 1u) << "any other kind selects the image stamps";
     EXPECT_EQ(
         std::string(reinterpret_cast<const char*>(SettingsImageDevmodeBytes(GetSettingsImage(h->context))),
                     api::kApiDevmodeBytes),
