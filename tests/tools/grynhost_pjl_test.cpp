@@ -14,28 +14,30 @@ constexpr char kBase[] = "@PJL SET APLPAGESIZE = A4\n"
                          "@PJL SET APLPAGELAYOUT = PORTRAIT\n"
                          "@PJL SET PAPER = A4\n"
                          "@PJL SET TRAY = ALL\n"
-                         "@PJL SET DUPLEX = OFF\n"
-                         "@PJL SET BINDING = LEFT\n"
-                         "@PJL SET COPIES = 1\n";
+                         "@PJL SET STAPLE = OFF\n";
 
 TEST(HostPjlTest, RequestPrintsTheChangedLinesAndLeavesThePrintersSettings) {
     DemoMachine machine;
     ASSERT_EQ(machine.install.status, 0) << machine.install.out;
+    // The device is asked once here, so that a new handle finds its trays and options remembered
+    // instead of asking it (and storing what it answers) itself.
+    ASSERT_EQ(RunHost("query " + machine.printer, {Errors::Joined}).status, 0);
     const std::string settings = "settings " + machine.printer;
     const HostRun before = RunHost(settings, {Errors::Joined});
     ASSERT_EQ(before.status, 0) << before.out;
     const std::string base = machine.scratch.Root() + "/base.pjl";
     const std::string request = machine.scratch.Root() + "/request.pjl";
     WriteFile(base, kBase);
-    WriteFile(request, "@PJL SET DUPLEX = ON\n@PJL SET COPIES = 3\r\n\n@PJL SET NOSUCHKEY = 1\n");
+    // Lines ending in LF alone or in CR LF, a blank line, a key the driver does not know.
+    WriteFile(request, "@PJL SET STAPLE = LEFTTOP\n@PJL SET COPIES = 3\r\n\n@PJL SET NOSUCHKEY = 1\n");
     const std::string pjl = "pjl " + machine.printer + " --base " + base + " ";
 
     const HostRun run = RunHost(pjl + request, {Errors::Joined});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "base:\n"
                        "  no change\n"
-                       "request: @PJL SET DUPLEX = ON\n"
-                       "  no change\n"
+                       "request: @PJL SET STAPLE = LEFTTOP\n"
+                       "  @PJL SET STAPLE = OFF \n"
                        "request: @PJL SET COPIES = 3\n"
                        "  no change\n"
                        "request: @PJL SET NOSUCHKEY = 1\n"
@@ -45,9 +47,12 @@ TEST(HostPjlTest, RequestPrintsTheChangedLinesAndLeavesThePrintersSettings) {
     // The handle's settings were its own.
     EXPECT_EQ(RunHost(settings, {Errors::Joined}).out, before.out);
 
-    const HostRun values = RunHost(pjl + "values DUPLEX", {Errors::Joined});
+    // Without --base the request is the base.
+    EXPECT_EQ(RunHost("pjl " + machine.printer + " " + base, {Errors::Joined}).out, "base:\n  no change\n");
+    const HostRun values = RunHost(pjl + "values STAPLE", {Errors::Joined});
     EXPECT_EQ(values.status, 0) << values.out;
-    EXPECT_EQ(values.out, "values: ON OFF\nallowed: ON OFF\noffered: ON OFF\ncurrent: OFF\n");
+    EXPECT_EQ(values.out, "values: OFF\nallowed: OFF\noffered: OFF\ncurrent: OFF\n");
+    EXPECT_EQ(RunHost(pjl + "values TRAYPAPER1", {Errors::Joined}).out, "current: A4\n");
 }
 
 TEST(HostPjlTest, RefusedBlocksAndArgumentsNameTheirFault) {
@@ -69,7 +74,8 @@ TEST(HostPjlTest, RefusedBlocksAndArgumentsNameTheirFault) {
         {"--base " + root + "/bad.pjl " + root + "/base.pjl",
          "grynhost: pjl: a line of the base block does not parse as \"@PJL SET KEY = VALUE\"\n"},
         {"--base " + root + "/base.pjl " + root + "/bad.pjl",
-         "base:\n  no change\ngrynhost: pjl: the request line does not parse as \"@PJL SET KEY = VALUE\": "
+         "base:\n  no change\nrequest: @PJL SET COPIES 3\ngrynhost: pjl: the request line does not parse as "
+         "\"@PJL SET KEY = VALUE\": "
          "@PJL SET COPIES 3\n"},
         {root + "/missing.pjl",
          "grynhost: pjl: cannot read " + root + "/missing.pjl: No such file or directory\n"},

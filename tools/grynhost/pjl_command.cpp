@@ -16,7 +16,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using host::Fail;
+
+// The failure after what was printed so far: standard output is flushed first, so that the lines
+// before the fault stand before its reason.
+int Fail(const std::string& message) {
+    std::fflush(stdout);
+    return host::Fail(message);
+}
 
 namespace {
 
@@ -152,7 +158,7 @@ int PrintChange(const DuzCalls& calls, GRYNDUZ_HANDLE handle, std::int32_t resul
     return 0;
 }
 
-int SetBase(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::string& block) {
+int SetBase(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::string& block, bool quiet) {
     std::int32_t needed = 0;
     const std::int32_t result = calls.setCommandBase(handle, block.c_str(), &needed);
     if (result == -1) {
@@ -161,6 +167,9 @@ int SetBase(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::string& blo
     if (result == -2) {
         return Fail(
             "pjl: the base block is empty or does not set APLPAGESIZE, APLPAGELAYOUT, PAPER and TRAY");
+    }
+    if (quiet) {
+        return 0;
     }
     host::Print("base:\n");
     return PrintChange(calls, handle, result, "base");
@@ -200,6 +209,7 @@ std::string BaseValue(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::s
 }
 
 int ListValues(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::string& key, bool haveBase) {
+    const std::string baseValue = haveBase ? BaseValue(calls, handle, key) : std::string();
     std::string out;
     const auto line = [&](const std::string& label, const std::string& list) {
         const std::vector<std::string> items = ListItems(list);
@@ -241,11 +251,8 @@ int ListValues(const DuzCalls& calls, GRYNDUZ_HANDLE handle, const std::string& 
             &current) == 0 &&
         !current.empty()) {
         out += "current: " + std::string(current.c_str()) + "\n";
-    } else if (haveBase) {
-        const std::string value = BaseValue(calls, handle, key);
-        if (!value.empty()) {
-            out += "current: " + value + "\n";
-        }
+    } else if (!baseValue.empty()) {
+        out += "current: " + baseValue + "\n";
     }
     if (out.empty()) {
         return Fail("pjl: the key \"" + key + "\" has no values to list");
@@ -295,7 +302,7 @@ int RunPjl(const std::string& printer, const std::string& baseFile, const std::v
     // Without --base the request's own lines are the base.
     const std::string& baseBlock = base.empty() && !values ? request : base;
     const bool haveBase = !baseBlock.empty();
-    if (haveBase && SetBase(calls, handle.get(), baseBlock) != 0) {
+    if (haveBase && SetBase(calls, handle.get(), baseBlock, values) != 0) {
         return 1;
     }
     if (values) {
