@@ -37,7 +37,7 @@ TEST(HostPjlTest, RequestPrintsTheChangedLinesAndLeavesThePrintersSettings) {
     EXPECT_EQ(run.out, "base:\n"
                        "  no change\n"
                        "request: @PJL SET STAPLE = LEFTTOP\n"
-                       "  @PJL SET STAPLE = OFF \n"
+                       "  @PJL SET STAPLE = OFF\n"
                        "request: @PJL SET COPIES = 3\n"
                        "  no change\n"
                        "request: @PJL SET NOSUCHKEY = 1\n"

@@ -117,7 +117,7 @@ std::vector<std::string> ListItems(const std::string& list) {
     return items;
 }
 
-// The lines of a block, each without its CR LF.
+// The lines of a block that are not blank, each without its blanks before the CR LF and the CR LF.
 std::vector<std::string> BlockLines(const std::string& block) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -128,8 +128,9 @@ std::vector<std::string> BlockLines(const std::string& block) {
             end = block.size();
         }
         const std::string line = block.substr(start, end - start);
-        if (line.find_first_not_of(" \t") != std::string::npos) {
-            lines.push_back(line);
+        const std::size_t last = line.find_last_not_of(" \t");
+        if (last != std::string::npos) {
+            lines.push_back(line.substr(0, last + 1));
         }
         start = next;
     }
