@@ -552,5 +552,36 @@ TEST_F(DuzTest, WaterMarkListGivesOneStringPerStampOfTheKindAndLeavesTheSettings
         before);
 }
 
+TEST_F(DuzTest, LibraryExportsTheCallsByTheirPlainNames) {
+    ASSERT_TRUE(machine.CopyLibrary("PRNDV140.so", machine.DriverFolder()));
+    HMODULE library = LoadLibraryW((machine.DriverFolder() + u"PRNDV140.DLL").c_str());
+    ASSERT_NE(library, nullptr);
+    for (const char* name :
+         {"DuzGetIniFileName", "DuzGetDriverDevmode", "DuzGetExclusive", "DuzFreeExclusive",
+          "DuzGetPrinterOption", "DuzGetPrinterValue", "DuzGetWaterMarkList", "DuzSetCommandBase",
+          "DuzGetCommandBase", "DuzUpdateCommand", "DuzGetCommandChange", "DuzGetCommandValue"}) {
+        EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
+    }
+    // The library's own registry: a handle it made works until it is freed there.
+    using GetExclusiveCall = void* (*)(const char*);
+    using FreeExclusiveCall = void (*)(void*);
+    using GetCommandBaseCall = std::int32_t (*)(void*, std::int32_t, char*, std::int32_t*);
+    const auto getExclusive = reinterpret_cast<GetExclusiveCall>(GetProcAddress(library, "DuzGetExclusive"));
+    const auto freeExclusive =
+        reinterpret_cast<FreeExclusiveCall>(GetProcAddress(library, "DuzFreeExclusive"));
+    const auto getBase = reinterpret_cast<GetCommandBaseCall>(GetProcAddress(library, "DuzGetCommandBase"));
+    if (getExclusive && freeExclusive && getBase) {
+        void* handle = getExclusive(Name().c_str());
+        ASSERT_NE(handle, nullptr);
+        std::int32_t needed = 5;
+        EXPECT_EQ(getBase(handle, 0, nullptr, &needed), 0);
+        EXPECT_EQ(needed, 0);
+        freeExclusive(handle);
+        freeExclusive(handle);
+        EXPECT_EQ(getBase(handle, 0, nullptr, &needed), -1);
+    }
+    EXPECT_TRUE(FreeLibrary(library));
+}
+
 } // namespace
 } // namespace gryn::test
