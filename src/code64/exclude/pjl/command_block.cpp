@@ -822,9 +822,10 @@ void CmdRebuildBase(TextBuffer& buffer, DuzHandle* h, const char* base, const ch
         if (!request || !FindCommandByName(h, key, kPjlJobKey)) {
             continue;
         }
+        // Only values that cannot end the value or the line are copied into the rebuilt base: a
+        // request's other value is refused (the base's stays), a base value of that kind drops the line.
         const std::string_view asked = FindIn(requestLines, line.key);
-        const std::string_view kept = asked.empty() ? line.value : asked;
-        // Only values that cannot end the value or the line are copied into the rebuilt base.
+        const std::string_view kept = !asked.empty() && IsSafeView(asked) ? asked : line.value;
         if (IsSafeView(kept)) {
             EmitSetView(buffer, line.key, kept);
         }

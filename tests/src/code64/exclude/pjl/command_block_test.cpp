@@ -159,20 +159,228 @@ TEST(PjlBlockTest, TheRebuiltBaseKeepsBaseOrderWithTheValuesInForce) {
     // Lines the current block lacks keep the request's or the base's value when they are job keys; a
     // key the table lacks, a value key and a value with a control byte are dropped.
     EXPECT_EQ(rebuilt.str(), Block({"TRAY = TRAY2", "COPIES = 3", "APLPAGESIZE = A3"}));
+    // A request value with a control byte or a quote is refused there: the base's value stays.
+    TextBuffer refused;
+    CmdRebuildBase(refused, &h, base.c_str(), current.c_str(),
+                   "@PJL SET A = 1 \r\n@PJL SET COPIES = 3\x1b \r\n");
+    EXPECT_EQ(refused.str(), Block({"TRAY = TRAY2", "COPIES = 2", "APLPAGESIZE = A3"}));
     TextBuffer withoutRequest;
     CmdRebuildBase(withoutRequest, &h, base.c_str(), current.c_str(), nullptr);
     EXPECT_EQ(withoutRequest.str(), Block({"TRAY = TRAY2", "APLPAGESIZE = A3"}));
 }
 
-TEST_F(PjlTest, Dump) {
-    const std::string base =
-        Block({"APLPAGESIZE = A4", "APLPAGELAYOUT = PORTRAIT", "PAPER = A4", "TRAY = TRAY1", "DUPLEX = OFF",
-               "COLLATE = OFF", "STAPLE = OFF", "MARGINODD = 10", "FORCEFEED = SEF"});
-    std::printf("result %d\n", SetBase(base));
-    std::printf("change [%s]\nbase [%s]\n", h.changeText.c_str(), h.baseText.c_str());
+TEST(PjlSlotTest, SlotsRunFrom1To724) {
+    gryn::duz::DuzHandle h;
+    for (std::int32_t slot : {0, -1, 725, 10002}) {
+        EXPECT_EQ(CmdSetSlot(&h, slot, 1), -1) << slot;
+        EXPECT_EQ(CmdSlotDiffers(&h, slot, 1), 0) << slot;
+    }
+    EXPECT_EQ(CmdSetSlot(nullptr, 1, 1), -1);
+    EXPECT_EQ(CmdSlotDiffers(&h, 724, 0), 1); // unset
+    EXPECT_EQ(CmdSetSlot(&h, 724, 2), 0);
+    EXPECT_EQ(CmdSlotDiffers(&h, 724, 2), 0);
+    EXPECT_EQ(CmdSlotDiffers(&h, 724, 1), 1);
+    // FORCEFEED stands for no slot and is always active; USERCODE names a setting no slot mirrors.
+    EXPECT_EQ(CmdKeyIsActive(&h, FindCommandByName(&h, "FORCEFEED", kPjlJobKey)), 1);
+    EXPECT_EQ(CmdKeyIsActive(&h, FindCommandByName(&h, "USERCODE", kPjlValueKey)), 0);
+    EXPECT_EQ(CmdKeyIsActive(&h, FindCommandByName(&h, "BOOKLET", kPjlJobKey)), 1);
+    EXPECT_EQ(CmdCheckRequiredKeys(&h), -1);
+    for (std::int32_t slot : {8, 7, 46, 13}) {
+        CmdSetSlot(&h, slot, 1);
+    }
+    EXPECT_EQ(CmdCheckRequiredKeys(&h), 0);
+    // Keys are found byte for byte and by their access.
+    EXPECT_EQ(FindCommandByName(&h, "copies", kPjlJobKey), nullptr);
+    EXPECT_EQ(FindCommandByName(&h, "TRAYPAPER1", kAccessBase), nullptr);
+    EXPECT_NE(FindCommandByName(&h, "TRAYPAPER1", kPjlValueKey), nullptr);
+    EXPECT_EQ(FindCommandByName(&h, "APLPAGESIZE", kPjlOptionKey), nullptr);
+}
+
+const std::string kBase =
+    Block({"APLPAGESIZE = A4", "APLPAGELAYOUT = PORTRAIT", "PAPER = A4", "TRAY = TRAY1"});
+
+TEST_F(PjlTest, ABaseIsAcceptedRefusedByAConstraintOrMalformed) {
+    struct Case {
+        const char* what;
+        std::string block;
+        int result;
+        std::string changed;
+    };
+    const Case cases[] = {
+        {"the required keys", kBase, 0, ""},
+        {"keys the table lacks and value keys are passed over",
+         kBase + Block({"JOBNAME = X", "TRAYPAPER1 = A3"}), 0, ""},
+        {"a staple without a finisher", kBase + Block({"STAPLE = LEFTTOP"}), 1, Block({"STAPLE = OFF"})},
+        {"a tray text list C lacks",
+         Block({"APLPAGESIZE = A4", "APLPAGELAYOUT = PORTRAIT", "PAPER = A4", "TRAY = TRAY9"}), -2, ""},
+        {"without PAPER", Block({"APLPAGESIZE = A4", "APLPAGELAYOUT = PORTRAIT", "TRAY = TRAY1"}), -2, ""},
+        {"empty", "", -2, ""},
+        {"blanks only", " \t ", -2, ""},
+        {"a line without blanks around its =", kBase + "@PJL SET COPIES=2\r\n", -1, ""},
+        {"a line without CR LF", kBase + "@PJL SET COPIES = 2", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SetBase(c.block), c.result);
+        EXPECT_EQ(h.changeText, c.changed);
+        EXPECT_EQ(h.changeLength, c.changed.empty() ? 0 : static_cast<std::int32_t>(c.changed.size() + 1));
+        if (c.result < 0) {
+            EXPECT_EQ(h.baseLength, 0);
+        }
+    }
+    // The stored base carries the values in force.
+    ASSERT_EQ(SetBase(kBase + Block({"STAPLE = LEFTTOP"})), 1);
+    EXPECT_EQ(h.baseText, kBase + Block({"STAPLE = OFF"}));
+    EXPECT_EQ(h.baseLength, static_cast<std::int32_t>(h.baseText.size() + 1));
+}
+
+TEST_F(PjlTest, ARequestIsAppliedRefusedByAConstraintOrMalformed) {
+    const std::string base = kBase + Block({"DUPLEX = ON", "COLLATE = SORT", "STAPLE = OFF", "NUP = OFF"});
+    struct Case {
+        const char* what;
+        std::string request;
+        int result;
+        std::string changed;
+        std::string baseAfter;
+    };
+    const std::string withNup =
+        kBase + Block({"DUPLEX = ON", "COLLATE = SORT", "STAPLE = OFF", "NUP = 4IN1P1"});
+    const Case cases[] = {
+        {"the value the base holds", "@PJL SET DUPLEX = ON \r\n", 0, "", base},
+        {"a value that sticks", "@PJL SET NUP = 4IN1P1 \r\n@PJL SET NUP = OFF \r\n", 0, "", withNup},
+        {"a staple without a finisher", "@PJL SET STAPLE = TOP2 \r\n", 1, Block({"STAPLE = OFF"}), base},
+        {"a key the base did not set", "@PJL SET COPIES = 5 \r\n", 0, "", base},
+        {"a key the table lacks", "@PJL SET JOBNAME = X \r\n", 0, "", base},
+        {"a value key", "@PJL SET TRAYPAPER1 = A3 \r\n", 0, "", base},
+        {"a value no row carries", "@PJL SET NUP = 3IN1 \r\n", 1, Block({"NUP = OFF"}), base},
+        {"empty", "", 0, "", base},
+        {"malformed", "@PJL SET NUP=OFF\r\n", -1, "", base},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SetBase(base), 0);
+        EXPECT_EQ(Update(c.request), c.result);
+        EXPECT_EQ(h.changeText, c.changed);
+        EXPECT_EQ(h.baseText, c.baseAfter);
+    }
+}
+
+TEST_F(PjlTest, CollateSetsTheSortSwitchAndOffKeepsTheSortType) {
+    ASSERT_EQ(SetBase(kBase + Block({"COLLATE = SORT"})), 0);
+    EXPECT_EQ(Item(FieldId::vdmSortType), 1u);
+    EXPECT_EQ(Item(FieldId::vdmFuncSelectSort), 1u);
+    ASSERT_EQ(SetBase(kBase + Block({"COLLATE = ROTATEALL"})), 0);
+    ASSERT_EQ(Update("@PJL SET COLLATE = OFF \r\n"), 0);
+    EXPECT_EQ(Item(FieldId::vdmFuncSelectSort), 0u);
+    EXPECT_EQ(Item(FieldId::vdmSortType), 6u);
+    EXPECT_EQ(Slot(119), 6);
     TextBuffer current;
-    CmdEmitAllSet(current, &h);
-    std::printf("current [%s]\n", current.data());
+    ASSERT_EQ(CmdEmitAllSet(current, &h), 0);
+    EXPECT_NE(current.str().find("@PJL SET COLLATE = OFF \r\n"), std::string::npos);
+    EXPECT_EQ(h.baseText, kBase + Block({"COLLATE = OFF"}));
+}
+
+TEST_F(PjlTest, BindingAndBookletGiveTheSameBindingInEitherOrder) {
+    struct Case {
+        const char* binding;
+        const char* booklet;
+        std::uint64_t duplexType;
+        std::int32_t state;
+    };
+    for (const Case& c : {Case{"LEFT", "BOOKLETC", 19, 1}, Case{"LEFT", "OFF", 3, 0},
+                          Case{"RIGHT", "BOOKLETF", 21, 2}, Case{"TOP", "BOOKLETC", 17, 1}}) {
+        const std::string binding = std::string("BINDING = ") + c.binding;
+        const std::string booklet = std::string("BOOKLET = ") + c.booklet;
+        for (bool bindingFirst : {true, false}) {
+            SCOPED_TRACE(binding + ", " + booklet + (bindingFirst ? "" : " (booklet first)"));
+            const std::string lines = bindingFirst ? Block({"DUPLEX = ON", binding.c_str(), booklet.c_str()})
+                                                   : Block({"DUPLEX = ON", booklet.c_str(), binding.c_str()});
+            ASSERT_GE(SetBase(kBase + lines), 0);
+            EXPECT_EQ(Item(FieldId::vdmDuplexType), c.duplexType);
+            EXPECT_EQ(Slot(724), c.state);
+        }
+    }
+    // A booklet request turns the binding the base holds into its form.
+    ASSERT_EQ(SetBase(kBase + Block({"DUPLEX = ON", "BINDING = LEFT", "BOOKLET = OFF"})), 0);
+    EXPECT_EQ(Update("@PJL SET BOOKLET = BOOKLETF \r\n"), 0);
+    EXPECT_EQ(Item(FieldId::vdmDuplexType), 22u);
+    EXPECT_EQ(h.baseText, kBase + Block({"DUPLEX = ON", "BINDING = LEFT", "BOOKLET = BOOKLETF"}));
+}
+
+TEST_F(PjlTest, MarginsTravelInDotsAtTheDestinationResolution) {
+    ASSERT_EQ(Item(FieldId::vdmDstResolutionW), 600u);
+    ASSERT_EQ(SetBase(kBase + Block({"MARGINODD = 50"})), 0);
+    EXPECT_EQ(Item(FieldId::vdmMarginOdd), 100u);
+    EXPECT_EQ(Update("@PJL SET MARGINODD = 1 \r\n"), 0);
+    EXPECT_EQ(Item(FieldId::vdmMarginOdd), 2u);
+    EXPECT_EQ(h.baseText, kBase + Block({"MARGINODD = 1"}));
+
+    const UiEntry* node = CmdFindNode(h.context, FieldNumber(FieldId::vdmMarginOdd), 0);
+    ASSERT_NE(node, nullptr);
+    struct Case {
+        std::int64_t setting;
+        const char* text;
+    };
+    // A quotient of 0 reads 1; 0 reads 0; a negative margin keeps its sign.
+    for (const Case& c :
+         {Case{100, "50"}, Case{1, "1"}, Case{0, "0"}, Case{-100, "-50"}, Case{2000000000, "1000000000"}}) {
+        char text[16] = "";
+        EXPECT_EQ(NodeValueText(h.context, node, c.setting, kPjlNumber, sizeof text, text),
+                  static_cast<std::int32_t>(std::strlen(c.text) + 1));
+        EXPECT_STREQ(text, c.text) << c.setting;
+    }
+    EXPECT_EQ(NumberTextValue(h.context, node, " -50"), -100);
+    EXPECT_EQ(NumberTextValue(h.context, node, "0"), 0);
+    EXPECT_EQ(NumberTextValue(h.context, node, "12abc"), 24);
+    // A buffer too small gets nothing written and the size needed.
+    char small[2] = "x";
+    EXPECT_EQ(NodeValueText(h.context, node, 100, kPjlNumber, sizeof small, small), 3);
+    EXPECT_STREQ(small, "x");
+}
+
+TEST_F(PjlTest, AForceFeedRequestGetsTheBaseValueBackTwiceAndLeavesTheBase) {
+    // STAPLE sets the staple switch, so FORCEFEED is regenerated: without a finisher it is ALL.
+    const std::string base = kBase + Block({"STAPLE = OFF", "FORCEFEED = ALL"});
+    ASSERT_EQ(SetBase(base), 0);
+    EXPECT_EQ(Update("@PJL SET FORCEFEED = LEF \r\n"), 1);
+    EXPECT_EQ(h.changeText, Block({"FORCEFEED = ALL", "FORCEFEED = ALL"}));
+    EXPECT_EQ(h.baseText, base);
+    EXPECT_EQ(Update("@PJL SET FORCEFEED = ALL \r\n"), 0);
+    EXPECT_EQ(h.baseText, base);
+    // A base whose FORCEFEED differs from the computed choice is told the choice and rewritten.
+    ASSERT_EQ(SetBase(kBase + Block({"STAPLE = OFF", "FORCEFEED = SEF"})), 1);
+    EXPECT_EQ(h.changeText, Block({"FORCEFEED = ALL"}));
+    EXPECT_EQ(h.baseText, base);
+}
+
+TEST_F(PjlTest, ARequestValueThatWouldEndTheLineNeverReachesTheRebuiltBase) {
+    // A base holding a job key that the regenerated block lacks (FORCEFEED without a staple or
+    // punch setting) takes the request's value for it when it is rebuilt.
+    ASSERT_EQ(SetBase(kBase), 0);
+    const std::string base = kBase + Block({"FORCEFEED = SEF"});
+    auto holdBase = [this, &base] {
+        h.baseText = base;
+        h.baseLength = static_cast<std::int32_t>(base.size() + 1);
+    };
+    for (const char* bad : {"\x1b"
+                            "E",
+                            "A\"B", "\x7f", "L\x01"}) {
+        SCOPED_TRACE(static_cast<int>(bad[0]));
+        holdBase();
+        EXPECT_EQ(Update(std::string("@PJL SET FORCEFEED = ") + bad + " \r\n"), -1);
+        EXPECT_EQ(h.baseText, base);
+        EXPECT_EQ(h.changeLength, 0);
+    }
+    holdBase();
+    EXPECT_EQ(Update("@PJL SET FORCEFEED = LEF \r\n"), 0);
+    EXPECT_EQ(h.baseText, kBase + Block({"FORCEFEED = LEF"}));
+    // A value that is only matched is harmless: the answer names the value in force.
+    ASSERT_EQ(SetBase(kBase), 0);
+    EXPECT_EQ(Update("@PJL SET TRAY = \x1b"
+                     "E \r\n"),
+              1);
+    EXPECT_EQ(h.changeText, Block({"TRAY = TRAY1"}));
+    EXPECT_EQ(h.baseText, kBase);
 }
 
 } // namespace
