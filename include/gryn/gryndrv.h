@@ -1239,6 +1239,69 @@ int32_t GRYNDrvGetLastError(GRYNDRV_HANDLE handle);
 
 /* ---- The Duz interface ---- */
 
+/* Another program works with one printer's settings as PJL "@PJL SET" lines: a client hands a base
+ * block (lines "@PJL SET KEY = VALUE" each ending in CR LF, which must set APLPAGESIZE,
+ * APLPAGELAYOUT, PAPER and TRAY), changes one key at a time and after each step fetches the lines
+ * that the driver's constraints changed. The handle's settings are its own: the printer's stored
+ * settings are not changed.
+ *
+ * Results: GRYNDUZ_OK; GRYNDUZ_MORE_DATA when the buffer is too small, with the size needed in bytes
+ * (counting every NUL) in *needed; GRYNDUZ_FAILED (also for a null, freed or unknown handle);
+ * GRYNDUZ_BAD_BASE for a missing, empty or incomplete base block. needed may be null. Sizes are
+ * signed: a negative size, or a null buffer, counts as too small. No call writes more bytes than
+ * the size passed. Strings are 8-bit text in the process's ANSI code page; a list is NUL-terminated
+ * strings closed by one more NUL. A handle must not be used by two threads at once. */
+typedef struct GRYNDuzObject* GRYNDUZ_HANDLE;
+
+#define GRYNDUZ_OK 0
+#define GRYNDUZ_MORE_DATA 1
+#define GRYNDUZ_FAILED (-1)
+#define GRYNDUZ_BAD_BASE (-2)
+/* The ANSI devmode of DuzGetDriverDevmode: the 156-byte public part and the private part. */
+#define GRYNDUZ_DEVMODE_BYTES 1172
+/* The only flags value DuzGetDriverDevmode takes. */
+#define GRYNDUZ_DEVMODE_DEFAULTS 1
+/* Watermark kinds of DuzGetWaterMarkList. */
+#define GRYNDUZ_WATERMARK_TEXT 0
+#define GRYNDUZ_WATERMARK_IMAGE 1
+
+/* The full path of the printer's settings INI (the per-user folder on a terminal server). 0, 1, -1. */
+int32_t DuzGetIniFileName(const char* printerName, int32_t size, char* buffer, int32_t* needed);
+/* The driver's default devmode in its ANSI form, dmDeviceName holding the first 31 bytes of the name.
+ * The size test comes first: 1 with *needed 1172 for a smaller or null buffer; then flags other than
+ * 1 give -1. 0, 1, -1. */
+int32_t DuzGetDriverDevmode(const char* printerName, int32_t flags, int32_t size, void* buffer, int32_t* needed);
+/* A handle on the printer with settings of its own, or null. */
+GRYNDUZ_HANDLE DuzGetExclusive(const char* printerName);
+/* Frees the handle; null, and a handle already freed, are ignored. */
+void DuzFreeExclusive(GRYNDUZ_HANDLE handle);
+/* The values of an option key (COLLATE, OUTBIN, TRAY, DUPLEX, STAPLE, PUNCH, PAPER, PUNCHHOLE) that
+ * the printer offers, as a list; 0 with *needed 0 for a key without option values. 0, 1, -1. */
+int32_t DuzGetPrinterOption(GRYNDUZ_HANDLE handle, const char* key, int32_t size, char* buffer, int32_t* needed);
+/* The current value text of a value key (MEMORYSIZE, USERCODE, TRAYPAPER1...); 0 with *needed 0 for
+ * another key or a value that does not apply. 0, 1, -1. */
+int32_t DuzGetPrinterValue(GRYNDUZ_HANDLE handle, const char* key, int32_t size, char* buffer, int32_t* needed);
+/* The lines of the stored stamps of the kind, one string of lines per stamp; an empty list (*needed
+ * 0) when there is none. 0, 1, -1. */
+int32_t DuzGetWaterMarkList(GRYNDUZ_HANDLE handle, int32_t kind, int32_t size, char* buffer, int32_t* needed);
+/* Starts again from the driver's defaults with the base block: 0 nothing changed; 1 the constraints
+ * changed lines (the change block's size in *needed); -1 a line that does not parse (no base kept);
+ * -2 no block, an empty block or one without the required keys. */
+int32_t DuzSetCommandBase(GRYNDUZ_HANDLE handle, const char* block, int32_t* needed);
+/* The base block as now in force; *needed 0 and 0 when none is kept. 0, 1, -1. */
+int32_t DuzGetCommandBase(GRYNDUZ_HANDLE handle, int32_t size, char* buffer, int32_t* needed);
+/* Changes the key of the request's first line: 0 nothing changed (also for a null or empty request,
+ * and a key the base did not set); 1 with the change block's size in *needed; -1 a line that does
+ * not parse. A pending change block is dropped first. */
+int32_t DuzUpdateCommand(GRYNDUZ_HANDLE handle, const char* request, int32_t* needed);
+/* Copies the pending change block out and drops it; too small a buffer keeps it. 0, 1, -1. */
+int32_t DuzGetCommandChange(GRYNDUZ_HANDLE handle, int32_t size, char* buffer, int32_t* needed);
+/* The values a job key may take as a list (a number key: lowest, highest, step); with allowedOnly
+ * non-zero only those it would take now without changing another key of the base. 0, 1, -1. */
+int32_t DuzGetCommandValue(GRYNDUZ_HANDLE handle, const char* key, int32_t allowedOnly, int32_t size, char* buffer,
+                           int32_t* needed);
+
+
 /* The calls' types, for a program that loads the library by name and finds them by name. */
 typedef int32_t (*GRYNDrvCheckAPIVerFn)(const char*);
 typedef int32_t (*GRYNDrvInitFn)(uint32_t, const GRYNDrvCallerInfo*);
@@ -1251,6 +1314,18 @@ typedef int32_t (*GRYNDrvSetStatusFn)(GRYNDRV_HANDLE, uint32_t, void*, uint8_t*,
 typedef int32_t (*GRYNDrvGetStatusFn)(GRYNDRV_HANDLE, uint32_t, void*, uint32_t);
 typedef int32_t (*GRYNDrvQualityDataFn)(GRYNDRV_HANDLE);
 typedef int32_t (*GRYNDrvGetLastErrorFn)(GRYNDRV_HANDLE);
+typedef int32_t (*DuzGetIniFileNameFn)(const char*, int32_t, char*, int32_t*);
+typedef int32_t (*DuzGetDriverDevmodeFn)(const char*, int32_t, int32_t, void*, int32_t*);
+typedef GRYNDUZ_HANDLE (*DuzGetExclusiveFn)(const char*);
+typedef void (*DuzFreeExclusiveFn)(GRYNDUZ_HANDLE);
+typedef int32_t (*DuzGetPrinterOptionFn)(GRYNDUZ_HANDLE, const char*, int32_t, char*, int32_t*);
+typedef int32_t (*DuzGetPrinterValueFn)(GRYNDUZ_HANDLE, const char*, int32_t, char*, int32_t*);
+typedef int32_t (*DuzGetWaterMarkListFn)(GRYNDUZ_HANDLE, int32_t, int32_t, char*, int32_t*);
+typedef int32_t (*DuzSetCommandBaseFn)(GRYNDUZ_HANDLE, const char*, int32_t*);
+typedef int32_t (*DuzGetCommandBaseFn)(GRYNDUZ_HANDLE, int32_t, char*, int32_t*);
+typedef int32_t (*DuzUpdateCommandFn)(GRYNDUZ_HANDLE, const char*, int32_t*);
+typedef int32_t (*DuzGetCommandChangeFn)(GRYNDUZ_HANDLE, int32_t, char*, int32_t*);
+typedef int32_t (*DuzGetCommandValueFn)(GRYNDUZ_HANDLE, const char*, int32_t, int32_t, char*, int32_t*);
 
 #ifdef __cplusplus
 }

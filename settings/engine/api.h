@@ -316,3 +316,16 @@ int ApiCanSetByNode(SettingsContext* context, FieldId id, std::uint32_t value);
 // A chapter operation of the special-item query (2 add, 3 remove, 4 clear, 5 read) on an 8-word
 // record; 1 when carried out, 0 otherwise (another operation included).
 int ApiChapterOperation(SettingsContext* context, std::int32_t operation, std::int32_t record[8]);
+
+// --- What the Duz interface of the settings library asks of the engine.
+
+// The remembered device information of the context's printer, or (when mayQuery) a quiet device
+// query; ObtainDeviceInfoIfNeeded's answer.
+int ApiObtainDeviceInfoIfNeeded(SettingsContext* context, int mayQuery);
+// The user code (job-credential item 1) of the printer, read whole from the job-credential library
+// of its driver folder: 1 with *code set, 0 when the library gives none (*code unchanged).
+int ApiReadUserCode(HANDLE printer, std::u16string* code);
+// The full path of the printer's settings INI into the buffer of size characters: the per-user
+// data folder on a terminal server, else the shared data folder; "\" and the INI name. 0 when the
+// folder is unknown or the path does not fit.
+int ApiSettingsIniPathOf(HANDLE printer, LPWSTR buffer, std::size_t size);

@@ -37,7 +37,8 @@ struct ApiCalls {
     GRYNDrvGetLastErrorFn getLastError = nullptr;
 };
 
-// The Windows path of the settings library in the printer's driver folder; empty when unknown.
+} // namespace
+
 std::u16string SettingsLibraryPath(const std::string& printer) {
     HANDLE handle = nullptr;
     const std::u16string name = host::Wide(printer);
@@ -57,6 +58,8 @@ std::u16string SettingsLibraryPath(const std::string& printer) {
     const std::size_t slash = path.rfind(u'\\');
     return slash == std::u16string::npos ? std::u16string{} : path.substr(0, slash + 1) + u"PRNDV140.DLL";
 }
+
+namespace {
 
 bool ParseNumber(const std::string& text, std::int64_t* value) {
     int base = 10;

@@ -11,3 +11,6 @@
 int ApiCommand(std::vector<std::string> args);
 // The api command's lines of the host's usage.
 std::string ApiUsage();
+// The Windows path of the settings library (PRNDV140) in the printer's driver folder; empty when
+// the printer or its driver is unknown.
+std::u16string SettingsLibraryPath(const std::string& printer);

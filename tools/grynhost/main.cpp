@@ -1,6 +1,7 @@
 // grynhost: plays the print subsystem (spooler, graphics engine, calling program) for the
 // driver's libraries on a machine root.
 #include "api_command.h"
+#include "pjl_command.h"
 #include "caps_command.h"
 #include "draw_module.h"
 #include "host_util.h"
@@ -53,7 +54,7 @@ const char kUsage[] =
 // The usage text with the commands that list their own lines (print's, decode's and sheet's are the
 // drawing module's).
 std::string Usage() {
-    return kUsage + CapsUsage() + ApiUsage() + host::DrawUsage();
+    return kUsage + CapsUsage() + ApiUsage() + PjlUsage() + host::DrawUsage();
 }
 
 int ModelDump(const std::vector<std::string>& args) {
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "api") {
         return ApiCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "pjl") {
+        return PjlCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (args[0] == "query") {
         return QueryCommand(std::vector<std::string>(args.begin() + 1, args.end()));

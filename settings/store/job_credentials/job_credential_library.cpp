@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -190,10 +191,11 @@ DWORD JobCredentialItemBufferBytes(DWORD item) {
     }
 }
 
-int ReadJobCredentialItem(HANDLE printer, DWORD item, DWORD kind, void* buffer) {
-    if (!buffer) {
-        return 0;
-    }
+namespace {
+
+// Loads the library of the printer's driver folder, opens the printer, runs the read on the
+// connection, closes and unloads. 0 when any step before the read fails, else the read's answer.
+template <typename Read> int ReadFromPrinterLibrary(HANDLE printer, Read read) {
     auto* info = static_cast<PRINTER_INFO_2W*>(AllocPrinterInfoForPlugin(printer, 2));
     if (!info) {
         return 0;
@@ -202,16 +204,13 @@ int ReadJobCredentialItem(HANDLE printer, DWORD item, DWORD kind, void* buffer) 
     DriverDirOfPrinter(printer, path);
     const std::size_t dirLength = std::char_traits<char16_t>::length(path);
     const std::size_t nameLength = std::char_traits<char16_t>::length(kJobCredentialLibraryName);
-    int read = 0;
+    int answer = 0;
     JobCredentialBinding binding{};
     if (dirLength > 0 && dirLength + nameLength < kPathChars && info->pPrinterName) {
         std::memcpy(path + dirLength, kJobCredentialLibraryName, (nameLength + 1) * sizeof(WCHAR));
         if (LoadAndBind(&binding, path) == 0) {
             if (binding.table->open(info->pPrinterName, &binding.connection) == 0 && binding.connection) {
-                read = ReadItemInto(binding.table, binding.connection, item, kind, static_cast<BYTE*>(buffer),
-                                    JobCredentialItemBufferBytes(item))
-                           ? 1
-                           : 0;
+                answer = read(binding.table, binding.connection);
                 binding.table->close(binding.connection);
             }
             binding.connection = nullptr;
@@ -219,7 +218,57 @@ int ReadJobCredentialItem(HANDLE printer, DWORD item, DWORD kind, void* buffer) 
         }
     }
     FreeGlobal(info);
-    return read;
+    return answer;
+}
+
+} // namespace
+
+int ReadJobCredentialItem(HANDLE printer, DWORD item, DWORD kind, void* buffer) {
+    if (!buffer) {
+        return 0;
+    }
+    return ReadFromPrinterLibrary(
+        printer, [&](JobCredentialInterface* table, JobCredentialConnection connection) {
+            return ReadItemInto(table, connection, item, kind, static_cast<BYTE*>(buffer),
+                                JobCredentialItemBufferBytes(item))
+                       ? 1
+                       : 0;
+        });
+}
+
+int ReadJobCredentialItemText(HANDLE printer, DWORD item, std::u16string* text) {
+    if (!text) {
+        return 0;
+    }
+    return ReadFromPrinterLibrary(
+        printer, [&](JobCredentialInterface* table, JobCredentialConnection connection) {
+            DWORD needed = 0;
+            const DWORD sizeAnswer =
+                table->getItem(connection, item, kJobCredentialKindText, nullptr, 0, &needed);
+            if (sizeAnswer == kJobCredentialNoValue || needed == 0 ||
+                (sizeAnswer != 0 && sizeAnswer != kJobCredentialMoreData) ||
+                needed > kJobCredentialMaxItemBytes) {
+                return 0;
+            }
+            // One unit more than the library asks for, so that the text is terminated whatever it wrote.
+            const DWORD blockSize = needed + sizeof(char16_t);
+            auto* block = static_cast<BYTE*>(AllocZeroed(blockSize));
+            if (!block) {
+                return 0;
+            }
+            DWORD again = 0;
+            const bool read =
+                table->getItem(connection, item, kJobCredentialKindText, block, needed, &again) == 0;
+            if (read) {
+                const std::size_t units = needed / sizeof(char16_t);
+                std::u16string whole(units, u'\0');
+                std::memcpy(whole.data(), block, units * sizeof(char16_t));
+                whole.resize(std::char_traits<char16_t>::length(whole.c_str()));
+                *text = std::move(whole);
+            }
+            WipeAndFree(block, blockSize);
+            return read ? 1 : 0;
+        });
 }
 
 DWORD QueryJobCredentialFlags(JobCredentialInterface* table, JobCredentialConnection connection) {

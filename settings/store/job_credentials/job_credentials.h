@@ -10,6 +10,7 @@
 #include "contracts/job_credential_api.h"
 
 #include <cstdint>
+#include <string>
 
 // The feature event sent before the driver version is handed to the library: its record holds
 // the UTF-16 text (terminated within capacity characters), which a feature module may change.
@@ -58,6 +59,10 @@ std::int32_t RunJobCredentialExchange2(SettingsContext* context, JobCredentialIt
 // cut and terminated; closes and unloads. 1 when a value was read; 0 on any failure or when the
 // library has no value (the buffer is then unchanged). Holds nothing after it returns.
 int ReadJobCredentialItem(HANDLE printer, DWORD item, DWORD kind, void* buffer);
+// Reads one text item for a printer as ReadJobCredentialItem does, but whole: *text receives the
+// library's text up to its first NUL, uncut. 1 when a value was read; 0 on any failure or when the
+// library has no value (*text is then unchanged).
+int ReadJobCredentialItemText(HANDLE printer, DWORD item, std::u16string* text);
 // The bytes of the caller's buffer of ReadJobCredentialItem for an item.
 DWORD JobCredentialItemBufferBytes(DWORD item);
 

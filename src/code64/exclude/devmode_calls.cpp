@@ -342,6 +342,20 @@ std::int32_t GetDevmode(DrvHandle handle, std::int32_t flags, void* out) {
     return HandOut(context, out);
 }
 
+std::int32_t ReadDefaultDevmode(SettingsContext* context, void* out) {
+    if (!context || !SettingsImageDevmodeBytes(GetSettingsImage(context))) {
+        return -1;
+    }
+    // A record of no handle: the building steps keep no last error for it.
+    ApiHandle record;
+    record.context = context;
+    const std::uint64_t uiModeChange = GetItemValue(context, FieldId::vdmUIModeChange);
+    ClearChapterDataLoaded(context);
+    BuildDefaults(record, kDevmodeDefaults);
+    SetItemValue(context, FieldId::vdmUIModeChange, uiModeChange);
+    return HandOut(context, out);
+}
+
 std::int32_t GetDevmodeEx(DrvHandle handle, std::int32_t flags, void* out, const void* devmode) {
     if (flags & (kDevmodeDefaults | kDevmodeNew | kDevmodeRefresh)) {
         return GetDevmode(handle, flags, out);

@@ -28,6 +28,10 @@ inline constexpr std::int32_t kApiDevmodeBytes = 1236;
 // the flags and copies the devmode out (when out is given); 1236, or -1 with a last error (1 no
 // known flag, 100 the printer cannot be opened).
 std::int32_t GetDevmode(DrvHandle handle, std::int32_t flags, void* out);
+// The devmode read of GRYNDrvGetDevmode with the defaults flag alone on a context of the caller's
+// (the Duz interface's, which has no handle of the driver API): builds the driver's defaults and
+// copies the devmode (kApiDevmodeBytes) out; its size, or -1 when the context has no devmode.
+std::int32_t ReadDefaultDevmode(SettingsContext* context, void* out);
 // GRYNDrvGetDevmodeEx: flags with defaults, new or refresh go to GetDevmode; flags exactly 0x8
 // merge the caller's devmode, which must pass the checks of a devmode from outside (-1 with
 // code 5 for none, code 1 for one that fails them); other flags -1 with code 1.

@@ -3,6 +3,7 @@
 #include "api_handles.h"
 #include "api_tables.h"
 #include "caps/caps_support.h"
+#include "duz/duz_interface.h"
 
 #include "platform/wintypes.h"
 #include "settings/engine/engine.h"
@@ -18,9 +19,10 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE module,
         gryn::api::ResetCapabilityRows();
         gryn::api::RegisterLibraryCapabilityRows();
     } else if (reason == DLL_PROCESS_DETACH) {
-        // A program that ends without disabling its handles leaves no context behind the engine's
-        // shutdown.
+        // A program that ends without disabling or freeing its handles leaves no context behind the
+        // engine's shutdown.
         gryn::api::DisableAllHandles();
+        gryn::duz::FreeAllExclusive();
     }
     return EngineDllMain(module, reason, nullptr, &kPolicy);
 }
