@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,9 @@ TEST_F(DevmodeCallsTest, PresetsModifierInstallsTheDefaultPresetsFromVersion11On
                 "\r\ndmCopies=" + std::to_string(10 + n) + "\r\n"));
     }
     ASSERT_TRUE(machine.WriteHostFile(machine.Host(listPath), list));
+    // The settings INI's folder, which the machine does not have yet.
+    const std::string ini = machine.Host(IniPathOf(context));
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
     ASSERT_TRUE(WritePrivateProfileStringW(IniSectionOf(context), u"DefaultVst", listPath.c_str(),
                                            IniPathOf(context)));
     ASSERT_EQ(PresetCount(context), 0);
