@@ -39,7 +39,8 @@ struct FeatureModuleTable {
     std::int32_t (*computeField)(SettingsContext* context, FieldId fieldId);
     // Whether an event handler may answer or act on the event code: false only for a handler
     // known to leave that event alone, whose row the broadcasts of the event then pass by. Null:
-    // every handler may take every event.
+    // every handler may take every event. The answer depends on the handler and the event alone
+    // (hook lists of the same handlers take the rows worked out once).
     bool (*handlerTakesEvent)(FeatureEventHandler handler, FeatureEvent event);
 };
 

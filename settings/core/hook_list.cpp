@@ -5,7 +5,10 @@
 #include "settings/core/environment.h"
 #include "names/feature_event_codes.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
+#include <mutex>
 #include <cassert>
 #include <limits>
 #include <utility>
@@ -61,15 +64,52 @@ void CopyModuleTable(HookList* list) {
     }
 }
 
+constexpr std::int32_t kMaskRows = 16;
+
+// The event rows last worked out, with the handlers and the test they were worked out for: every
+// context's list copies the same registered rows, so a list of the same handlers takes them as
+// they are rather than asking the test for every event code and row again.
+struct EventRowsMemo {
+    bool known = false;
+    std::int32_t count = 0;
+    FeatureEventHandler handlers[kMaskRows] = {};
+    bool (*takes)(FeatureEventHandler, FeatureEvent) = nullptr;
+    std::uint16_t eventRows[kHookListEventCodes] = {};
+};
+EventRowsMemo g_eventRowsMemo;
+std::mutex g_eventRowsMemoLock;
+
+bool MemoMatches(const EventRowsMemo& memo, const HookList* list,
+                 bool (*takes)(FeatureEventHandler, FeatureEvent)) {
+    if (!memo.known || memo.count != list->count || memo.takes != takes) {
+        return false;
+    }
+    for (std::int32_t i = 0; i < list->count; ++i) {
+        if (memo.handlers[i] != list->rows[i].OnEvent) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Works out, for each event code below kHookListEventCodes, which rows' handlers take it, so that
 // a broadcast passes by the rows that leave the event alone (most events reach one module or
-// none). Left unknown for a list of more rows than a mask holds.
+// none). Left unknown for a list of more rows than a mask holds. The test answers by handler and
+// event alone, so the rows worked out for the same handlers are taken again.
 void NoteEventRows(HookList* list) {
-    constexpr std::int32_t kMaskRows = 16;
     if (!list->rows || list->count <= 0 || list->count > kMaskRows) {
         return;
     }
     const auto takes = g_moduleTable.handlerTakesEvent;
+    {
+        const std::lock_guard lock(g_eventRowsMemoLock);
+        if (MemoMatches(g_eventRowsMemo, list, takes)) {
+            std::copy(std::begin(g_eventRowsMemo.eventRows), std::end(g_eventRowsMemo.eventRows),
+                      list->eventRows);
+            list->eventRowsKnown = true;
+            return;
+        }
+    }
     for (std::int32_t event = 0; event < kHookListEventCodes; ++event) {
         std::uint16_t rows = 0;
         for (std::int32_t i = 0; i < list->count; ++i) {
@@ -81,6 +121,14 @@ void NoteEventRows(HookList* list) {
         list->eventRows[event] = rows;
     }
     list->eventRowsKnown = true;
+    const std::lock_guard lock(g_eventRowsMemoLock);
+    g_eventRowsMemo.known = true;
+    g_eventRowsMemo.count = list->count;
+    g_eventRowsMemo.takes = takes;
+    for (std::int32_t i = 0; i < list->count; ++i) {
+        g_eventRowsMemo.handlers[i] = list->rows[i].OnEvent;
+    }
+    std::copy(std::begin(list->eventRows), std::end(list->eventRows), g_eventRowsMemo.eventRows);
 }
 
 } // namespace

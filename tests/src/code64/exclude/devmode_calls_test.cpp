@@ -3,12 +3,18 @@
 #include "api_fixture.h"
 #include "devmode_calls.h"
 
+#include "platform/machine.h"
 #include "settings/core/field_dictionary.h"
+#include "settings/core/locale.h"
+#include "settings/core/paths.h"
 #include "settings/core/public/fields.h"
+#include "settings/store/named_lists/named_lists.h"
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace gryn::test {
 namespace {
@@ -163,6 +169,97 @@ TEST_F(DevmodeCallsTest, NotificationModifierActsFromVersion10On) {
         EXPECT_EQ(GetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete),
                   c.notificationRead ? 0u : 1u);
     }
+}
+
+// The device modifier 0x10 asks the device quietly beside a defaults or new request, and its
+// default trays come into the settings; a refresh leaves the device alone, with or without it.
+TEST_F(DevmodeCallsTest, DeviceModifierTakesTheDeviceTraysOnDefaultsAndNewRequests) {
+    // The printer again with bidirectional support and the device stand-in in its driver folder.
+    gryn::machine::PrinterSetup setup;
+    setup.printerName = machine.Printer().name;
+    setup.driverName = machine.Printer().driverName;
+    setup.attributes = 0x40 | 0x800;
+    setup.driverFile = u"PRNDV100.DLL";
+    setup.configFile = u"PRNDV130.DLL";
+    setup.dataFile = machine.Printer().dataFile;
+    ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+    ASSERT_TRUE(machine.CopyLibrary("pv4man64.so", machine.DriverFolder()));
+    // A4 with the cover bit; Letter fed the other way with the multi-purpose bit; Letter with the
+    // cover and reverse-cover bits.
+    ASSERT_TRUE(machine.WriteHostFile(machine.Root() + "/pv4man64.txt", "model tallix Pro Q710\n"
+                                                                        "tray 3 9 1 0x5\n"
+                                                                        "tray 4 22 3 0x8\n"
+                                                                        "tray 5 23 0 0x204\n"));
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    auto trays = [&] {
+        return std::vector<std::uint64_t>{GetItemValue(context, FieldId::vdmCoverInputTray),
+                                          GetItemValue(context, FieldId::vdmBackCoverInputTray),
+                                          GetItemValue(context, FieldId::vdmMPInputTray),
+                                          GetItemValue(context, FieldId::vdmReverseCoverInputTray)};
+    };
+    const std::vector<std::uint64_t> device{1, 1, 3, 2};
+
+    ASSERT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    const std::vector<std::uint64_t> model = trays();
+    ASSERT_NE(model, device);
+    EXPECT_EQ(GetDevmode(handle, kDevmodeRefresh | kDevmodeDeviceQuery, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(trays(), model);
+
+    struct Case {
+        std::int32_t flags;
+        bool deviceTrays;
+    };
+    const Case cases[] = {
+        {kDevmodeDefaults | kDevmodeDeviceQuery, true},
+        {kDevmodeDefaults, false},
+        {kDevmodeNew | kDevmodeDeviceQuery, true},
+        {kDevmodeNew, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(GetDevmode(handle, c.flags, nullptr), kApiDevmodeBytes);
+        EXPECT_EQ(trays(), c.deviceTrays ? device : model);
+    }
+}
+
+// The presets modifier 0x40 refreshes the preset list with the driver package's default presets
+// from version 11 on; below it the list stays as it is.
+TEST_F(DevmodeCallsTest, PresetsModifierInstallsTheDefaultPresetsFromVersion11On) {
+    const DrvHandle handle = Open();
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    const std::string language = Utf8(LanguageCodeOf(context));
+    const std::u16string listPath = machine.DriverFolder() + u"GRYNDEF.INI";
+    std::string list = "[" + language + "]\r\nNumDeficonfiles=3\r\n";
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = "user000" + std::to_string(n);
+        list += "Deficonfiles" + std::to_string(n) + "=%windir%" + name + ".vsd\r\n";
+        ASSERT_TRUE(machine.WriteHostFile(
+            machine.Host(machine.DriverFolder() + std::u16string(name.begin(), name.end()) + u".vsd"),
+            "[" + language + "]\r\nsetname=Preset " + std::to_string(n) +
+                "\r\ndmCopies=" + std::to_string(10 + n) + "\r\n"));
+    }
+    ASSERT_TRUE(machine.WriteHostFile(machine.Host(listPath), list));
+    // The settings INI's folder, which the machine does not have yet.
+    const std::string ini = machine.Host(IniPathOf(context));
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+    ASSERT_TRUE(WritePrivateProfileStringW(IniSectionOf(context), u"DefaultVst", listPath.c_str(),
+                                           IniPathOf(context)));
+    ASSERT_EQ(PresetCount(context), 0);
+
+    for (const std::int32_t version : {10, 11}) {
+        SCOPED_TRACE(version);
+        const DrvCallerInfo caller{0, version};
+        InitApi(1, &caller);
+        EXPECT_EQ(GetDevmode(handle, kDevmodeRefresh | kDevmodePresets, nullptr), kApiDevmodeBytes);
+        // The refresh never adds the list's first default: the two others come in.
+        EXPECT_EQ(PresetCount(context), version >= 11 ? 2 : 0);
+    }
+    // A request without the modifier leaves the list as the refresh made it.
+    EXPECT_EQ(GetDevmode(handle, kDevmodeDefaults, nullptr), kApiDevmodeBytes);
+    EXPECT_EQ(PresetCount(context), 2);
 }
 
 // With the defaults locked, a defaults request renews only the locked default devmode: the current
