@@ -244,8 +244,14 @@ std::string Hold(HWND control, const ScriptStep& step) {
     if (!IsWindow(control)) {
         return {};
     }
+    // The hold counts from the press: the time the press itself took (a control that sets a timer
+    // as it goes down) is part of the hold, so a timer due just after the hold's end stays unfired
+    // however slowly the press ran.
+    const ULONGLONG pressed = GetTickCount64();
     SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    gryn::ui::HoldWindow(control, WM_LBUTTONUP, 0, where, static_cast<DWORD>(millis));
+    const auto spent = static_cast<long long>(GetTickCount64() - pressed);
+    gryn::ui::HoldWindow(control, WM_LBUTTONUP, 0, where,
+                         static_cast<DWORD>(millis > spent ? millis - spent : 0));
     return {};
 }
 
