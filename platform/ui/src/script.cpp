@@ -255,32 +255,6 @@ std::string Hold(HWND control, const ScriptStep& step) {
     return {};
 }
 
-// `point`: the pointer moves over the control; the control is hit-tested, asked for its cursor
-// and told of the move, as the mouse's moves reach a window.
-std::string Point(HWND control, const ScriptStep& step) {
-    POINT at{};
-    bool centre = false;
-    ReadPoint(step.text, &at, &centre);
-    if (centre) {
-        RECT client{};
-        GetClientRect(control, &client);
-        at = POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-    }
-    POINT screen = at;
-    ClientToScreen(control, &screen);
-    SetCursorPos(screen.x, screen.y);
-    const LRESULT hit = SendMessageW(control, WM_NCHITTEST, 0,
-                                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
-    if (IsWindow(control)) {
-        SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
-                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
-    }
-    if (IsWindow(control)) {
-        SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
-    }
-    return {};
-}
-
 // The client point of a mouse step: "X Y", or the centre for nothing.
 POINT StepPoint(HWND control, const ScriptStep& step) {
     POINT at{};
@@ -295,6 +269,24 @@ POINT StepPoint(HWND control, const ScriptStep& step) {
     ClientToScreen(control, &screen);
     SetCursorPos(screen.x, screen.y);
     return at;
+}
+
+// `point`: the pointer moves over the control; the control is hit-tested, asked for its cursor
+// and told of the move, as the mouse's moves reach a window.
+std::string Point(HWND control, const ScriptStep& step) {
+    const POINT at = StepPoint(control, step);
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    const LRESULT hit = SendMessageW(control, WM_NCHITTEST, 0,
+                                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+    }
+    if (IsWindow(control)) {
+        SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
+    return {};
 }
 
 // `rclick`: the right button goes down and up at the point (a pop-up menu may come up meanwhile).
