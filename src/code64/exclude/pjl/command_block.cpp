@@ -9,6 +9,8 @@
 #include "settings/model/public/pjl_support.h"
 #include "settings/model/public/rules.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -663,7 +665,10 @@ std::int64_t NumberTextValue(SettingsContext* ctx, const UiEntry* node, const ch
     if (!text) {
         return 0;
     }
-    const long number = std::strtol(text, nullptr, 10);
+    // The settings hold 32-bit numbers: a longer text is taken at the 32-bit bound, so that the
+    // conversion below (a 16-bit multiplier, 1200 dpi) stays within 64 bits.
+    const long number = std::clamp(std::strtol(text, nullptr, 10), static_cast<long>(INT32_MIN),
+                                   static_cast<long>(INT32_MAX));
     CommandNodeView view;
     if (!node || !ReadCommandNode(node, &view) || !view.hasNumericRecord || number == 0) {
         return number;

@@ -332,6 +332,9 @@ TEST_F(PjlTest, MarginsTravelInDotsAtTheDestinationResolution) {
     EXPECT_EQ(NumberTextValue(h.context, node, " -50"), -100);
     EXPECT_EQ(NumberTextValue(h.context, node, "0"), 0);
     EXPECT_EQ(NumberTextValue(h.context, node, "12abc"), 24);
+    // A number beyond 32 bits is taken at the 32-bit bound, never carried past 64 bits.
+    EXPECT_EQ(NumberTextValue(h.context, node, "99999999999999999999999"), 2LL * INT32_MAX);
+    EXPECT_EQ(NumberTextValue(h.context, node, "-99999999999999999999999"), 2LL * INT32_MIN);
     // A buffer too small gets nothing written and the size needed.
     char small[2] = "x";
     EXPECT_EQ(NodeValueText(h.context, node, 100, kPjlNumber, sizeof small, small), 3);
