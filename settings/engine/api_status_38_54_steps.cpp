@@ -2,6 +2,8 @@
 // holds a user code, and the size of the punch-hole option names.
 #include "settings/engine/api.h"
 
+#include "settings/core/public/fields.h"
+
 #include "settings/model/allowed_values.h"
 #include "settings/store/job_credentials/job_credentials.h"
 
@@ -12,7 +14,7 @@ constexpr DWORD kUserCodeItem = 1;
 constexpr DWORD kUserCodeKind = 1;
 // The keys whose option names the punch-hole list offers: the punching switch's own key, then
 // the key that stands in when the first has none.
-constexpr std::uint16_t kPunchHoleKeys[] = {62, 723};
+constexpr std::uint16_t kPunchHoleKeys[] = {FieldNumber(FieldId::vdmFuncSelectPunch), 723};
 
 } // namespace
 
