@@ -1,6 +1,9 @@
 // The machine's printer installer: writes a printer and its driver into the machine hive.
 #include "platform/machine.h"
+#include "platform/winmodule.h"
+#include "platform/winspool.h"
 
+#include "machine_state.h"
 #include "spooler_internal.h"
 
 #include <cstddef>
@@ -99,6 +102,36 @@ void WriteDriver(Hive& hive, const std::u16string& path, const PrinterSetup& s) 
     Hive::SetValue(key, u"Version", REG_DWORD, DwordData(3));
 }
 
+// The spooler tells the configuration library of a printer it added (DrvPrinterEvent with
+// PRINTER_EVENT_INITIALIZE), so the driver makes its data folder, settings INI and install stamp.
+// A driver whose configuration library is not in the driver folder gets no event; the answer of
+// the event does not undo the install, and the caller's last error is kept. The spooler's own
+// account has every right on its printers, so the event runs with an administrator's rights (under
+// the installing user's name, whose profile the user's files go to).
+void SendInitializeEvent(const PrinterSetup& setup) {
+    if (setup.configFile.empty() || setup.configFile.find(u'\\') != std::u16string::npos) {
+        return;
+    }
+    const DWORD lastError = GetLastError();
+    const std::u16string path = DriverFolder() + setup.configFile;
+    const bool ownIdentity = !HasThreadIdentity();
+    if (ownIdentity) {
+        SetThreadIdentityOverride(true, UserName(), true);
+    }
+    if (HMODULE library = LoadLibraryW(path.c_str())) {
+        using PrinterEvent = BOOL (*)(LPWSTR, int, DWORD, LONG_PTR /* LPARAM */);
+        if (auto event = reinterpret_cast<PrinterEvent>(GetProcAddress(library, "DrvPrinterEvent"))) {
+            std::u16string name = setup.printerName;
+            event(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+        }
+        FreeLibrary(library);
+    }
+    if (ownIdentity) {
+        SetThreadIdentityOverride(false, {}, false);
+    }
+    SetLastError(lastError);
+}
+
 } // namespace
 
 bool IsValidPrinterName(std::u16string_view name) {
@@ -153,6 +186,7 @@ bool InstallPrinter(const PrinterSetup& setup) {
         SetLastError(rc);
         return false;
     }
+    SendInitializeEvent(setup);
     return true;
 }
 

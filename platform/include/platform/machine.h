@@ -137,7 +137,9 @@ PLATFORM_EXPORT DWORD FindInstalledPrinter(std::u16string_view name, std::u16str
 // set: ERROR_INVALID_PRINTER_NAME for a name a printer cannot have (IsValidPrinterName),
 // ERROR_PRINTER_ALREADY_EXISTS for a name a printer has when setup.refuseExisting is set,
 // ERROR_UNKNOWN_PRINTER_DRIVER for a bad driver name, the registry's errors when it cannot be
-// read or written.
+// read or written. Once installed, the printer's configuration library (setup.configFile in the
+// driver folder, when it is there) gets DrvPrinterEvent(PRINTER_EVENT_INITIALIZE), as the spooler
+// sends it for a printer it adds; its answer does not undo the install.
 PLATFORM_EXPORT bool InstallPrinter(const PrinterSetup& setup);
 // Stores a devmode as the printer's default devmode (the one GetPrinterW level 2 answers in
 // pDevMode), as the spooler does when a program sets the printing defaults; empty bytes remove

@@ -9,6 +9,7 @@
 #include "sheets/forms.h"
 #include "sheets/printer_events.h"
 
+#include "platform/machine.h"
 #include "settings/core/environment.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +416,40 @@ TEST_F(PrinterEventsTest, AnAddedConnectionInstallsAsTheSpoolerAndWritesTheUsers
         }
         EXPECT_TRUE(userWrites) << "the user's files were brought up";
         EXPECT_TRUE(spoolerStamp) << "the shared INI was stamped as the spooler";
+    }
+}
+
+// The machine's installer plays the spooler adding a printer: it loads the printer's configuration
+// library from the driver folder and sends it the initialise event, which stamps the shared INI
+// even for a user who is not an administrator. Without the library
+// in the driver folder the printer is installed all the same, without the event.
+TEST_F(PrinterEventsTest, AnInstalledPrinterGetsTheInitialiseEventFromItsLibrary) {
+    AsAdministrator(false);
+    struct Case {
+        const char16_t* name;
+        bool libraryThere;
+    };
+    for (const Case c : {Case{u"Added Before", false}, Case{u"Added After", true}}) {
+        SCOPED_TRACE(Utf8(c.name));
+        if (c.libraryThere) {
+            ASSERT_TRUE(machine.CopyLibrary("PRNDV130.so", machine.DriverFolder()));
+        }
+        gryn::machine::PrinterSetup setup;
+        setup.printerName = c.name;
+        setup.driverName = machine.Printer().driverName;
+        setup.driverFile = u"PRNDV100.DLL";
+        setup.configFile = u"PRNDV130.DLL";
+        setup.dataFile = machine.Printer().dataFile;
+        SetLastError(1234);
+        ASSERT_TRUE(gryn::machine::InstallPrinter(setup));
+        EXPECT_EQ(GetLastError(), 1234u) << "the caller's last error is kept";
+        HANDLE added = nullptr;
+        ASSERT_TRUE(OpenPrinterW(setup.printerName.data(), &added, nullptr));
+        const std::u16string shared = IniOf(added, 0);
+        ClosePrinter(added);
+        EXPECT_EQ(Ini(shared, c.name, u"DrvInstTime") != u"<none>", c.libraryThere);
+        EXPECT_EQ(GrynPrinterIdentity(), GRYN_IDENTITY_CLIENT);
+        EXPECT_FALSE(InstallInProgress());
     }
 }
 
