@@ -85,9 +85,13 @@ std::u16string_view PrinterFontOfLine(std::u16string_view line) {
                                                  : std::u16string_view();
 }
 
-// A name copied into a row's place: its first 31 characters, terminated.
+// A name copied into a row's place: its first 31 characters, terminated (a high surrogate the cut
+// leaves alone at the end goes too).
 void CopyRowName(WCHAR (&place)[kFontNameChars], std::u16string_view name) {
-    const std::size_t n = std::min(name.size(), kRowNameChars);
+    std::size_t n = std::min(name.size(), kRowNameChars);
+    if (n < name.size() && n > 0 && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) {
+        --n;
+    }
     std::copy_n(name.begin(), n, place);
     place[n] = 0;
 }

@@ -265,9 +265,11 @@ TEST_F(FontSubstPageTest, TheTableIsRebuiltFromTheLinesOrKeptWhenItCannotBe) {
                                 reinterpret_cast<HMENU>(2385), nullptr, nullptr);
     ASSERT_NE(list, nullptr);
     const std::u16string longFont = u"Printer Font Whose Name Runs Past 31 Characters";
+    // A character of two units across the cut goes whole.
+    const std::u16string pairAtCut = std::u16string(30, u'x') + u"\U0001F600";
     for (const std::u16string& line :
          {SubstitutionLine(u"First", u"Courier"), SubstitutionLine(u"Second", u"Roman"),
-          SubstitutionLine(u"Third", longFont)}) {
+          SubstitutionLine(u"Third", longFont), SubstitutionLine(u"Fourth", pairAtCut)}) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
     SetTable({{u"Before", u"Sans"}});
@@ -280,11 +282,12 @@ TEST_F(FontSubstPageTest, TheTableIsRebuiltFromTheLinesOrKeptWhenItCannotBe) {
         EXPECT_EQ(TableRows(), 1);
     }
     ASSERT_EQ(StoreFontSubstitutions(context, list), 1);
-    EXPECT_EQ(TableRows(), 2);
+    EXPECT_EQ(TableRows(), 3);
     EXPECT_EQ(Substitute(u"Before"), u"Courier");
     EXPECT_EQ(Substitute(u"First"), u"Courier");
     EXPECT_EQ(Substitute(u"Second"), u"Roman");
     EXPECT_EQ(Substitute(u"Third"), longFont.substr(0, 31));
+    EXPECT_EQ(Substitute(u"Fourth"), std::u16string(30, u'x'));
     EXPECT_EQ(StoreFontSubstitutions(context, nullptr), 0);
     DestroyWindow(owner);
 }
