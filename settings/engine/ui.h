@@ -350,7 +350,7 @@ DWORD ReadFontSubstRows(HANDLE printer, void* rows, std::int32_t count, FontSave
 // written.
 int WriteFontSubstRows(HANDLE printer, const void* rows, std::int32_t count, FontSaveFlags flags);
 // Replaces the context's vdmFontTableNum / vdmFontTable with a copy of count rows (0 rows: none);
-// 1, or 0 when memory is short (the items then empty).
+// 1, or 0 when memory is short (the table in force then stays as it is).
 int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::int32_t count);
 // The printer-data savers of the device settings. Lists: the device fonts, the option fonts and
 // the substitution table; flags kModelList the model's lists, kIfChanged the current lists when

@@ -127,6 +127,10 @@ int SetContextFontSubstTable(SettingsContext* context, const void* rows, std::in
     std::uint32_t handle = 0;
     if (count > 0 && rows) {
         handle = StoreFontBlock(context, rows, static_cast<std::uint32_t>(count) * kFontTableRowSize);
+        // A table that cannot be kept leaves the one in force as it is.
+        if (handle == 0) {
+            return 0;
+        }
     }
     bool shared = false;
     SettingsImage* others[] = {context->work->savedImage, context->work->defaultImage,

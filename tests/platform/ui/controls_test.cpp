@@ -441,6 +441,34 @@ TEST_F(ControlsTest, ListBoxLinesAreChosenWithTheMouse) {
               (std::vector<std::string>{"command 40 1", "command 40 1", "command 40 2"}));
 }
 
+// A list scrolled to a line shows and hits the lines from there; a line that is not there is
+// refused, and emptying the list takes it back to the top.
+TEST_F(ControlsTest, AScrolledListBoxShowsAndHitsTheLinesFromItsTop) {
+    HWND dialog = Open();
+    HWND drawn = GetDlgItem(dialog, 41);
+    SendMessageW(drawn, LB_SETITEMHEIGHT, 0, 5);
+    EXPECT_EQ(SendMessageW(drawn, LB_SETTOPINDEX, 3, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(drawn, LB_GETTOPINDEX, 0, 0), 0);
+    ASSERT_EQ(SendMessageW(drawn, LB_SETTOPINDEX, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(drawn, LB_GETTOPINDEX, 0, 0), 1);
+    heard.clear();
+    SendMessageW(drawn, WM_PAINT, 0, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"draw 41 2 1 0 data 0", "draw 41 2 2 0 data 0"}));
+
+    HWND list = GetDlgItem(dialog, 40);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, 5);
+    ASSERT_EQ(SendMessageW(list, LB_SETTOPINDEX, 2, 0), 0);
+    RECT line{};
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&line)), TRUE);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(static_cast<WORD>(line.left + 3), static_cast<WORD>(line.top + 1)));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2) << "the first line shown is line 2";
+    SendMessageW(list, LB_DELETESTRING, 2, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1) << "the top follows a deleted last line";
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+}
+
 // The script's double click and right click reach the control at the point.
 TEST_F(ControlsTest, ScriptDoubleClicksAndRightClicksAtAPoint) {
     ASSERT_EQ(Run("dclick 40 5 3\nrclick 40\nok\n"), IDOK);

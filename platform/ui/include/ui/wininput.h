@@ -34,8 +34,11 @@ constexpr WPARAM VK_DOWN = 0x28;
 // The rectangle (screen coordinates) of a combo box's list as it drops down: the combo's window
 // rectangle (lParam a RECT; answers 1, 0 for a null rectangle).
 constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
-// The first line a list box shows (the list does not scroll: 0).
+// The first line a list box shows (0 until LB_SETTOPINDEX scrolls it).
 constexpr UINT LB_GETTOPINDEX = 0x018E;
+// Scrolls a list box so that its line wParam is the first it shows; 0, or LB_ERR for a line that is
+// not there.
+constexpr UINT LB_SETTOPINDEX = 0x0197;
 // The rectangle (client coordinates) of a list box's line (wParam the line, lParam a RECT); LB_ERR
 // for a line that is not there.
 constexpr UINT LB_GETITEMRECT = 0x0198;

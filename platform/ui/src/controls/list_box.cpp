@@ -19,6 +19,7 @@ class ListBoxState final : public ControlState {
   public:
     LineList lines;
     UINT itemHeight = kLineHeight;
+    int top = 0; // the first line shown (LB_SETTOPINDEX)
     // A sunken white box with the lines from its top, the selected one highlighted; the lines
     // past the box are cut. Disabled, the texts are grey and the selected line is marked with the
     // face colour, as a tree's. An owner-drawn list asks its parent to draw each line it shows.
@@ -27,12 +28,12 @@ class ListBoxState final : public ControlState {
         const RECT inside = detail::DrawSunkenBox(hdc, ClientOf(hwnd), GetSysColor(COLOR_WINDOW));
         const bool ownerDrawn = (StyleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
         const LONG height = static_cast<LONG>(std::max(1u, itemHeight));
-        for (int i = 0; i < lines.Count(); ++i) {
-            const LONG top = inside.top + i * height;
-            if (top >= inside.bottom) {
+        for (int i = std::min(top, lines.Count()); i < lines.Count(); ++i) {
+            const LONG lineTop = inside.top + (i - top) * height;
+            if (lineTop >= inside.bottom) {
                 break;
             }
-            const RECT line{inside.left, top, inside.right, std::min(top + height, inside.bottom)};
+            const RECT line{inside.left, lineTop, inside.right, std::min(lineTop + height, inside.bottom)};
             const bool selected = i == lines.Selection();
             if (ownerDrawn) {
                 DrawItem(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), selected ? ODS_SELECTED : 0,
@@ -61,7 +62,8 @@ int LineAt(HWND hwnd, const ListBoxState& self, LPARAM where) {
     if (y < client.top + kLinesTop || y >= client.bottom - 1) {
         return -1;
     }
-    const LONG line = (y - client.top - kLinesTop) / static_cast<LONG>(std::max(1u, self.itemHeight));
+    const LONG line =
+        self.top + (y - client.top - kLinesTop) / static_cast<LONG>(std::max(1u, self.itemHeight));
     return line < self.lines.Count() ? static_cast<int>(line) : -1;
 }
 
@@ -112,10 +114,14 @@ LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return message == LB_ADDSTRING ? lines.Add(std::move(text), data, (style & LBS_SORT) && !values)
                                        : lines.Insert(index, std::move(text), data);
     }
-    case LB_DELETESTRING:
-        return lines.Delete(index);
+    case LB_DELETESTRING: {
+        const LRESULT left = lines.Delete(index);
+        self->top = std::max(0, std::min(self->top, lines.Count() - 1));
+        return left;
+    }
     case LB_RESETCONTENT:
         lines.Clear();
+        self->top = 0;
         return 0;
     case LB_GETCOUNT:
         return lines.Count();
@@ -158,7 +164,13 @@ LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case LB_GETITEMHEIGHT:
         return self->itemHeight;
     case LB_GETTOPINDEX:
-        // The list shows all its lines from the first.
+        return self->top;
+    case LB_SETTOPINDEX:
+        if (!lines.At(index)) {
+            return LB_ERR;
+        }
+        self->top = index;
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case LB_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
@@ -167,7 +179,7 @@ LRESULT ListBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         const RECT client = ClientOf(hwnd);
         const auto height = static_cast<LONG>(std::max(1u, self->itemHeight));
-        const LONG top = client.top + kLinesTop + index * height;
+        const LONG top = client.top + kLinesTop + (index - self->top) * height;
         *rect = RECT{client.left + kLinesTop, top, client.right - 1, top + height};
         return TRUE;
     }

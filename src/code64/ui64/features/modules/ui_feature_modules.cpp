@@ -3,6 +3,7 @@
 
 #include "features/colour_quality/colour_quality_page.h"
 #include "features/custom_paper/custom_paper_page.h"
+#include "features/font_subst/font_subst_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
 #include "settings/store/public/feature_modules.h"
@@ -21,7 +22,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
     {kModuleChapters, nullptr, nullptr, nullptr},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
-    {kModuleFontSubst, nullptr, nullptr, nullptr},
+    {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
     {kModuleSummary, nullptr, nullptr, nullptr},
     {kModuleLocks, nullptr, nullptr, nullptr},
     {kModuleTextChecks, nullptr, nullptr, nullptr},

@@ -907,13 +907,20 @@ int SetFontSubstTable(SettingsContext* context, std::int32_t count, const void* 
     if (!context || count < 0 || count > kMaxFontSubstRows) {
         return 0;
     }
-    if (!HasFontSubstTableAside(context)) {
+    const bool firstChange = !HasFontSubstTableAside(context);
+    if (firstChange) {
         SetFontSubstTableAside(context);
     }
     if (!table) {
         return LoadDefaultFontTable(ContextPrinterHandle(context), context);
     }
-    return SetContextFontSubstTable(context, table, count);
+    const int set = SetContextFontSubstTable(context, table, count);
+    // Rows that could not be kept leave the table in force: the first change takes back the
+    // table it had put aside for a cancel.
+    if (!set && firstChange) {
+        EndFontSubstTableAside(context, 1);
+    }
+    return set;
 }
 
 std::int64_t RunExtensionCallbacks(SettingsContext* context, const PageRecord* page,

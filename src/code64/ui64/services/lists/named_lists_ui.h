@@ -201,7 +201,7 @@ LPCWSTR FindFontSubstitute(SettingsContext* context, LPCWSTR face);
 // Sets a new substitution table of count rows of 128 bytes (copied). The first change while no
 // table is set aside moves the current one aside for a cancel. A null table loads the default
 // table of printer data instead. 1 when installed; 0 for a count outside 0 to 4096, or when the
-// table cannot be stored.
+// table cannot be stored (the table in force then stays as it is).
 int SetFontSubstTable(SettingsContext* context, std::int32_t count, const void* table);
 // The window message to the feature modules' message handlers in order, until one answers non-zero;
 // that answer, 0 when none did.

@@ -389,6 +389,30 @@ TEST_F(NamedListsUiTest, FontSubstitutionTableSetAside) {
     EXPECT_EQ(std::u16string(FindFontSubstitute(context, u"Arial")), u"Helvetica");
 }
 
+// A table whose rows cannot be kept leaves the table in force, on the first change (which has
+// set the table aside for a cancel) and on a later one.
+TEST_F(NamedListsUiTest, AFontTableThatCannotBeKeptLeavesTheTableInForce) {
+    struct Row {
+        char16_t trueType[32];
+        char16_t printerFont[32];
+    };
+    Row first[1] = {{u"Arial", u"Helvetica"}};
+    ASSERT_EQ(SetContextFontSubstTable(context, first, 1), 1);
+    Row second[1] = {{u"Arial", u"Courier"}};
+    Row third[1] = {{u"Arial", u"Times"}};
+    GrynFailGlobalAllocAt(1);
+    EXPECT_EQ(SetFontSubstTable(context, 1, second), 0);
+    GrynFailGlobalAllocAt(0);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(context, u"Arial")), u"Helvetica");
+    EXPECT_EQ(HasFontSubstTableAside(context), 0);
+
+    ASSERT_EQ(SetFontSubstTable(context, 1, second), 1);
+    GrynFailGlobalAllocAt(1);
+    EXPECT_EQ(SetFontSubstTable(context, 1, third), 0);
+    GrynFailGlobalAllocAt(0);
+    EXPECT_EQ(std::u16string(FindFontSubstitute(context, u"Arial")), u"Courier");
+}
+
 } // namespace
 
 namespace {
