@@ -13,32 +13,12 @@
 #include "settings/core/context.h"
 #include "settings/core/pages.h"
 #include "settings/store/device/device_query.h"
+#include "settings/store/public/chapters.h"
 #include "names/field_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// Characters of a page-range text with its terminator.
-constexpr std::size_t kChapterRangeChars = 16;
-
-// One row of the chapter table. Also the row of the tables that the driver interface hands to
-// CompareChapterTables, so its layout is fixed.
-struct ChapterEntry {
-    std::int16_t page;               // first page; 0 marks an empty row and the end of the list
-    std::int16_t tray;               // a value of wdmChapterTray
-    std::uint8_t kind;               // a value of wdmChapterKind; kChapterKindRange is a page range
-    std::uint8_t print;              // a value of wdmChapterPrint
-    WCHAR range[kChapterRangeChars]; // kind 3: "first-last" (or one page); empty otherwise
-};
-static_assert(sizeof(ChapterEntry) == 38);
-static_assert(offsetof(ChapterEntry, range) == 6);
-
-// Entry kinds and print values the table operations judge.
-constexpr std::uint8_t kChapterKindTray = 0;  // fed from a tray of its own (counts against the limit)
-constexpr std::uint8_t kChapterKindRange = 3; // a page range
-constexpr std::uint8_t kChapterPrintOn = 1;   // the sheet is printed
-constexpr std::uint8_t kChapterPrintOff = 2;  // the sheet is left blank
 
 // Key kinds of the stored rows ("wdmChapterPage%d", ...; entry n uses the number n + 1).
 constexpr int kChapterKeyPage = 1;
@@ -56,32 +36,6 @@ constexpr std::uint32_t kChapterReadLanguageSection = 0x8;
 using ChapterTrayQueryEvent = DeviceTrayFlagRecord;
 using ChapterDefaultTrayEvent = DeviceDefaultTrayRecord;
 
-// --- The table. Every operation answers as a context without a table for a null context or one
-// without work area or hook list (the table's size is kept in the module's private block).
-
-// Row n of the table when 0 <= n < wdmChapterNum and n < wdmChapterMax, else null. Makes the table
-// on first use, and makes it larger when wdmChapterMax grew (the rows are kept; short of memory the
-// table keeps its size and only the rows it has are answered). The row belongs to the context and
-// stays valid until the next chapter operation.
-ChapterEntry* GetChapterEntry(SettingsContext* context, std::int32_t n);
-// Merges the zero-terminated list of new pages (each 1-32767; a list out of order is taken in
-// ascending order, of equal pages the first) into the table as entries of the kind, tray and print
-// value of wdmChapterKind, wdmChapterTray and wdmChapterPrint; for kind 3 rangeTexts (null: none;
-// else one text per listed page) gives the range of each new page. A new page replaces an old
-// entry of the same page. The result is refused when it does not fit the table, when a range
-// overlaps another entry, when a range starts at page 1 while a front cover of a type other than 1
-// is on, when the entries of kind 0 use more trays than wdmChapterTrayMax, or when an entry leaves a
-// tray blank that another prints on. Answers 0 added (wdmChapterNum, wdmChapterTrayNum and the
-// use-tray fields updated) or 1 refused (the table and every field as they were; also for a null
-// list, a page out of range or no memory). The page record is not read.
-std::int32_t AddChapterPages(SettingsContext* context, PageRecord* page, const std::int32_t* pages,
-                             const WCHAR (*rangeTexts)[kChapterRangeChars]);
-// Removes entry index (0 <= index < wdmChapterNum), moving the later ones up. Answers 0 deleted, or
-// 1 refused (nothing changed) when the context's chapter page (1044) has no control 2800, for an
-// index not in use, or when memory is short.
-std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index);
-// Empties the table and sets wdmChapterNum to 0; answers 0.
-std::int32_t ClearChapterTable(SettingsContext* context);
 // Compares page, kind, tray and print (not the range text) of the first wdmChapterNum rows (at most
 // wdmChapterMax) of two tables of at least that many rows. 1 when either is null or they differ, 0
 // when they are equal.
@@ -127,9 +81,6 @@ std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path, std::strin
 
 // --- Trays and the device query.
 
-// The code of a tray value (its option of wdmChapterTray in the chapter tray table; 0 for an option
-// the table does not hold). The code modulo 32 is the tray's bit in a set of used trays.
-std::int32_t ChapterTrayCode(SettingsContext* context, std::int32_t tray);
 // Lets the rules replace the trays and print values of the rows in use that they no longer allow
 // (wdmChapterTray and wdmChapterPrint keep their values); a use-tray field that held a replaced tray
 // takes the new one.
@@ -149,19 +100,10 @@ void SetChapterDefaultTray(SettingsContext* context, std::uint32_t trayFlags, st
 // The three default chapter trays take the tray of the device's tray code 3 (the device query's
 // tray map, MapTrayCode).
 void ResetChapterDefaultTrays(SettingsContext* context);
-// Writes the value of the source cover media-type field (404, 405, 406, 407 or 409) into the other
-// four; answers 1 (0 with nothing written for another field).
-std::int32_t CopyCoverMediaType(SettingsContext* context, FieldId sourceField);
 // 1 for the chapter fields that the module leaves to the persistent settings (996-1009).
 int IsChapterFieldId(std::uint64_t fieldId);
 
 // --- The module's handlers.
-
-// Built-in functions 303-307 copy one cover media type to the others (answer 1); other ids 0.
-std::int32_t RunChapterCommand(SettingsContext* context, std::uint16_t command, void* data);
-// The module's events (4, 5, 8-13, 18, 23, 24); a record the event needs and does not get leaves
-// the event unanswered. Other codes answer 0.
-std::int32_t HandleChapterEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
 
 // Plugs the module into its row of the feature-module table and its operations into the
 // special-item query. Run at process attach.

@@ -145,11 +145,11 @@ ChapterEntry MakeEntry(std::int32_t page, const NewEntryValues& values, const WC
     return entry;
 }
 
-// Whether the new page (range s..e for kind 3) may not go in beside the old entry next in line:
+// Why the new page (range s..e for kind 3) may not go in beside the old entry next in line:
 // ranges may not overlap each other nor hold a single entry, and a range may not start at page 1
-// while the front cover takes it.
-bool IsRangeRefused(const NewEntryValues& values, std::int32_t page, const WCHAR* range,
-                    const ChapterEntry& old) {
+// while the front cover takes it. kNone when it may.
+ChapterRefusal RangeRefusal(const NewEntryValues& values, std::int32_t page, const WCHAR* range,
+                            const ChapterEntry& old) {
     const bool isRange = values.kind == kChapterKindRange;
     const std::int32_t s = page;
     const std::int32_t e = isRange ? ChapterRangeEnd(range, page) : page;
@@ -157,18 +157,19 @@ bool IsRangeRefused(const NewEntryValues& values, std::int32_t page, const WCHAR
         const std::int32_t d = old.page;
         const std::int32_t c = ChapterRangeEnd(old.range, old.page);
         if ((d <= s && s <= c) || (d <= e && e <= c) || (s < d && e > c)) {
-            return true;
+            return ChapterRefusal::kOverlap;
         }
     } else if (isRange && s <= old.page && old.page <= e) {
-        return true;
+        return ChapterRefusal::kOverlap;
     }
-    return isRange && values.coverForbidsPageOne && s == 1;
+    return isRange && values.coverForbidsPageOne && s == 1 ? ChapterRefusal::kRangeAtCover
+                                                           : ChapterRefusal::kNone;
 }
 
 // Merges the new pages into the table (both in ascending order) from the copy of the old rows.
-// Answers the rows of the result, or -1 when they do not fit or a range is refused.
+// Answers the rows of the result, or -1 when they do not fit or a range is refused (why tells which).
 std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, std::int32_t inUse,
-                        const NewPages& added, const NewEntryValues& values) {
+                        const NewPages& added, const NewEntryValues& values, ChapterRefusal* why) {
     const std::int32_t* pages = added.pages.data();
     auto rangeOf = [&added](std::int32_t i) -> const WCHAR* {
         return added.ranges.empty() ? nullptr : added.ranges[static_cast<std::size_t>(i)].data();
@@ -183,11 +184,15 @@ std::int32_t MergePages(const ChapterTable& table, const ChapterEntry* old, std:
             return j;
         }
         if (j == table.limit) {
+            *why = ChapterRefusal::kFull;
             return -1;
         }
         // Each new page is checked against every old entry up to the one it goes before.
-        if (page != 0 && rangeOf(i) && IsRangeRefused(values, page, rangeOf(i), next)) {
-            return -1;
+        if (page != 0 && rangeOf(i)) {
+            *why = RangeRefusal(values, page, rangeOf(i), next);
+            if (*why != ChapterRefusal::kNone) {
+                return -1;
+            }
         }
         if (j > 0 && table.rows[j - 1].page == page) {
             ++i; // the same new page twice
@@ -214,8 +219,14 @@ FieldId UseTrayField(std::int32_t slot) {
 
 // Counts the distinct trays of the kind-0 rows against wdmChapterTrayMax; with write, each new tray
 // goes into the next use-tray slot and wdmChapterTrayNum counts them. False when there are too many.
-bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int32_t count, bool write) {
-    const std::int32_t limit = FieldNumber(context, FieldId::wdmChapterTrayMax);
+// There are eight use-tray slots: a larger wdmChapterTrayMax still allows eight trays, so a ninth
+// is refused and never written over the first slot.
+std::int32_t TrayLimit(SettingsContext* context) {
+    return std::min(FieldNumber(context, FieldId::wdmChapterTrayMax), kChapterUseTraySlots);
+}
+
+bool WalkUsedTrays(SettingsContext* context, const ChapterEntry* rows, std::int32_t count, bool write,
+                   std::int32_t limit) {
     std::uint32_t used = 0;
     std::int32_t k = 0;
     for (std::int32_t r = 0; r < count; ++r) {
@@ -334,8 +345,18 @@ ChapterEntry* GetChapterEntry(SettingsContext* context, std::int32_t n) {
     return &table.rows[n];
 }
 
-std::int32_t AddChapterPages(SettingsContext* context, PageRecord*, const std::int32_t* pages,
+std::int32_t AddChapterPages(SettingsContext* context, PageRecord* page, const std::int32_t* pages,
                              const WCHAR (*rangeTexts)[kChapterRangeChars]) {
+    return AddChapterPagesTellingWhy(context, page, pages, rangeTexts, nullptr);
+}
+
+std::int32_t AddChapterPagesTellingWhy(SettingsContext* context, PageRecord*, const std::int32_t* pages,
+                                       const WCHAR (*rangeTexts)[kChapterRangeChars], ChapterRefusal* why) {
+    ChapterRefusal refusal = ChapterRefusal::kNone;
+    if (!why) {
+        why = &refusal;
+    }
+    *why = ChapterRefusal::kNone;
     ChapterTable table{};
     NewPages added;
     if (!pages || !SortNewPages(pages, rangeTexts, &added) || !OpenChapterTable(context, &table)) {
@@ -346,17 +367,51 @@ std::int32_t AddChapterPages(SettingsContext* context, PageRecord*, const std::i
         return 1;
     }
     const std::int32_t count =
-        MergePages(table, old.get(), ChapterRowsInUse(context, table), added, EditedEntry(context));
+        MergePages(table, old.get(), ChapterRowsInUse(context, table), added, EditedEntry(context), why);
     // The trays are judged before any tray field is written, so a refused change leaves them alone.
-    if (count < 0 || !WalkUsedTrays(context, table.rows, count, false) ||
-        !PrintValuesAgree(table.rows, count)) {
+    if (count >= 0 && !WalkUsedTrays(context, table.rows, count, false, TrayLimit(context))) {
+        *why = ChapterRefusal::kTooManyTrays;
+    } else if (count >= 0 && !PrintValuesAgree(table.rows, count)) {
+        *why = ChapterRefusal::kPrintConflict;
+    }
+    if (count < 0 || *why != ChapterRefusal::kNone) {
         std::memcpy(table.rows, old.get(), table.limit * sizeof(ChapterEntry));
         return 1;
     }
-    WalkUsedTrays(context, table.rows, count, true);
+    WalkUsedTrays(context, table.rows, count, true, TrayLimit(context));
     std::memset(table.rows + count, 0, (table.limit - count) * sizeof(ChapterEntry));
     SetChapterField(context, FieldId::wdmChapterNum, count);
     return 0;
+}
+
+std::int32_t CopyChapterRows(SettingsContext* context, ChapterEntry* out, std::int32_t count) {
+    ChapterTable table{};
+    if (!out || count <= 0 || !OpenChapterTable(context, &table)) {
+        return 0;
+    }
+    const std::int32_t rows = std::min(count, table.limit);
+    std::memcpy(out, table.rows, static_cast<std::size_t>(rows) * sizeof(ChapterEntry));
+    return rows;
+}
+
+std::int32_t RestoreChapterRows(SettingsContext* context, const ChapterEntry* rows, std::int32_t count) {
+    ChapterTable table{};
+    if (!rows || count < 0 || !OpenChapterTable(context, &table)) {
+        return 0;
+    }
+    const std::int32_t taken = std::min(count, table.limit);
+    std::memcpy(table.rows, rows, static_cast<std::size_t>(taken) * sizeof(ChapterEntry));
+    std::memset(table.rows + taken, 0,
+                static_cast<std::size_t>(table.limit + 1 - taken) * sizeof(ChapterEntry));
+    return taken;
+}
+
+void RecountChapterTrays(SettingsContext* context) {
+    ChapterTable table{};
+    if (OpenChapterTable(context, &table)) {
+        SetChapterField(context, FieldId::wdmChapterTrayNum, 0);
+        WalkUsedTrays(context, table.rows, ChapterRowsInUse(context, table), true, kChapterUseTraySlots);
+    }
 }
 
 std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index) {

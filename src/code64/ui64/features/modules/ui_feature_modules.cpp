@@ -1,6 +1,7 @@
 // The user-interface library's feature-module table.
 #include "features/modules/ui_feature_modules.h"
 
+#include "features/chapters/chapter_page.h"
 #include "features/colour_quality/colour_quality_page.h"
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/font_subst/font_subst_page.h"
@@ -20,7 +21,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleStamps, nullptr, HandleStampPageMessage, HandleStampPageEvent},
     {kModuleColorProfiles, RunColorQualityUiCommand, HandleColorQualityPageMessage, nullptr},
     {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
-    {kModuleChapters, nullptr, nullptr, nullptr},
+    {kModuleChapters, RunChapterUiCommand, HandleChapterPageMessage, HandleChapterPageEvent},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
     {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
     {kModuleSummary, nullptr, nullptr, nullptr},
