@@ -41,6 +41,11 @@ void WalkEveryRow(SettingsContext* context, std::int32_t mode) {
     }
 }
 
+// A field whose value is a number (a bit, or at most four bytes), not the address of its bytes.
+bool IsNumberField(const FieldDescriptor* d) {
+    return d && (IsBitType(FieldTypeCode(d)) || FieldSize(d) <= 4);
+}
+
 bool SameState(const SettingsContext* a, const SettingsContext* b, std::string* where) {
     const gryn::test::SettingsState left = gryn::test::CaptureSettingsState(a);
     const gryn::test::SettingsState right = gryn::test::CaptureSettingsState(b);
@@ -89,9 +94,9 @@ class FixupWalkDifferentialTest : public ::testing::Test {
         return setup.printerName;
     }
 
-    // Rounds of the same pseudo-random writes on two contexts of the printer (the table's fields
-    // and every field the model describes: values of their own, the built-in defaults, 0, 1, 2
-    // and any bits), then the walk on one and the walk of every row on the other.
+    // Rounds of the same pseudo-random writes on two contexts of the printer (the table's number
+    // fields and every number field the model describes: values of their own, the built-in
+    // defaults, 0, 1, 2 and any bits), then the walk on one and the walk of every row on the other.
     void Compare(const std::u16string& printer) {
         const EngineContextOptions options{EngineUse::UserInterface, false};
         EngineContext* walked = EngineOpenContext(printer.c_str(), options);
@@ -119,7 +124,7 @@ class FixupWalkDifferentialTest : public ::testing::Test {
         std::mt19937 random(7);
         for (int round = 0; round < 24; ++round) {
             for (FieldId id : fields) {
-                if (random() % 3 != 0) {
+                if (random() % 3 != 0 || !IsNumberField(FindField(a, id))) {
                     continue;
                 }
                 const FieldDefaultEntry* row = FindFieldDefault(id);
