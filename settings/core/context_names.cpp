@@ -4,6 +4,7 @@
 
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
+#include "settings/core/public/environment.h"
 #include "settings/core/text_util.h"
 
 #include <string>
@@ -48,20 +49,54 @@ bool HasDrive(std::u16string_view path) {
 
 } // namespace
 
+namespace {
+// The calling thread's innermost open DriverFolderOnce scope.
+thread_local DriverFolderOnce* t_driverFolderScope = nullptr;
+} // namespace
+
+DriverFolderOnce::DriverFolderOnce(HANDLE printer) : printer_(printer), outer_(t_driverFolderScope) {
+    t_driverFolderScope = this;
+}
+
+DriverFolderOnce::~DriverFolderOnce() {
+    t_driverFolderScope = outer_;
+}
+
 bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
     dir->clear();
-    if (FindPrinterText(printer, PrinterText::DriverFolder, dir)) {
+    DriverFolderOnce* scope = t_driverFolderScope;
+    while (scope && (!printer || scope->printer_ != printer)) {
+        scope = scope->outer_;
+    }
+    if (scope && scope->known_) {
+        *dir = scope->folder_;
         return true;
     }
-    const ULONGLONG count = GrynSpoolerChangeCount();
-    auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
-    if (!info) {
-        return false;
+    if (!FindPrinterText(printer, PrinterText::DriverFolder, dir)) {
+        const ULONGLONG count = GrynSpoolerChangeCount();
+        auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
+        if (!info) {
+            return false;
+        }
+        *dir = KeepDriverFileFolder(printer, count, info->pDriverPath);
+        FreeGlobal(info);
     }
-    *dir = KeepDriverFileFolder(printer, count, info->pDriverPath);
-    FreeGlobal(info);
+    if (scope) {
+        scope->folder_ = *dir;
+        scope->known_ = true;
+    }
     return true;
 }
+
+struct PrinterLookupsOnce::Scopes {
+    SharedDataDirOnce sharedDir;
+    DriverFolderOnce driverFolder;
+    explicit Scopes(HANDLE printer) : driverFolder(printer) {}
+};
+
+PrinterLookupsOnce::PrinterLookupsOnce(HANDLE printer) : scopes_(std::make_unique<Scopes>(printer)) {}
+
+PrinterLookupsOnce::~PrinterLookupsOnce() = default;
 
 std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath) {
     const std::u16string_view path = WView(driverPath);

@@ -123,6 +123,26 @@ LPCWSTR DriverDirOf(SettingsContext* context);
 // driver information names it (kept while the spooler is unchanged), into *dir; empty when it
 // names no folder. False (*dir empty) when the information cannot be read.
 bool DriverFileFolder(HANDLE printer, std::u16string* dir);
+// For the life of the object, the calling thread's DriverFileFolder look-ups for `printer` answer
+// what the first of them inside the scope read: an operation on one open printer (a driver API
+// call) asks the spooler for the driver information once, however often its steps move the
+// spooler's change count (its own stored writes, other handles closed). The caller keeps the
+// printer open for the scope's life, so that the handle names the same printer throughout.
+// Scopes nest; an inner scope for another printer leaves the outer one's folder as it was.
+class DriverFolderOnce {
+  public:
+    explicit DriverFolderOnce(HANDLE printer);
+    ~DriverFolderOnce();
+    DriverFolderOnce(const DriverFolderOnce&) = delete;
+    DriverFolderOnce& operator=(const DriverFolderOnce&) = delete;
+
+  private:
+    friend bool DriverFileFolder(HANDLE printer, std::u16string* dir);
+    HANDLE printer_;
+    bool known_ = false;
+    std::u16string folder_;
+    DriverFolderOnce* outer_;
+};
 // Keeps the folder of the driver file path (as DriverFileFolder takes it) for the printer, from a
 // driver block fetched after the spooler's change count was read as `count`, and answers it.
 std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath);

@@ -205,12 +205,21 @@ void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t 
     if (image) {
         context->image = image;
     }
+    // While the reads of a step are being recorded every row's field is read, so that the record
+    // holds them all; otherwise a field the model's vocabulary does not know and that has no
+    // handler is passed over unread: the validator would answer "not in the vocabulary" for it
+    // without looking at its value or repairing anything, and nothing else would be done with it.
+    const bool recordingReads = context->work && context->work->fieldReads;
     for (const FieldDefaultEntry& entry : kFieldDefaults) {
         const auto id = static_cast<std::uint16_t>(entry.fieldId);
         FieldDescriptor* d = FindField(context, FieldIdOf(id));
+        const FieldFixupHandler handler = entry.handler;
+        if (!recordingReads && !handler && (!d || d->modelKey == 0)) {
+            continue;
+        }
         const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
-        if (CheckFieldValueEx(FieldIdOf(id), value, context) == kFieldNotInVocabulary && entry.handler) {
-            entry.handler(FieldIdOf(id), value, d, entry.defaultValue, mode, context);
+        if (CheckFieldValueEx(FieldIdOf(id), value, context) == kFieldNotInVocabulary && handler) {
+            handler(FieldIdOf(id), value, d, entry.defaultValue, mode, context);
         }
     }
     context->image = own;

@@ -5,6 +5,8 @@
 
 #include "platform/wintypes.h"
 
+#include <memory>
+
 struct SettingsContext;
 
 // Waits for the global mutex, unless the context does not use it (flag 0x100). A null
@@ -20,6 +22,24 @@ class GlobalMutexHold {
     ~GlobalMutexHold() { LeaveGlobalMutex(nullptr); }
     GlobalMutexHold(const GlobalMutexHold&) = delete;
     GlobalMutexHold& operator=(const GlobalMutexHold&) = delete;
+};
+
+// For the life of the object, the calling thread's look-ups of the machine's shared data folder
+// and of the driver folder of `printer` (the spooler's driver information, which the model INI
+// path and the driver's files are made from) are each made once and answered from the first: a
+// call on one open printer makes many paths of both, and its own stored writes and other handles
+// closed meanwhile would otherwise have it ask the registry and the spooler again. The printer
+// stays open for the scope's life. Scopes nest and end in the reverse order of their making.
+class PrinterLookupsOnce {
+  public:
+    explicit PrinterLookupsOnce(HANDLE printer);
+    ~PrinterLookupsOnce();
+    PrinterLookupsOnce(const PrinterLookupsOnce&) = delete;
+    PrinterLookupsOnce& operator=(const PrinterLookupsOnce&) = delete;
+
+  private:
+    struct Scopes;
+    std::unique_ptr<Scopes> scopes_;
 };
 
 // DetectTerminalServer asked once per library image; later calls answer the first result

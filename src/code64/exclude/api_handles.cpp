@@ -239,6 +239,7 @@ DrvHandle EnableHandle(const char* name) {
     if (!printer.handle) {
         return 0;
     }
+    const PrinterLookupsOnce lookups(printer.handle);
     // The spooler's devmode of the printer is fetched once, as a program's first look does.
     const LONG size = DocumentPropertiesW(nullptr, printer.handle, wide.data(), nullptr, nullptr, 0);
     if (size > 0) {
@@ -338,6 +339,7 @@ CallPrinter::CallPrinter(ApiHandle* handle, ACCESS_MASK access) {
     }
     printer_ = printer;
     context_ = handle->context;
+    lookups_.emplace(printer);
     const ContextPrinters before = SwapContextPrinters(context_, ContextPrinters{printer, printer});
     previous_[0] = before.printer;
     previous_[1] = before.second;
@@ -346,6 +348,7 @@ CallPrinter::CallPrinter(ApiHandle* handle, ACCESS_MASK access) {
 CallPrinter::~CallPrinter() {
     if (printer_) {
         SwapContextPrinters(context_, ContextPrinters{previous_[0], previous_[1]});
+        lookups_.reset();
         ClosePrinter(printer_);
     }
 }

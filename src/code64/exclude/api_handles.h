@@ -6,8 +6,10 @@
 #include "api_tables.h"
 
 #include "platform/wintypes.h"
+#include "settings/core/public/environment.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,8 @@ class CallPrinter {
     SettingsContext* context_ = nullptr;
     HANDLE printer_ = nullptr;
     HANDLE previous_[2] = {nullptr, nullptr};
+    // The driver and shared data folders are looked up once for the call.
+    std::optional<PrinterLookupsOnce> lookups_;
 };
 
 // GRYNDrvGetCaps: the capability's answer (per record), the length of the supported-status bitmap

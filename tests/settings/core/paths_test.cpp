@@ -247,6 +247,55 @@ TEST(DataFolderTest, AScopeKeepsTheFolderOfItsFirstLookUpUntilItsOutermostLevelE
     ClosePrinter(printer);
 }
 
+// Points the printer's driver registration at a driver file in another folder.
+void MoveDriverFile(TempMachine& machine, const std::u16string& driverName, std::u16string_view path) {
+    machine.Set("Identity", "Administrator", "1");
+    HKEY key = nullptr;
+    const std::u16string keyPath =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\" +
+        driverName;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    std::u16string v(path);
+    ASSERT_EQ(RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                             static_cast<DWORD>((v.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    machine.Set("Identity", "Administrator", "0");
+}
+
+TEST(DataFolderTest, APrinterScopeKeepsTheDriverFolderOfItsPrinterOnly) {
+    PrinterMachine machine;
+    HANDLE printer = machine.Open();
+    HANDLE other = machine.Open();
+    const std::u16string first = machine.DriverFolder();
+    std::u16string dir;
+    {
+        const DriverFolderOnce scope(printer);
+        ASSERT_TRUE(DriverFileFolder(printer, &dir));
+        EXPECT_EQ(dir, first);
+        MoveDriverFile(machine, machine.Printer().driverName, u"D:\\Moved\\PRNDV100.DLL");
+        // The scope's printer keeps its first answer; another handle asks the spooler.
+        ASSERT_TRUE(DriverFileFolder(printer, &dir));
+        EXPECT_EQ(dir, first);
+        ASSERT_TRUE(DriverFileFolder(other, &dir));
+        EXPECT_EQ(dir, u"D:\\Moved\\");
+        {
+            const DriverFolderOnce inner(other);
+            ASSERT_TRUE(DriverFileFolder(other, &dir));
+            EXPECT_EQ(dir, u"D:\\Moved\\");
+            ASSERT_TRUE(DriverFileFolder(printer, &dir));
+            EXPECT_EQ(dir, first);
+        }
+        ASSERT_TRUE(DriverFileFolder(printer, &dir));
+        EXPECT_EQ(dir, first);
+    }
+    // Outside the scope the spooler's answer counts again.
+    ASSERT_TRUE(DriverFileFolder(printer, &dir));
+    EXPECT_EQ(dir, u"D:\\Moved\\");
+    ClosePrinter(other);
+    ClosePrinter(printer);
+}
+
 TEST(DataFolderTest, ClientFolderOfPrinterReachedThroughServer) {
     TestPrinter remote;
     remote.name = u"\\\\PRINTSRV\\Floor 2";
