@@ -5,6 +5,7 @@
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
+#include "features/summary/settings_summary.h"
 #include "settings/store/public/feature_modules.h"
 
 #include <array>
@@ -22,7 +23,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleChapters, nullptr, nullptr, nullptr},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
     {kModuleFontSubst, nullptr, nullptr, nullptr},
-    {kModuleSummary, nullptr, nullptr, nullptr},
+    {kModuleSummary, nullptr, HandleSummaryPageMessage, nullptr},
     {kModuleLocks, nullptr, nullptr, nullptr},
     {kModuleTextChecks, nullptr, nullptr, nullptr},
 };
