@@ -90,6 +90,11 @@ bool MediaTypeRowShown(SettingsContext* context, const SummaryRow& row) {
 }
 
 bool MarginRowShown(SettingsContext* context, std::uint16_t label, int k) {
+    constexpr int kHeaderFooterParts = 3;
+    // A position or format row past the date, page number and text has no rule: it is shown.
+    if ((label == 1043 || label == 1044) && (k < 0 || k >= kHeaderFooterParts)) {
+        return true;
+    }
     if (!On(context, FieldId::vdmFuncSelectMargin)) {
         return false;
     }
@@ -99,7 +104,8 @@ bool MarginRowShown(SettingsContext* context, std::uint16_t label, int k) {
     case 1044: {
         constexpr FieldId kParts[] = {FieldId::vdmHFFuncSelectDate, FieldId::vdmHFFuncSelectPage,
                                       FieldId::vdmHFFuncSelectString};
-        return k < 0 || k >= static_cast<int>(std::size(kParts)) || On(context, kParts[k]);
+        static_assert(std::size(kParts) == kHeaderFooterParts);
+        return On(context, kParts[k]);
     }
     case 1047:
         return shift == 1 || shift == 3;

@@ -201,6 +201,13 @@ TEST_F(SettingsSummaryTest, RowsFollowTheSettingsTheyDependOn) {
             EXPECT_TRUE(Has(shown, row)) << "row " << row;
         }
     }
+    // A counted label past the places its rule names has no rule: a third 1021, a fourth 1043.
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectWaterMark, 0), 1);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectMargin, 0), 1);
+    constexpr SummaryRow kRepeated[] = {{1021, 0, 583},  {1021, 0, 583},  {1021, 0, 583}, {1043, 0, 1085},
+                                        {1043, 0, 1090}, {1043, 0, 1095}, {1043, 0, 1085}};
+    const SummaryListDescriptor repeated{kind_descriptor::kSummaryList, 7, kRepeated};
+    EXPECT_EQ(ShownRows(repeated), (std::vector<int>{3, 7}));
     // The bold enhancement of the quality list is a line of NT 4.0 and 2000 only.
     SetItemValue(context, FieldId::vdmOSKind, 2);
     EXPECT_TRUE(Has(ShownRows(kQualitySummaryList), 5));
