@@ -226,13 +226,13 @@ TEST_F(SettingsSummaryTest, LinesShowTheValueTheSwitchChooses) {
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectScale, 0), 1);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectCover, 0), 1);
     EXPECT_EQ(Compose(list),
-              heading + u"Zoom:\t" + Value(516) + u"\r\nFront Cover:\t" + Value(521) + u"\r\n");
+              heading + u"Zoom: " + Value(516) + u"\r\nFront Cover: " + Value(521) + u"\r\n");
 
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectScale, 1), 1);
     ASSERT_EQ(SetItemValue(context, FieldId::vdmFuncSelectCover, 1), 1);
     EXPECT_NE(Value(517), Value(516));
-    EXPECT_EQ(Compose(list), heading + u"Zoom:\t" + Value(517) + u"\r\nFront Cover:\t" + Value(521) +
-                                 u"\r\n  Cover Tray:\t" + Value(1144));
+    EXPECT_EQ(Compose(list), heading + u"Zoom: " + Value(517) + u"\r\nFront Cover: " + Value(521) +
+                                 u"\r\n  Cover Tray: " + Value(1144));
 
     // No rows, and no buffer, give nothing.
     const SummaryListDescriptor empty{kind_descriptor::kSummaryList, 0, kRows};
