@@ -6,6 +6,7 @@
 
 #include "settings/core/public/fields.h"
 #include "settings/core/public/kind_descriptors.h"
+#include "settings/core/ui_summary_lists.h"
 
 #include <cstdint>
 #include <iterator>
@@ -27,9 +28,6 @@ inline constexpr std::uint16_t kTrackAngle = 6208;
 // The summary choices of the preset page list options the rules hide greyed with the mark; they
 // have no refusal message, so a pick is never refused there.
 inline constexpr RefusalDescriptor kPresetSummaryChoice{kind_descriptor::kRefusal, 1, kRefusedOptionMark};
-// The status texts of the maintenance page and the status dialog: the type alone keeps the
-// entry's text as the status reading put it.
-inline constexpr RefusalDescriptor kStatusText{kind_descriptor::kRefusal, 0, 0};
 
 // Brightness and contrast run over about a hundred steps: one a click of an arrow, ten a page.
 inline constexpr ScrollStepsDescriptor kBrightness{kind_descriptor::kScrollSteps, 1, 10, kTrackBrightness};
@@ -85,7 +83,7 @@ inline constexpr ControlDescriptor kControlDescriptors[] = {
     {1001, 2011, &kPresetSummaryChoice.type}, // output tray
     {1001, 2023, &kPresetSummaryChoice.type}, // print size
     {1001, 2032, &kPresetSummaryChoice.type}, // print type
-    {1007, 2148, &kStatusText.type},          {1020, 2248, &kStatusText.type},
+    {1007, 2148, &kPresetSummaryList.type},   {1020, 2248, &kQualitySummaryList.type},
     {1038, 2264, &kBrightness.type},          {1038, 2267, &kContrast.type},
     {1038, 2273, &kBalanceRed.type},          {1038, 2275, &kBalanceGreen.type},
     {1038, 2277, &kBalanceBlue.type},         {1038, 2502, &kBalanceDown.type},

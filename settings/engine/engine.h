@@ -524,6 +524,9 @@ inline constexpr std::uint32_t kSettingsFontNameUnits = 32;
 
 // The size of the field in bytes; 0 for null.
 std::uint32_t FieldSizeOf(const FieldDescriptor* d);
+// The area of the field's place in the settings image (1-3, the two top bits of its type word);
+// 0 for a field with no place there and for null.
+std::uint32_t FieldAreaBitsOf(const FieldDescriptor* d);
 // The context's settings INI path and driver directory, each in its work-area slot (valid until
 // the slot is filled again; callers copy what they keep); "" for a null context.
 LPCWSTR ContextIniPath(SettingsContext* context);

@@ -299,6 +299,10 @@ std::uint32_t FieldSizeOf(const FieldDescriptor* d) {
     return d ? FieldSize(d) : 0;
 }
 
+std::uint32_t FieldAreaBitsOf(const FieldDescriptor* d) {
+    return d ? FieldAreaOf(d) : 0;
+}
+
 // --- Device query at sheet start.
 
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data) {

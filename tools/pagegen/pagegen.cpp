@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,6 +100,7 @@ struct Control {
     std::string caption;
     int x = 0, y = 0, cx = 0, cy = 0;
     bool placed = false;
+    std::optional<KindClass> own; // the control's own style and height, in place of its kind's
 };
 
 struct Page {
@@ -193,6 +195,7 @@ struct Layout {
     std::map<std::pair<int, int>, std::vector<int>> members;             // (page, group id) -> control ids
     std::map<std::pair<int, int>, std::vector<int>> places;              // (page, control id) -> x y cx cy
     std::map<int, std::pair<unsigned long, std::vector<int>>> pageSizes; // page -> style, cx cy
+    std::map<std::pair<int, int>, std::pair<unsigned long, int>> styles; // (page, control id) -> style, cy
 };
 
 // One unit of the flow: controls placed relative to the unit's top-left corner.
@@ -210,6 +213,9 @@ class PageLayout {
 
   private:
     const KindClass& ClassOf(const Control& c) const {
+        if (c.own) {
+            return *c.own;
+        }
         const auto found = classes_.find(c.kind);
         if (found == classes_.end()) {
             Fail("page " + std::to_string(page_.id), "no class for kind " + std::to_string(c.kind));
@@ -583,6 +589,9 @@ Layout ReadLayout(const std::string& path) {
             layout.members[{page, static_cast<int>(Number(line, 2))}] = values;
         } else if (what == "place" && values.size() == 4) {
             layout.places[{page, static_cast<int>(Number(line, 2))}] = values;
+        } else if (what == "style" && values.size() == 2) {
+            layout.styles[{page, static_cast<int>(Number(line, 2))}] = {
+                static_cast<unsigned long>(Number(line, 3)), values[1]};
         } else if (what == "page" && values.size() == 2) {
             layout.pageSizes[page] = {static_cast<unsigned long>(Number(line, 2)), values};
         } else {
@@ -654,6 +663,15 @@ int main(int argc, char** argv) {
         c.kind = static_cast<int>(Number(line, 3));
         c.linked = static_cast<int>(Number(line, 5));
         c.key = CaptionKey(c.name);
+        if (const auto styled = layout.styles.find({page->first, c.id}); styled != layout.styles.end()) {
+            const auto kind = classes.find(c.kind);
+            if (kind == classes.end()) {
+                Fail(line.where, "no class for kind " + std::to_string(c.kind));
+            }
+            c.own = kind->second;
+            c.own->style = styled->second.first;
+            c.own->cy = styled->second.second;
+        }
         page->second->controls.push_back(c);
     }
     // Captions: by entry name, else by control id ("id:2026"), else by the name's key; a radio
@@ -711,7 +729,7 @@ int main(int argc, char** argv) {
     out << "};\nconstexpr TemplateItem kTemplateItems[] = {\n";
     for (const Page& page : pages) {
         for (const Control& c : page.controls) {
-            const KindClass& k = classes.at(c.kind);
+            const KindClass& k = c.own ? *c.own : classes.at(c.kind);
             if (!c.placed) {
                 Fail("page " + std::to_string(page.id), "control " + std::to_string(c.id) + " not placed");
             }

@@ -15,12 +15,27 @@ struct ScrollStepsDescriptor {
 };
 
 // Type 4: the refusal of a choice; a non-zero refuse flag refuses an option the rules hide when
-// the user picks it, and the image is drawn beside such an option. On a text entry the type alone
-// means that the entry's text is left as it is.
+// the user picks it, and the image is drawn beside such an option. On a text entry the same type
+// is a summary list (SummaryListDescriptor below): the summary, not the kind, fills its text.
 struct RefusalDescriptor {
     std::uint16_t type; // 4
     std::uint32_t refuseFlag;
     std::uint16_t imageId;
+};
+
+// Type 4 on a status text: the summary list whose lines the summary builds into the text, one
+// row per line in order. Each row names its label (a string of the UI resource library) and up
+// to two entry ids (the model keys of settings fields, 0 for none): item A, a switch-like
+// setting, and item B, the setting shown while item A is on. A list with no rows is shown empty.
+struct SummaryRow {
+    std::uint16_t labelStringId;
+    std::uint16_t itemA;
+    std::uint16_t itemB;
+};
+struct SummaryListDescriptor {
+    std::uint16_t type; // 4
+    std::int16_t rowCount;
+    const SummaryRow* rows;
 };
 
 // Type 5: the controls an auto-repeat button steps, each by its own signed step.
@@ -57,6 +72,8 @@ struct TwoLineCaptionDescriptor {
 namespace kind_descriptor {
 inline constexpr std::uint16_t kScrollSteps = 3;
 inline constexpr std::uint16_t kRefusal = 4;
+// The same type on a status text: its summary list.
+inline constexpr std::uint16_t kSummaryList = 4;
 inline constexpr std::uint16_t kAutoRepeat = 5;
 inline constexpr std::uint16_t kTabPages = 6;
 inline constexpr std::uint16_t kTwoLineCaption = 9;

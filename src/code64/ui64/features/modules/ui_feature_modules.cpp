@@ -7,6 +7,7 @@
 #include "features/font_subst/font_subst_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
+#include "features/summary/settings_summary.h"
 #include "settings/store/public/feature_modules.h"
 
 #include <array>
@@ -24,7 +25,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleChapters, RunChapterUiCommand, HandleChapterPageMessage, HandleChapterPageEvent},
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
     {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
-    {kModuleSummary, nullptr, nullptr, nullptr},
+    {kModuleSummary, nullptr, HandleSummaryPageMessage, nullptr},
     {kModuleLocks, nullptr, nullptr, nullptr},
     {kModuleTextChecks, nullptr, nullptr, nullptr},
 };

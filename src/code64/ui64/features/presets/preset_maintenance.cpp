@@ -3,6 +3,7 @@
 #include "features/presets/preset_page.h"
 
 #include "contexts/field_access.h"
+#include "features/summary/settings_summary.h"
 #include "contexts/message_boxes.h"
 #include "lists/default_presets_ui.h"
 #include "lists/named_lists_ui.h"
@@ -407,6 +408,11 @@ std::int64_t HandleMaintenanceDialogMessage(SettingsContext* context, PageRecord
             RefreshPageControls(context, page, 1);
             return 1;
         }
+        return 0;
+    }
+    // The status lists the settings of the selected preset as they are at each paint.
+    if (message == WM_PAINT && control->controlId == kMaintenanceStatus) {
+        BuildSettingsSummary(context, page, control);
         return 0;
     }
     if (message != WM_COMMAND || static_cast<std::int16_t>(wparam & 0xFFFF) != control->controlId || !list ||
