@@ -178,9 +178,15 @@ u16string OptionName(SettingsContext* context, FieldId setting, std::uint64_t va
 
 void SetControlText(SettingsContext* context, const PageRecord* page, std::int16_t id,
                     const u16string& text) {
+    // At the page's initialisation the control records are not attached to their windows yet: the
+    // dialog's own control is found by its id.
     const ControlRecord* control = FindControlById(context, Mutable(page), id);
-    if (control && control->window) {
-        SetWindowTextW(control->window, text.c_str());
+    HWND window = control && control->window ? control->window : nullptr;
+    if (!window && page->window) {
+        window = GetDlgItem(page->window, id);
+    }
+    if (window) {
+        SetWindowTextW(window, text.c_str());
     }
 }
 
@@ -259,7 +265,6 @@ std::int64_t HandleLimitationDialog(SettingsContext* context, const PageRecord* 
             BindLockChecks(context, page);
             ShowLockedValues(context, page);
             LoadPresetNameAndComment(context);
-            RefreshPageControls(context, Mutable(page), 0);
             return 0;
         }
         if (message == WM_COMMAND && CommandId(wparam) == IDOK) {

@@ -2,15 +2,17 @@
 // administrator's locks after a confirmation and refuses a plain user's, a locked tray reaches a
 // plain user's settings, a preset keeps its own value beside the locked one, the stamps keep lock
 // sections while the defaults are locked, and an exported bundle's files lose their lock entries.
+#include "devmode_fields.h"
 #include "ui_services_fixture.h"
 
-#include "contexts/apply_sheets.h"
 #include "contexts/environment_ui.h"
 #include "features/locks/lock_page.h"
 #include "lists/named_lists_ui.h"
+#include "sheets/entry_points.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/public/fields.h"
 #include "settings/engine/ui.h"
+#include "settings/store/public/device.h"
 #include "settings/store/public/named_lists.h"
 #include "names/feature_event_codes.h"
 #include "ui/host.h"
@@ -94,28 +96,33 @@ TEST_F(LockPageTest, APlainUsersOkIsRefused) {
     EXPECT_EQ(LockDataChanged(), 0);
 }
 
-// The administrator locks the paper tray and applies it; a plain user's new settings then carry
-// the locked tray whatever tray the user's own settings asked for, and the lock comes along.
-TEST_F(LockPageTest, ALockedTrayReachesAPlainUsersSettings) {
+// The administrator locks the paper tray and applies it; a plain user's document sheet then opens
+// on the locked tray, and the plain user cannot lift the lock.
+TEST_F(LockPageTest, ALockedTrayReachesAPlainUsersSheet) {
     AsAdministrator(true);
     ChooseTray(kTray2);
     ASSERT_EQ(PlayLockDialog("click 3141\nok\nanswer ok\n"), IDOK);
-    // The device sheets' apply: the settings saved, then the lock data.
-    ASSERT_EQ(ApplyDeviceSheet(context), 1);
+    // The device sheets' apply: the printer's settings saved, then the lock data.
+    ASSERT_EQ(SavePersistentSettings(printer, context, PersistArea::kDevice, PersistFlags::kNone), 1);
     ASSERT_EQ(WriteLockData(printer, context), 1);
     AsAdministrator(false);
+    ResetUi();
 
-    SettingsContext* user =
-        CreateContextExUi(printer, printer, nullptr, CreateFlags::kModeFull, ContextKind::kUserInterface);
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(GetItemValue(user, FieldId::vdmLock000InfoBitTray), 1u);
-    EXPECT_EQ(GetItemOption(user, FieldId::dmDefaultSource), kTray2);
-    // The plain user cannot lift the lock in the dialog.
-    std::swap(context, user);
-    EXPECT_EQ(PlayLockDialog("click 3141\nok\ncancel\n"), IDCANCEL);
-    EXPECT_EQ(GetItemValue(context, FieldId::vdmLock000InfoBitTray), 1u);
-    std::swap(context, user);
-    DestroyContextEx(user, ReleaseType::kDestroy);
+    ScriptFailure failure;
+    ASSERT_TRUE(SetUiScript("page 1001\nshow 2007\nok\n", &failure)) << failure.message;
+    std::vector<BYTE> output(8192, 0);
+    LPWSTR name = const_cast<LPWSTR>(machine.Printer().name.c_str());
+    EXPECT_EQ(ui::DocumentProperties(nullptr, printer, name, reinterpret_cast<DEVMODEW*>(output.data()),
+                                     nullptr, ui::kDmPrompt | ui::kDmCopy),
+              IDOK);
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_NE(UiScriptShown()[0].find("Tray 2"), std::string::npos) << UiScriptShown()[0];
+    EXPECT_EQ(DevmodeFieldNumber(output, FieldId::dmDefaultSource),
+              static_cast<std::int64_t>(GetItemValue(context, FieldId::dmDefaultSource)));
+
+    // Nor can the plain user lift the lock in the dialog.
+    EXPECT_EQ(PlayLockDialog("click 3141\nok\nanswer ok\ncancel\n"), IDCANCEL);
+    EXPECT_EQ(Value(FieldId::vdmLock000InfoBitTray), 1u);
 }
 
 // While the tray is locked every stored preset keeps its own tray beside the locked one, and gets
