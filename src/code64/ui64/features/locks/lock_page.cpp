@@ -4,6 +4,7 @@
 // bundle lose the lock entries that only the printer's own lists need.
 #include "features/locks/lock_page.h"
 
+#include "bundles/settings_bundles.h"
 #include "contexts/message_boxes.h"
 #include "contexts/printer_access.h"
 #include "sheets/changes/page_refresh.h"
@@ -448,23 +449,6 @@ u16string BundleTemplate(LPCWSTR path) {
     return u16string(text);
 }
 
-// The index character of a list index: '0'-'9', then 'A' on.
-char16_t IndexChar(int i) {
-    return static_cast<char16_t>(i < 10 ? u'0' + i : u'A' + i - 10);
-}
-
-// The counter (six base-36 characters) one up, with carry; six 'Z' become six '0'.
-void IncrementCounter(char16_t* first) {
-    for (int i = 5; i >= 0; --i) {
-        if (first[i] == u'Z') {
-            first[i] = u'0';
-            continue;
-        }
-        first[i] = first[i] == u'9' ? u'A' : static_cast<char16_t>(first[i] + 1);
-        return;
-    }
-}
-
 // Removes "<key>Lock" of each setting of the group from the section of the file.
 void RemoveGroupLockKeys(SettingsContext* context, const LockGroup& group, LPCWSTR section, LPCWSTR file) {
     for (int s = 0; s < group.count; ++s) {
@@ -481,12 +465,12 @@ int RemoveListLockKeys(SettingsContext* context, LPCWSTR path, bool quality) {
         return 0;
     }
     if (quality) {
-        IncrementCounter(file.data() + file.size() - kCounterFromEnd);
+        IncrementBase36Name(file.data() + file.size() - kCounterFromEnd);
     }
     const u16string section(TextOf(ContextLanguageCode(context)));
     const int count = quality ? QualityCount(context) : PresetCount(context);
-    for (int i = 0; i < count && i < 36; ++i) {
-        file[file.size() - kIndexFromEnd] = IndexChar(i);
+    for (int i = 0; i < count && i < kMaxBundleListEntries; ++i) {
+        file[file.size() - kIndexFromEnd] = BundleIndexChar(i);
         file.replace(file.size() - 3, 3, quality ? u"vsq" : u"vsd");
         if (quality) {
             if (GetItemValue(context, kQualityLockGroup.bit) != 0) {
