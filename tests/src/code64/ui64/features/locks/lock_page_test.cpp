@@ -191,8 +191,9 @@ TEST_F(LockPageTest, TheNupTextNamesOneOrEveryKind) {
     EXPECT_LT(all.size(), kLockTextChars);
 }
 
-// Event 61 stores each stamp's lock section and leaves the settings as they were; event 62
-// deletes the sections.
+// Event 61 stores each stamp's lock section and leaves the settings as they were; a stamp command
+// restores a stamp from its section under the printer's own name again; event 62 deletes the
+// sections.
 TEST_F(LockPageTest, StampLockSectionsComeAndGo) {
     for (int n = 0; n < 2; ++n) {
         ASSERT_EQ(SetItemOption(context, FieldId::vdmWmKind, 1), 1);
@@ -210,6 +211,14 @@ TEST_F(LockPageTest, StampLockSectionsComeAndGo) {
     WCHAR name[64] = {};
     GetFieldText(context, FieldId::wdmWmCharName, name, 64);
     EXPECT_EQ(std::u16string(name), u"Unsaved");
+
+    // While the defaults are locked, the stamp commands take a stamp from its lock section.
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitDefault, 1), 1);
+    EXPECT_EQ(RunLockUiCommand(context, 319, nullptr), 1);
+    EXPECT_EQ(GetItemOption(context, FieldId::vdmWmID), 1u);
+    GetFieldText(context, FieldId::wdmWmCharName, name, 64);
+    EXPECT_EQ(std::u16string(name), u"Stamp 1");
+    EXPECT_EQ(std::u16string(ContextPrinterName(context)), section);
 
     EXPECT_EQ(SendFeatureEvent(context, FeatureEvent::kLockDefaultsKept, nullptr), 1);
     EXPECT_EQ(Ini(ini, lockSection, KeyOf(FieldId::wdmWmCharName)), u"<none>");
