@@ -631,6 +631,9 @@ int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t siz
 // before afterwards. 0 when memory is short or the context has no dictionary, image or default
 // image (nothing changed); else 1 (failed INI and printer data writes are not reported).
 int RefreshDefaultDevmode(SettingsContext* context);
+// The printer's stored default devmode taken into the context when it is the driver's own and
+// current; 1 when taken, 0 when nothing was copied (the engine's own loader).
+int LoadPrinterDefaultDevmode(SettingsContext* context);
 
 // --- The printer install event of the user-interface library.
 

@@ -5,6 +5,7 @@
 #include "features/colour_quality/colour_quality_page.h"
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/font_subst/font_subst_page.h"
+#include "features/locks/lock_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
 #include "features/summary/settings_summary.h"
@@ -26,7 +27,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleOptionIcons, nullptr, nullptr, nullptr},
     {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
     {kModuleSummary, nullptr, HandleSummaryPageMessage, nullptr},
-    {kModuleLocks, nullptr, nullptr, nullptr},
+    {kModuleLocks, RunLockUiCommand, HandleLockPageMessage, HandleLockPageEvent},
     {kModuleTextChecks, nullptr, nullptr, nullptr},
 };
 static_assert(std::size(kUiModuleRows) == kFeatureModuleCount);
@@ -74,6 +75,7 @@ const FeatureModule* GetUiFeatureModules(std::int32_t* count) {
 }
 
 void InstallUiFeatureModules() {
+    KeepEngineLockHandlers();
     const FeatureModule* rows = GetUiFeatureModules(nullptr);
     for (int i = 0; i < kFeatureModuleCount; ++i) {
         SetFeatureModuleHandlers(i, rows[i].OnCommand, rows[i].OnMessage, rows[i].OnEvent);

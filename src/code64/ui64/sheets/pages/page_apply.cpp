@@ -6,6 +6,7 @@
 #include "contexts/environment_ui.h"
 #include "contexts/field_access.h"
 #include "contexts/message_boxes.h"
+#include "contexts/printer_access.h"
 #include "lists/named_lists_ui.h"
 #include "lists/preset_names.h"
 #include "sheets/changes/page_refresh.h"
@@ -95,10 +96,10 @@ void PrepareLockApply(SettingsContext* context) {
 }
 
 // The setting-lock work after the settings were applied: the lock data and, with the defaults
-// locked, the lock defaults are saved.
+// locked, the lock defaults are saved, only by a user who may administer the printer.
 void FinishLockApply(SettingsContext* context) {
     EnginePageState* state = ContextPageState(context);
-    if (GetLockInfo(context) == 0 && state->lockDataChanged) {
+    if (GetLockInfo(context) == 0 && state->lockDataChanged && HasPrinterAdministerAccess(context)) {
         SendFeatureEvent(context, FeatureEvent::kRemoteLockData, nullptr);
         SendFeatureEvent(context, FeatureEvent::kRemoteLockDataDone, nullptr);
         if (IsDefaultLocked(context)) {
