@@ -1,11 +1,10 @@
 // The allowed values of every item of the bundled model: the values and their names, through
 // the two calls a caller makes (the count, then the list), and the trial of one value.
-#include "demo_machine.h"
+#include "bench_machine.h"
 
 #include "platform/machine.h"
 #include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/engine/engine_start.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/pjl_tables.h"
 #include "settings/model/allowed_values.h"
@@ -14,37 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A temporary machine with one printer on the bundled model, made once for the process.
-struct BenchMachine {
-    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
-        printer = demo.Open();
-        EngineProcessAttach();
-        // Let the freshly written registry hive settle, as context_bench does.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    }
-    ~BenchMachine() {
-        EngineProcessDetach();
-        ClosePrinter(printer);
-    }
-    gryn::demo::DemoMachine demo;
-    HANDLE printer = nullptr;
-};
-
-BenchMachine& Machine() {
-    static BenchMachine machine;
-    return machine;
-}
 
 // The keys asked about: the field of every item of the model and every variable's key.
 std::vector<std::uint16_t> ItemKeys(SettingsContext* context) {
@@ -84,7 +60,7 @@ std::uint32_t ListEveryItem(SettingsContext* context, const std::vector<std::uin
 }
 
 SettingsContext* NewContext() {
-    HANDLE printer = Machine().printer;
+    HANDLE printer = gryn::bench::SettledDemoMachine::Printer();
     return CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
                            ContextKind::kDuz, 0, nullptr);
 }

@@ -1,42 +1,27 @@
 // The PJL command-block engine: a base block of 50 lines parsed, applied to a handle's settings,
 // checked for its required keys and compared with the block regenerated after the rules ran (what a
-// client's base costs); and one request line applied and compared.
-#include "demo_machine.h"
+// client's base costs); and one request line applied and compared. Beside them, when the build
+// found it, the common Unix print system's PPD library marks 50 options of a PPD description and
+// checks its constraints, the same work in that system.
+#include "bench_machine.h"
 #include "pjl/command_block.h"
 
-#include "platform/winspool.h"
 #include "settings/core/context_api.h"
-#include "settings/engine/engine_start.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
+
+#ifdef GRYN_BENCH_PEER_PPD
+#include "peer_ppd.h"
+
+#include <utility>
+#include <vector>
+#endif
 
 namespace {
 
 using namespace gryn::pjl;
-
-struct BenchMachine {
-    BenchMachine() : demo(gryn::demo::DemoPrinter{.name = u"Bench Printer"}) {
-        printer = demo.Open();
-        EngineProcessAttach();
-        // Let the freshly written registry hive settle, as context_bench does.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    }
-    ~BenchMachine() {
-        EngineProcessDetach();
-        ClosePrinter(printer);
-    }
-    gryn::demo::DemoMachine demo;
-    HANDLE printer = nullptr;
-};
-
-BenchMachine& Machine() {
-    static BenchMachine machine;
-    return machine;
-}
 
 // 50 lines: the required keys, the job and option keys with values their lists carry, a few keys
 // the table lacks (passed over) and repeated keys, as a client's base has them.
@@ -126,14 +111,21 @@ int SetBase(gryn::duz::DuzHandle& h, const std::string& block) {
     return CmdBuildChangeBlock(&h, nullptr);
 }
 
-void BM_FiftyLineBaseCheckedAndApplied(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
-    gryn::duz::DuzHandle h;
+// A handle on the bench printer with a context of the Duz kind, as DuzGetExclusive makes it.
+bool OpenHandle(gryn::duz::DuzHandle& h, benchmark::State& state) {
+    HANDLE printer = gryn::bench::SettledDemoMachine::Printer();
     h.printer = printer;
     h.context = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
                                 ContextKind::kDuz, 0, nullptr);
     if (!h.context) {
         state.SkipWithError("no context");
+    }
+    return h.context != nullptr;
+}
+
+void BM_FiftyLineBaseCheckedAndApplied(benchmark::State& state) {
+    gryn::duz::DuzHandle h;
+    if (!OpenHandle(h, state)) {
         return;
     }
     const std::string base = FiftyLineBase();
@@ -146,13 +138,8 @@ void BM_FiftyLineBaseCheckedAndApplied(benchmark::State& state) {
 BENCHMARK(BM_FiftyLineBaseCheckedAndApplied)->Unit(benchmark::kMicrosecond);
 
 void BM_OneRequestOnAFiftyLineBase(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
     gryn::duz::DuzHandle h;
-    h.printer = printer;
-    h.context = CreateContextEx(printer, printer, nullptr, CreateFlags::kModeWithoutStoredSettings,
-                                ContextKind::kDuz, 0, nullptr);
-    if (!h.context) {
-        state.SkipWithError("no context");
+    if (!OpenHandle(h, state)) {
         return;
     }
     const std::string base = FiftyLineBase();
@@ -173,5 +160,54 @@ void BM_OneRequestOnAFiftyLineBase(benchmark::State& state) {
     DestroyContextEx(h.context, ReleaseType::kDestroy);
 }
 BENCHMARK(BM_OneRequestOnAFiftyLineBase)->Unit(benchmark::kMicrosecond);
+
+#ifdef GRYN_BENCH_PEER_PPD
+
+// One choice for each of the description's 50 options, as a client's 50 settings: a finisher
+// installed for the staple and punch, the folding unit for the fold, and no pair its constraints
+// forbid.
+std::vector<std::pair<std::string, std::string>> FiftyChoices() {
+    return {{"PageSize", "A4"},         {"InputSlot", "Tray2"},      {"Duplex", "DuplexNoTumble"},
+            {"MediaType", "Plain"},     {"OutputBin", "Finisher"},   {"Collate", "True"},
+            {"StapleLocation", "None"}, {"PunchHoles", "Two"},       {"Finisher", "Installed"},
+            {"Booklet", "None"},        {"Binding", "Left"},         {"NUp", "1"},
+            {"NUpBorder", "None"},      {"ColorModel", "Gray"},      {"Resolution", "600dpi"},
+            {"TonerSave", "False"},     {"Orientation", "Portrait"}, {"Scaling", "None"},
+            {"ForceFeed", "All"},       {"MarginOdd", "0"},          {"MarginEven", "0"},
+            {"CoverFront", "None"},     {"CoverBack", "None"},       {"CoverTray", "Tray1"},
+            {"Separator", "None"},      {"OffsetOutput", "True"},    {"Smoothing", "True"},
+            {"Halftone", "Text"},       {"Brightness", "Normal"},    {"Contrast", "Normal"},
+            {"GrayBalance", "Neutral"}, {"BlackText", "True"},       {"TrueTypeMode", "Download"},
+            {"Emulation", "Auto"},      {"JobHold", "Off"},          {"JobTimeout", "30"},
+            {"Watermark", "None"},      {"WatermarkPages", "All"},   {"Overlay", "None"},
+            {"HeaderFooter", "None"},   {"PosterMode", "None"},      {"Creep", "None"},
+            {"FoldType", "Half"},       {"FolderUnit", "Installed"}, {"RotateBy180", "False"},
+            {"BlankPages", "True"},     {"ManualOrient", "Short"},   {"DryTimer", "Off"},
+            {"ReverseOrder", "False"},  {"PrintQuality", "Normal"}};
+}
+
+void BM_PeerPpdFiftyOptionsMarkedAndChecked(benchmark::State& state) {
+    gryn::bench::PeerPpd ppd(GRYN_BENCH_PEER_PPD);
+    if (!ppd.ok()) {
+        state.SkipWithError("the PPD library cannot read the description");
+        return;
+    }
+    const auto choices = FiftyChoices();
+    // The constraints must be there to be checked: a staple without the finisher breaks one.
+    auto broken = choices;
+    broken.emplace_back("Finisher", "NotInstalled");
+    broken.emplace_back("StapleLocation", "TopLeft");
+    if (choices.size() != 50 || ppd.MarkAndCheck(choices) != 0 || ppd.MarkAndCheck(broken) == 0) {
+        state.SkipWithError("the description's options or constraints are not as written");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ppd.MarkAndCheck(choices));
+    }
+    state.counters["options"] = ppd.OptionCount();
+}
+BENCHMARK(BM_PeerPpdFiftyOptionsMarkedAndChecked)->Unit(benchmark::kMicrosecond);
+
+#endif
 
 } // namespace

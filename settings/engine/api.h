@@ -216,7 +216,8 @@ int ApiIsFieldPresent(SettingsContext* context, FieldId id);
 // it (a missing rule counts as disabled) or (flags bit 1) hide it; else 1.
 int ApiIsControlUsable(SettingsContext* context, std::int16_t pageId, std::int16_t controlId,
                        std::uint32_t flags);
-// 1 when the item's own node is bound to a control of the page and the rules do not disable it.
+// 1 when the item's own node is bound to a control of the page and the rules do not disable it. A
+// context without pages (the driver API's) finds the page in the sheets' page table instead.
 int ApiIsItemOnPage(SettingsContext* context, FieldId id, std::int16_t pageId);
 // 1 when the page exists and its own rule does not disable it.
 int ApiIsPageEnabled(SettingsContext* context, std::int16_t pageId);

@@ -121,11 +121,21 @@ int ApiIsControlUsable(SettingsContext* context, std::int16_t pageId, std::int16
 int ApiIsItemOnPage(SettingsContext* context, FieldId id, std::int16_t pageId) {
     FieldDescriptor* d = context ? FindField(context, id) : nullptr;
     UiEntry* node = d ? GetFieldNode(id, context) : nullptr;
-    PageRecord* page = node ? FindPageById(context, pageId) : nullptr;
-    if (!page || IsOptionDisabled(node, 0, context)) {
+    if (!node || IsOptionDisabled(node, 0, context)) {
         return 0;
     }
-    return FindControlByEntry(context, page, static_cast<std::int16_t>(d->modelKey)) ? 1 : 0;
+    PageRecord* page = FindPageById(context, pageId);
+    if (!page && ContextPageCount(context) == 0) {
+        // A context of the driver API carries no pages of its own: the page is looked up in the
+        // sheets' page table, which the user-interface library's contexts copy.
+        const PageVector* sheets = SheetPageControlTable();
+        for (int i = 0; !page && sheets && sheets->pages && i < sheets->count; ++i) {
+            if (sheets->pages[i].pageId == pageId) {
+                page = &sheets->pages[i];
+            }
+        }
+    }
+    return page && FindControlByEntry(context, page, static_cast<std::int16_t>(d->modelKey)) ? 1 : 0;
 }
 
 int ApiIsPageEnabled(SettingsContext* context, std::int16_t pageId) {

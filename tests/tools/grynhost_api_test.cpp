@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace gryn::test::hosttest;
@@ -58,6 +59,35 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
               "257 258 259 260 261 262 264\n");
     for (const char* bad : {"set 1", "set 1 nofield=1", "caps x", "frobnicate"}) {
         EXPECT_NE(RunHost(api + bad, {Errors::Dropped}).status, 0) << bad;
+    }
+}
+
+// The api and pjl commands take the settings library by one step: an unknown printer and a driver
+// folder without the library are named alike by both.
+TEST(HostApiTest, LibraryCommandsNameAnUnknownPrinterAndAMissingLibrary) {
+    DemoMachine machine;
+    ASSERT_EQ(machine.install.status, 0) << machine.install.out;
+    const std::string request = machine.scratch.Root() + "/request.pjl";
+    WriteFile(request, "@PJL SET COPIES = 2\n");
+    const auto run = [&](const std::string& command, const std::string& printer) {
+        const std::string rest = command == "api" ? " version" : " " + request;
+        return RunHost(command + " --machine " + machine.dir + " --printer \"" + printer + "\"" + rest,
+                       {Errors::Joined});
+    };
+    for (const std::string command : {"api", "pjl"}) {
+        const HostRun unknown = run(command, "No Such");
+        EXPECT_NE(unknown.status, 0);
+        EXPECT_EQ(unknown.out, "grynhost: " + command +
+                                   ": no printer \"No Such\" on the machine, or it names no driver\n");
+    }
+    const std::string folder = machine.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/";
+    ASSERT_TRUE(std::filesystem::remove(folder + "PRNDV140.so"));
+    for (const std::string command : {"api", "pjl"}) {
+        const HostRun missing = run(command, "GRYN Demo");
+        EXPECT_NE(missing.status, 0);
+        EXPECT_EQ(missing.out, "grynhost: " + command +
+                                   ": cannot load the settings library "
+                                   "C:\\Windows\\system32\\spool\\drivers\\x64\\3\\PRNDV140.DLL\n");
     }
 }
 

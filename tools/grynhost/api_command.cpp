@@ -7,7 +7,6 @@
 #include "status_fields.h"
 
 #include "gryn/gryndrv.h"
-#include "platform/loaded_library.h"
 #include "platform/winspool.h"
 
 #include <algorithm>
@@ -37,8 +36,8 @@ struct ApiCalls {
     GRYNDrvGetLastErrorFn getLastError = nullptr;
 };
 
-} // namespace
-
+// The Windows path of the settings library (PRNDV140) in the printer's driver folder; empty when
+// the printer or its driver is unknown.
 std::u16string SettingsLibraryPath(const std::string& printer) {
     HANDLE handle = nullptr;
     const std::u16string name = host::Wide(printer);
@@ -57,6 +56,32 @@ std::u16string SettingsLibraryPath(const std::string& printer) {
     ClosePrinter(handle);
     const std::size_t slash = path.rfind(u'\\');
     return slash == std::u16string::npos ? std::u16string{} : path.substr(0, slash + 1) + u"PRNDV140.DLL";
+}
+
+} // namespace
+
+std::unique_ptr<gryn::platform::LoadedLibrary>
+LoadSettingsLibrary(const std::string& command, const std::string& printer, const std::string& family,
+                    std::initializer_list<SettingsExport> exports, std::string* error) {
+    const std::u16string path = SettingsLibraryPath(printer);
+    if (path.empty()) {
+        *error = command + ": no printer \"" + printer + "\" on the machine, or it names no driver";
+        return nullptr;
+    }
+    auto library = std::make_unique<gryn::platform::LoadedLibrary>(path.c_str());
+    if (!library->get()) {
+        *error = command + ": cannot load the settings library " + host::Narrow(path.c_str());
+        return nullptr;
+    }
+    bool complete = true;
+    for (const SettingsExport& e : exports) {
+        complete = e.take(*library, e.name, e.slot) && complete;
+    }
+    if (!complete) {
+        *error = command + ": the settings library lacks a " + family + " call";
+        return nullptr;
+    }
+    return library;
 }
 
 namespace {
@@ -261,26 +286,20 @@ int RunVerb(const ApiCalls& calls, GRYNDRV_HANDLE handle, const std::vector<std:
 }
 
 int RunApi(const std::string& printer, std::int64_t apiVersion, const std::vector<std::string>& verb) {
-    const std::u16string path = SettingsLibraryPath(printer);
-    if (path.empty()) {
-        return Fail("api: no printer \"" + printer + "\" on the machine, or it names no driver");
-    }
-    const gryn::platform::LoadedLibrary library(path.c_str());
-    if (!library.get()) {
-        return Fail("api: cannot load the settings library " + host::Narrow(path.c_str()));
-    }
     ApiCalls calls;
-    calls.checkApiVer = library.Export<GRYNDrvCheckAPIVerFn>("GRYNDrvCheckAPIVer");
-    calls.init = library.Export<GRYNDrvInitFn>("GRYNDrvInit");
-    calls.enable = library.Export<GRYNDrvEnableFn>("GRYNDrvEnable");
-    calls.disable = library.Export<GRYNDrvDisableFn>("GRYNDrvDisable");
-    calls.getCaps = library.Export<GRYNDrvGetCapsFn>("GRYNDrvGetCaps");
-    calls.setStatus = library.Export<GRYNDrvSetStatusFn>("GRYNDrvSetStatus");
-    calls.getStatus = library.Export<GRYNDrvGetStatusFn>("GRYNDrvGetStatus");
-    calls.getLastError = library.Export<GRYNDrvGetLastErrorFn>("GRYNDrvGetLastError");
-    if (!calls.checkApiVer || !calls.init || !calls.enable || !calls.disable || !calls.getCaps ||
-        !calls.setStatus || !calls.getStatus || !calls.getLastError) {
-        return Fail("api: the settings library lacks a GRYNDrv call");
+    std::string error;
+    const auto library = LoadSettingsLibrary("api", printer, "GRYNDrv",
+                                             {{"GRYNDrvCheckAPIVer", calls.checkApiVer},
+                                              {"GRYNDrvInit", calls.init},
+                                              {"GRYNDrvEnable", calls.enable},
+                                              {"GRYNDrvDisable", calls.disable},
+                                              {"GRYNDrvGetCaps", calls.getCaps},
+                                              {"GRYNDrvSetStatus", calls.setStatus},
+                                              {"GRYNDrvGetStatus", calls.getStatus},
+                                              {"GRYNDrvGetLastError", calls.getLastError}},
+                                             &error);
+    if (!library) {
+        return Fail(error);
     }
     const std::int32_t modelVersion = calls.checkApiVer(printer.c_str());
     if (verb[0] == "version" && verb.size() == 1) {

@@ -7,7 +7,6 @@
 #include "host_util.h"
 
 #include "gryn/gryndrv.h"
-#include "platform/loaded_library.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -273,28 +272,20 @@ int RunPjl(const std::string& printer, const std::string& baseFile, const std::v
     if (!values && !ReadBlock(args[0], &request, &error)) {
         return Fail("pjl: " + error);
     }
-    const std::u16string path = SettingsLibraryPath(printer);
-    if (path.empty()) {
-        return Fail("pjl: no printer \"" + printer + "\" on the machine, or it names no driver");
-    }
-    const gryn::platform::LoadedLibrary library(path.c_str());
-    if (!library.get()) {
-        return Fail("pjl: cannot load the settings library " + host::Narrow(path.c_str()));
-    }
     DuzCalls calls;
-    calls.getExclusive = library.Export<DuzGetExclusiveFn>("DuzGetExclusive");
-    calls.freeExclusive = library.Export<DuzFreeExclusiveFn>("DuzFreeExclusive");
-    calls.setCommandBase = library.Export<DuzSetCommandBaseFn>("DuzSetCommandBase");
-    calls.getCommandBase = library.Export<DuzGetCommandBaseFn>("DuzGetCommandBase");
-    calls.updateCommand = library.Export<DuzUpdateCommandFn>("DuzUpdateCommand");
-    calls.getCommandChange = library.Export<DuzGetCommandChangeFn>("DuzGetCommandChange");
-    calls.getCommandValue = library.Export<DuzGetCommandValueFn>("DuzGetCommandValue");
-    calls.getPrinterOption = library.Export<DuzGetPrinterOptionFn>("DuzGetPrinterOption");
-    calls.getPrinterValue = library.Export<DuzGetPrinterValueFn>("DuzGetPrinterValue");
-    if (!calls.getExclusive || !calls.freeExclusive || !calls.setCommandBase || !calls.getCommandBase ||
-        !calls.updateCommand || !calls.getCommandChange || !calls.getCommandValue ||
-        !calls.getPrinterOption || !calls.getPrinterValue) {
-        return Fail("pjl: the settings library lacks a Duz call");
+    const auto library = LoadSettingsLibrary("pjl", printer, "Duz",
+                                             {{"DuzGetExclusive", calls.getExclusive},
+                                              {"DuzFreeExclusive", calls.freeExclusive},
+                                              {"DuzSetCommandBase", calls.setCommandBase},
+                                              {"DuzGetCommandBase", calls.getCommandBase},
+                                              {"DuzUpdateCommand", calls.updateCommand},
+                                              {"DuzGetCommandChange", calls.getCommandChange},
+                                              {"DuzGetCommandValue", calls.getCommandValue},
+                                              {"DuzGetPrinterOption", calls.getPrinterOption},
+                                              {"DuzGetPrinterValue", calls.getPrinterValue}},
+                                             &error);
+    if (!library) {
+        return Fail(error);
     }
     const ExclusiveHandle handle(calls, printer);
     if (!handle.get()) {

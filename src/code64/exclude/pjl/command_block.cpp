@@ -35,6 +35,11 @@ bool EndsToken(char c) {
     return c == 0 || c == '\r' || c == '\n' || IsBlank(c);
 }
 
+// A key also ends at its '=', so that "COPIES=3" reads as the key COPIES and its value 3.
+bool EndsKey(char c) {
+    return c == '=' || EndsToken(c);
+}
+
 SettingsContext* ContextOf(const DuzHandle* h) {
     return h ? h->context : nullptr;
 }
@@ -70,9 +75,9 @@ int ParseLine(const char* text, std::string_view* key, std::string_view* value) 
             ++p;
         }
     };
-    auto token = [&p] {
+    auto token = [&p](bool (*ends)(char)) {
         const char* start = p;
-        while (!EndsToken(*p)) {
+        while (!ends(*p)) {
             ++p;
         }
         return std::string_view(start, static_cast<std::size_t>(p - start));
@@ -91,7 +96,7 @@ int ParseLine(const char* text, std::string_view* key, std::string_view* value) 
     }
     p += 3;
     skipBlanks();
-    *key = token();
+    *key = token(EndsKey);
     if (key->empty() || key->size() > kTokenMax) {
         return -1;
     }
@@ -101,7 +106,7 @@ int ParseLine(const char* text, std::string_view* key, std::string_view* value) 
     }
     ++p;
     skipBlanks();
-    *value = token();
+    *value = token(EndsToken);
     if (value->size() > kTokenMax) {
         return -1;
     }

@@ -79,6 +79,46 @@ TEST_F(CapsTest, EveryCapabilityOfTheDemoPrinterAnswersAsListed) {
 
 // Presets live in the settings INI, which another process may change between the size query and
 // the fill: a list that grew answers -1 and writes nothing past what the caller was told.
+// A handle of the driver API carries no pages of its own: the toner-saving records find their
+// settings on the sheets' pages, where the demo model shows them on the user quality page 1029. Its
+// level choice is disabled while the switch is off: then the level in force is the only one.
+TEST_F(CapsTest, TonerSavingIsFoundOnTheSheetsPages) {
+    const DrvHandle handle = EnableWithVersion(16);
+    ASSERT_NE(handle, 0u);
+    SettingsContext* context = ContextOf(handle);
+    struct Case {
+        FieldId item;
+        std::int16_t page;
+        int onPage;
+    };
+    const auto expectOnPages = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(IsItemOnPage(context, c.item, c.page), c.onPage)
+                << FieldNumber(c.item) << " on " << c.page;
+        }
+    };
+    const auto levels = [&] {
+        std::vector<std::int32_t> values(3, 77);
+        const std::int32_t size = GetCaps(handle, 275, nullptr);
+        EXPECT_EQ(GetCaps(handle, 275, values.data()), size);
+        values.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        return values;
+    };
+    ASSERT_EQ(GetItemValue(context, FieldId::vdmFuncSelectTonerSave), 0u);
+    expectOnPages({{FieldId::vdmFuncSelectTonerSave, 1029, 1},
+                   {FieldId::vdmTonerSave, 1029, 0}, // disabled while the switch is off
+                   {FieldId::vdmFuncSelectTonerSave, 1006, 0},
+                   {FieldId::vdmFuncSelectTonerSave, 9999, 0}});
+    EXPECT_EQ(IsItemOnPage(nullptr, FieldId::vdmTonerSave, 1029), 0);
+    EXPECT_EQ(GetCaps(handle, 274, nullptr), 2);
+    EXPECT_EQ(levels(), (std::vector<std::int32_t>{1}));
+
+    SetItemValue(context, FieldId::vdmFuncSelectTonerSave, 1);
+    expectOnPages({{FieldId::vdmTonerSave, 1029, 1}, {FieldId::vdmTonerSave, 1021, 0}});
+    EXPECT_EQ(GetCaps(handle, 274, nullptr), 2);
+    EXPECT_EQ(levels(), (std::vector<std::int32_t>{1, 2}));
+}
+
 TEST_F(CapsTest, ListThatGrewAfterTheSizeQueryIsRefused) {
     const DrvHandle handle = EnableWithVersion(16);
     ASSERT_NE(handle, 0u);

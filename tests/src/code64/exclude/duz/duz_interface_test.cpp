@@ -419,6 +419,29 @@ TEST_F(DuzTest, UpdatesApplyTheFirstLineOfAKeyTheBaseSet) {
     EXPECT_EQ(GetItemValue(h->context, FieldId::vdmFuncSelectDuplex), 0u);
 }
 
+TEST_F(DuzTest, ALineReadsTheSameWithOrWithoutBlanksAroundItsEquals) {
+    DuzHandle* h = Open();
+    ASSERT_NE(h, nullptr);
+    const std::string required = "@PJL SET APLPAGESIZE = A4\r\n"
+                                 "@PJL SET APLPAGELAYOUT = PORTRAIT\r\n"
+                                 "@PJL SET PAPER = A4\r\n"
+                                 "@PJL SET TRAY = ALL\r\n";
+    for (const char* equals : {" = ", "=", " =", "= "}) {
+        const std::string copies = std::string("@PJL SET COPIES") + equals;
+        SCOPED_TRACE(copies);
+        std::int32_t needed = 0;
+        ASSERT_GE(SetCommandBase(h, (required + copies + "2\r\n").c_str(), &needed), 0);
+        EXPECT_EQ(GetItemValue(h->context, FieldId::dmCopies), 2u);
+        EXPECT_EQ(UpdateCommand(h, (copies + "3\r\n").c_str(), &needed), 0);
+        EXPECT_EQ(GetItemValue(h->context, FieldId::dmCopies), 3u);
+        // The base kept afterwards is written in the driver's own form.
+        const std::string base = Fetch([&](std::int32_t size, char* buffer, std::int32_t* n) {
+            return GetCommandBase(h, size, buffer, n);
+        });
+        EXPECT_NE(base.find("@PJL SET COPIES = 3 \r\n"), std::string::npos) << base;
+    }
+}
+
 TEST_F(DuzTest, ChangeBlockIsKeptUntilCopiedWhole) {
     DuzHandle* h = Open();
     ASSERT_NE(h, nullptr);

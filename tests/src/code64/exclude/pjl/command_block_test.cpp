@@ -35,14 +35,19 @@ TEST(PjlParseSetLineTest, ParsesGoodLinesAndRefusesBadOnes) {
         {"@PJL SET " + longToken + " = " + longToken + "\r\n", 9 + 271 + 3 + 271 + 2, nullptr, nullptr},
         {"", 0, "", ""},
         {" \t ", 0, "", ""},
-        {"@PJL SET COPIES=2\r\n", -1, nullptr, nullptr}, // "=" belongs to the key
+        {"@PJL SET COPIES=2\r\n", 19, "COPIES", "2"}, // the key ends at its "=" too
         {"@PJL SET COPIES =2 \r\n", 21, "COPIES", "2"},
+        {"@PJL SET COPIES= 2\r\n", 20, "COPIES", "2"},
+        {"@PJLSETCOPIES=2\r\n", 17, "COPIES", "2"},
+        {"@PJL SET COPIES==2\r\n", 20, "COPIES", "=2"}, // a value may hold "=": it is only matched
+        {"@PJL SET COPIES 2\r\n", -1, nullptr, nullptr},
+        {"@PJL SET =2\r\n", -1, nullptr, nullptr},
         {"@PJL SET COPIES = 2 ", -1, nullptr, nullptr},    // no CR LF
         {"@PJL SET COPIES = 2\n", -1, nullptr, nullptr},   // LF alone
         {"@PJL SET COPIES = 2\r", -1, nullptr, nullptr},   // CR alone
         {"@pjl SET COPIES = 2\r\n", -1, nullptr, nullptr}, // case matters
         {"@PJL set COPIES = 2\r\n", -1, nullptr, nullptr},
-        {"@PJL SET = 2\r\n", -1, nullptr, nullptr},            // "=" taken as the key, then no "="
+        {"@PJL SET = 2\r\n", -1, nullptr, nullptr},            // no key
         {"@PJL SET COPIES = 2 3\r\n", -1, nullptr, nullptr},   // a blank inside the value
         {"\r\n@PJL SET COPIES = 2\r\n", -1, nullptr, nullptr}, // an empty line
         {"@PJL SET " + tooLong + " = 1\r\n", -1, nullptr, nullptr},
@@ -134,7 +139,7 @@ TEST(PjlBlockTest, TheChangedLinesAreTheBaseKeysWhoseValueMovedOrWhoseRequestDid
         {"a key the base lacks", Block({"D = 4", "A = 1"}), "@PJL SET D = 5 \r\n", ""},
         {"an empty request value counts as none", Block({"A = 8"}), "@PJL SET A = \r\n", Block({"A = 8"})},
         {"the comparison stops at a line that does not parse",
-         "@PJL SET B = 6 \r\n@PJL SET COPIES=2\r\n" + Block({"A = 9"}), nullptr, Block({"B = 6"})},
+         "@PJL SET B = 6 \r\n@PJL SET COPIES 2\r\n" + Block({"A = 9"}), nullptr, Block({"B = 6"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,7 +221,9 @@ TEST_F(PjlTest, ABaseIsAcceptedRefusedByAConstraintOrMalformed) {
         {"without PAPER", Block({"APLPAGESIZE = A4", "APLPAGELAYOUT = PORTRAIT", "TRAY = TRAY1"}), -2, ""},
         {"empty", "", -2, ""},
         {"blanks only", " \t ", -2, ""},
-        {"a line without blanks around its =", kBase + "@PJL SET COPIES=2\r\n", -1, ""},
+        {"a line without blanks around its =", kBase + "@PJL SET STAPLE=LEFTTOP\r\n", 1,
+         Block({"STAPLE = OFF"})},
+        {"a line without its =", kBase + "@PJL SET COPIES 2\r\n", -1, ""},
         {"a line without CR LF", kBase + "@PJL SET COPIES = 2", -1, ""},
     };
     for (const Case& c : cases) {
@@ -254,7 +261,10 @@ TEST_F(PjlTest, ARequestIsAppliedRefusedByAConstraintOrMalformed) {
         {"a value key", "@PJL SET TRAYPAPER1 = A3 \r\n", 0, "", base},
         {"a value no row carries", "@PJL SET NUP = 3IN1 \r\n", 1, Block({"NUP = OFF"}), base},
         {"empty", "", 0, "", base},
-        {"malformed", "@PJL SET NUP=OFF\r\n", -1, "", base},
+        {"a value that sticks, without blanks around its =", "@PJL SET NUP=4IN1P1\r\n", 0, "", withNup},
+        {"a staple without a finisher, without blanks", "@PJL SET STAPLE=TOP2\r\n", 1,
+         Block({"STAPLE = OFF"}), base},
+        {"malformed", "@PJL SET NUP OFF\r\n", -1, "", base},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -172,7 +172,13 @@ TEST_F(StatusRecords68To269DemoTest, RecordsTheModelDoesNotOffer) {
          kRefused,
          7,
          {{4, 0}, {8, 0}, {12, 0}, {28, 0}}},
-        {"toner saving shown on no page", 264, Packet(1, {{4, 1}, {28, 1}}), kRefused, 7, {{4, 1}, {28, 0}}},
+        // The demo model shows toner saving among the user quality sets (capability 274 answers 2).
+        {"toner saving without the user macro 160",
+         264,
+         Packet(1, {{4, 1}, {28, 1}}),
+         kRefused,
+         1000,
+         {{4, 1}, {28, 0}}},
     });
 }
 
