@@ -5,6 +5,7 @@
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
+#include "features/text_checks/text_check_page.h"
 #include "settings/store/public/feature_modules.h"
 
 #include <array>
@@ -24,7 +25,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleFontSubst, nullptr, nullptr, nullptr},
     {kModuleSummary, nullptr, nullptr, nullptr},
     {kModuleLocks, nullptr, nullptr, nullptr},
-    {kModuleTextChecks, nullptr, nullptr, nullptr},
+    {kModuleTextChecks, RunTextCheckUiCommand, HandleTextCheckPageMessage, HandleTextCheckPageEvent},
 };
 static_assert(std::size(kUiModuleRows) == kFeatureModuleCount);
 
