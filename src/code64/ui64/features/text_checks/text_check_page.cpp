@@ -440,7 +440,7 @@ std::int64_t ConfirmSecret(SettingsContext* context, const PageRecord* page, std
 // OK of the print-type dialog: the password confirmed, the job-merge name checked, the character
 // set of the job names kept.
 std::int64_t PrintTypeOk(SettingsContext* context, const PageRecord* page) {
-    const std::uint64_t printType = GetItemOption(context, FieldId::vdmPrnMethod);
+    const std::uint64_t printType = GetItemValue(context, FieldId::vdmPrnMethod);
     if (ChangeFlags(context) & kJobPasswordEdited) {
         if (OkRulesRefuse(context, page)) {
             return 1;
@@ -565,7 +565,7 @@ std::int64_t FocusRequest(SettingsContext* context, const PageRecord* page, WPAR
         const bool alert = FindAlertMessage(context, LOWORD(wParam), &text, &caption) != 0;
         if (alert &&
             std::find(std::begin(kUserIdAlerts), std::end(kUserIdAlerts), text) == std::end(kUserIdAlerts)) {
-            const std::int16_t edit = PasswordControlOf(GetItemOption(context, FieldId::vdmPrnMethod));
+            const std::int16_t edit = PasswordControlOf(GetItemValue(context, FieldId::vdmPrnMethod));
             EmptyAndFocus(context, page, edit);
         } else {
             Focus(page, kUserIdEdit);
