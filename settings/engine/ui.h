@@ -257,6 +257,19 @@ LPWSTR ContextTextBuffer(SettingsContext* context);
 // answer the module left, 0 when none answered.
 std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data);
 
+// The engine half of the text-entry check module, for the user-interface library's row of the
+// module table (which replaces the engine's handlers there and hands on what it does not answer
+// itself): the module's command and event handlers.
+std::int32_t EngineTextCheckCommand(SettingsContext* context, std::uint16_t command, void* data);
+std::int32_t EngineTextCheckEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data);
+// The character set of the ANSI code page into the field (a job name's vdmCharSet); 0 when the
+// field is missing. The authentication texts' character sets: flags bit 0 the user name's, bit 1
+// the password's.
+int SetTextCharsetField(SettingsContext* context, FieldId fieldId);
+void SetAuthTextCharsets(SettingsContext* context, std::uint32_t flags);
+// 1 when the model's paper sizes are shown in inches (UseInchPaper).
+int UsesInchPaper(const SettingsContext* context);
+
 // A connection of the service to the print server, as the stored-settings load reads the
 // server's printer data through it (8-bit names; each call answers 0 on success).
 struct EngineServiceConnection {

@@ -12,6 +12,7 @@
 #include "settings/core/pages.h"
 #include "settings/core/paths.h"
 #include "settings/core/resource_strings.h"
+#include "settings/core/setting_rules.h"
 #include "settings/core/static_tables.h"
 #include "settings/core/ui_page_table.h"
 #include "settings/core/user_size_records.h"
@@ -309,4 +310,26 @@ std::int32_t SendDeviceInfoQueryEvent(SettingsContext* context, void* data) {
     DeviceInfoEventRecord record{.code = reinterpret_cast<std::uint64_t>(data), .answer = 0};
     SendFeatureEvent(context, FeatureEvent::kDeviceInfoQuery, &record);
     return record.answer;
+}
+
+// --- The text-entry check module's engine half.
+
+std::int32_t EngineTextCheckCommand(SettingsContext* context, std::uint16_t command, void* data) {
+    return RunTextCheckCommand(context, command, data);
+}
+
+std::int32_t EngineTextCheckEvent(SettingsContext* context, FeatureEvent event, void* argument, void* data) {
+    return HandleTextCheckEvent(context, event, argument, data);
+}
+
+int SetTextCharsetField(SettingsContext* context, FieldId fieldId) {
+    return SetCharsetItem(context, fieldId);
+}
+
+void SetAuthTextCharsets(SettingsContext* context, std::uint32_t flags) {
+    SetAuthCharsets(context, flags);
+}
+
+int UsesInchPaper(const SettingsContext* context) {
+    return UseInchPaper(context);
 }

@@ -8,6 +8,7 @@
 #include "platform/winbase.h"
 #include "ui/wininput.h"
 
+#include <cctype>
 #include <chrono>
 #include <sstream>
 
@@ -43,6 +44,7 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},
                            {"cancel", Operands::None},
                            {"apply", Operands::None},
                            {"paste", Operands::NumberOption},
+                           {"pastex", Operands::NumberOption},
                            {"hold", Operands::NumberOption},
                            {"dialog", Operands::Number},
                            {"file", Operands::Text},
@@ -165,9 +167,8 @@ std::string Type(HWND control, const ScriptStep& step) {
 }
 
 // `paste`: the text goes on the clipboard, then the control pastes it where its selection is.
-std::string Paste(HWND control, const ScriptStep& step) {
+std::string PasteText(HWND control, const std::u16string& text) {
     SetFocus(control);
-    const std::u16string text = gryn::platform::FromUtf8(step.text);
     auto* block = static_cast<char16_t*>(GlobalAlloc(0, (text.size() + 1) * sizeof(char16_t)));
     if (!block) {
         return "cannot hold the text";
@@ -187,6 +188,40 @@ std::string Paste(HWND control, const ScriptStep& step) {
         SendMessageW(control, WM_PASTE, 0, 0);
     }
     return {};
+}
+
+std::string Paste(HWND control, const ScriptStep& step) {
+    return PasteText(control, gryn::platform::FromUtf8(step.text));
+}
+
+// `pastex`: as `paste`, with the escapes \n, \r, \t, \\ and \xHH (two hex digits) in the text,
+// so that a text with line breaks or other control characters can be pasted.
+std::string PasteEscaped(HWND control, const ScriptStep& step) {
+    std::string text;
+    const std::string& in = step.text;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 == in.size()) {
+            text += in[i];
+            continue;
+        }
+        const char e = in[++i];
+        if (e == 'n') {
+            text += '\n';
+        } else if (e == 'r') {
+            text += '\r';
+        } else if (e == 't') {
+            text += '\t';
+        } else if (e == '\\') {
+            text += '\\';
+        } else if (e == 'x' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+            text += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            return "has an unknown escape \\" + std::string(1, e);
+        }
+    }
+    return PasteText(control, gryn::platform::FromUtf8(text));
 }
 
 // The point of `point`: "X Y" of the client area, or nothing for the centre; false when the text
@@ -321,8 +356,9 @@ struct ControlVerb {
     ControlAct act;
 };
 constexpr ControlVerb kControlVerbs[] = {
-    {"click", &Click}, {"check", &Check}, {"select", &Select},     {"type", &Type},         {"paste", &Paste},
-    {"hold", &Hold},   {"point", &Point}, {"rclick", &RightClick}, {"dclick", &DoubleClick}};
+    {"click", &Click},       {"check", &Check},         {"select", &Select}, {"type", &Type},
+    {"paste", &Paste},       {"pastex", &PasteEscaped}, {"hold", &Hold},     {"point", &Point},
+    {"rclick", &RightClick}, {"dclick", &DoubleClick}};
 
 // A step on a control of the target: the control must be there for the user, shown and enabled.
 std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {

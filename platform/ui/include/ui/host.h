@@ -90,6 +90,8 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //   wait MS     moves the machine clock on by MS milliseconds (timers fall due)
 //   paste ID TEXT     puts TEXT (the rest of the line) on the clipboard and pastes it into the
 //               edit (WM_PASTE), as the user's paste key does
+//   pastex ID TEXT    as paste, with the escapes \n, \r, \t, \\ and \xHH in TEXT (a pasted
+//               line break or other control character)
 //   hold ID MS [X Y]  presses the control with the mouse at its centre, or at (X, Y) of its
 //               client area (a scroll bar's arrow), keeps it pressed while the machine clock runs
 //               MS milliseconds (timers fall due, each in turn), then lets go

@@ -381,7 +381,18 @@ void GrEndJobTextPass(bool counting) {
 }
 
 void GrWritePjlSetLine(const char* name, const char* value, JobTextSink& sink) {
-    if (!name || !value) {
+    // A control byte would end the command early and start another: such a line is not written
+    // (in either pass, so both measure the same text).
+    const auto holdsControlByte = [](const char* text) {
+        for (; *text; ++text) {
+            const auto b = static_cast<unsigned char>(*text);
+            if (b < 0x20 || b == 0x7F) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!name || !value || holdsControlByte(name) || holdsControlByte(value)) {
         return;
     }
     sink.Put("@PJL SET ");

@@ -80,7 +80,8 @@ std::size_t GrAnsiText(LPCWSTR text, char* out, std::size_t maxBytes);
 // not run), 0 for a field without a special kind.
 int GrSpecialCommandItem(SettingsContext* context, const CommandOptionView& option, JobTextSink& sink);
 
-// Writes "@PJL SET " name " = " value " \r\n" (the model's own texts); nothing when either is null.
+// Writes "@PJL SET " name " = " value " \r\n" (the model's own texts); nothing when either is null
+// or holds a control byte (below 0x20, or 0x7F).
 void GrWritePjlSetLine(const char* name, const char* value, JobTextSink& sink);
 
 // The texts the special items read in a job's two passes: the count pass takes a copy of the

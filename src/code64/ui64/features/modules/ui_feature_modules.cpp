@@ -9,6 +9,7 @@
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
 #include "features/summary/settings_summary.h"
+#include "features/text_checks/text_check_page.h"
 #include "settings/store/public/feature_modules.h"
 
 #include <array>
@@ -28,7 +29,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
     {kModuleSummary, nullptr, HandleSummaryPageMessage, nullptr},
     {kModuleLocks, RunLockUiCommand, HandleLockPageMessage, HandleLockPageEvent},
-    {kModuleTextChecks, nullptr, nullptr, nullptr},
+    {kModuleTextChecks, RunTextCheckUiCommand, HandleTextCheckPageMessage, HandleTextCheckPageEvent},
 };
 static_assert(std::size(kUiModuleRows) == kFeatureModuleCount);
 

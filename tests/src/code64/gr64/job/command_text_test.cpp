@@ -396,6 +396,35 @@ TEST_F(CommandTextTest, TextFillingItsPlaceEndsThere) {
     EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << Shown(e.text);
 }
 
+// A PJL SET line whose name or value holds a control byte is refused whole, alike in the count
+// and the write pass; a plain line is written as it stands.
+TEST(PjlSetLine, ControlBytesRefuseTheLine) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CHAPTERPAGE1", "COPY", "@PJL SET CHAPTERPAGE1 = COPY \r\n"},
+        {"CHAPTERPAGE1", "COPY\r\n@PJL SET COPIES=99", ""},
+        {"CHAPTERPAGE1", "A\tB", ""},
+        {"CHAPTERPAGE1", "A\x7f", ""},
+        {"CHAPTER\nPAGE1", "COPY", ""},
+        {"CHAPTERPAGE1", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.value ? c.value : "(none)";
+        JobTextSink counting;
+        GrWritePjlSetLine(c.name, c.value, counting);
+        char buffer[64] = {};
+        JobTextSink writing(buffer, sizeof buffer - 1);
+        GrWritePjlSetLine(c.name, c.value, writing);
+        EXPECT_EQ(std::string(buffer, writing.Position()), c.expected) << shown;
+        EXPECT_EQ(counting.Position(), writing.Position()) << shown;
+        EXPECT_FALSE(writing.Failed());
+    }
+}
+
 TEST(JobTextSanitizer, ControlBytesBlankQuotesApostropheOthersKept) {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);

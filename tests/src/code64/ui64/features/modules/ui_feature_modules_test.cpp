@@ -40,8 +40,9 @@ TEST_F(UiFeatureModulesTest, TheLibraryTableIsTheEngineTableWithThePresetPages) 
     }
 }
 
-// The focus request of a refused value is answered only on the pages with a preset name field;
-// on any other page it walks on to the later modules.
+// The focus request of a refused value is answered by the presets only on the pages with a preset
+// name field; on any other page it walks on to the later modules, where the text-entry checks
+// answer it on every page.
 TEST_F(UiFeatureModulesTest, TheFocusRequestIsAnsweredOnlyOnThePagesWithANameField) {
     const struct {
         std::int16_t pageId;
@@ -50,9 +51,12 @@ TEST_F(UiFeatureModulesTest, TheFocusRequestIsAnsweredOnlyOnThePagesWithANameFie
     for (const auto& row : kPages) {
         PageRecord* page = FindPageById(context, row.pageId);
         ASSERT_NE(page, nullptr) << row.pageId;
+        EXPECT_EQ(gryn::ui::HandlePresetPageMessage(context, page, nullptr, gryn::ui::kFocusRequestMessage, 0,
+                                                    0, nullptr),
+                  row.answer)
+            << row.pageId;
         EXPECT_EQ(
-            gryn::ui::RunExtensionCallbacks(context, page, nullptr, gryn::ui::kFocusRequestMessage, 0, 0),
-            row.answer)
+            gryn::ui::RunExtensionCallbacks(context, page, nullptr, gryn::ui::kFocusRequestMessage, 0, 0), 1)
             << row.pageId;
     }
 }
