@@ -3,6 +3,7 @@
 
 #include "features/colour_quality/colour_quality_page.h"
 #include "features/custom_paper/custom_paper_page.h"
+#include "features/option_icons/option_icon_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
 #include "settings/store/public/feature_modules.h"
@@ -20,7 +21,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleColorProfiles, RunColorQualityUiCommand, HandleColorQualityPageMessage, nullptr},
     {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
     {kModuleChapters, nullptr, nullptr, nullptr},
-    {kModuleOptionIcons, nullptr, nullptr, nullptr},
+    {kModuleOptionIcons, nullptr, HandleOptionIconPageMessage, nullptr},
     {kModuleFontSubst, nullptr, nullptr, nullptr},
     {kModuleSummary, nullptr, nullptr, nullptr},
     {kModuleLocks, nullptr, nullptr, nullptr},
