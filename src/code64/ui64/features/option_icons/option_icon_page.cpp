@@ -375,8 +375,15 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT cell, COLORREF backgr
 constexpr int kPictureSize = 16;
 constexpr int kPictureMargin = 2;
 
-int CentredTop(const RECT& rect) {
-    return std::max(0, static_cast<int>(rect.bottom - rect.top) - kPictureSize) / 2;
+// Draws the picture over what the line shows, in its own square a little way in from the left
+// of the rectangle and centred down.
+void DrawPicture(SettingsContext* context, PageRecord* page, ControlRecord* control, HDC dc, const RECT& rect,
+                 std::uint32_t picture) {
+    const LONG top = rect.top + std::max<LONG>(0, rect.bottom - rect.top - kPictureSize) / 2;
+    const RECT square{rect.left + kPictureMargin, top, rect.left + kPictureMargin + kPictureSize,
+                      top + kPictureSize};
+    DrawIllustrationLayer(context, page, control, dc, square, 0, 0, BitmapName{picture, nullptr},
+                          kLayerTransparent, true);
 }
 
 void DrawFocus(const DRAWITEMSTRUCT* item) {
@@ -420,8 +427,7 @@ std::int64_t DrawOptionItem(SettingsContext* context, PageRecord* page, ControlR
         if (grayed) {
             picture = picture == kPictureOn ? kPictureOnGrayed : kPictureOffGrayed;
         }
-        DrawIllustrationLayer(context, page, control, dc, rect, kPictureMargin, CentredTop(rect),
-                              BitmapName{picture, nullptr}, kLayerTransparent, true);
+        DrawPicture(context, page, control, dc, rect, picture);
         SetTextColor(dc, oldText);
     }
     DrawFocus(item);
@@ -478,8 +484,7 @@ std::int64_t DrawTrayItem(SettingsContext* context, PageRecord* page, ControlRec
     const bool landscape = TrayValue(context, TraySetting::kOrientation, tray) != 0;
     const bool feedOne = GetItemOption(context, FieldId::vdmMachineTypeFeed) == 1;
     const std::uint32_t picture = landscape == feedOne ? kPictureLandscape : kPicturePortrait;
-    DrawIllustrationLayer(context, page, control, dc, cell, kPictureMargin, CentredTop(cell),
-                          BitmapName{picture, nullptr}, kLayerTransparent, true);
+    DrawPicture(context, page, control, dc, cell, picture);
     next(3);
     DrawCellText(dc, ValueName(context, page, kMediaChoice, TraySetting::kMedia, tray), cell, background,
                  colour);
