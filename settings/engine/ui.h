@@ -874,6 +874,9 @@ int IsUsableBitmapFile(LPCWSTR path);
 // The chapter limits asked of the feature modules (event 12) while the context has no chapter
 // table yet (the chapter module makes the table itself when it is first used).
 void EnsureChapterLimits(SettingsContext* context);
+// The tray index of a paper source (its option id) in the chapter tray table; 0 for a source the
+// table does not hold.
+std::int32_t LookupChapterTrayCode(std::uint32_t source);
 // The node's alternative number (0 for none or null): a picture of an entry with alternative 1
 // shows its current option alone.
 std::int16_t NodeAlternative(const UiEntry* node);

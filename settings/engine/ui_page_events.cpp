@@ -10,6 +10,7 @@
 #include "settings/model/model_desc.h"
 #include "settings/engine/devmode_upgrade.h"
 #include "settings/model/rule_eval.h"
+#include "settings/store/modules/module_chapters.h"
 #include "settings/store/modules/module_color_profiles.h"
 #include "names/feature_event_codes.h"
 #include "platform/winbase.h"
@@ -64,6 +65,10 @@ void EnsureChapterLimits(SettingsContext* context) {
     if (context && context->work && !context->work->chapterTable) {
         SendFeatureEvent12(context);
     }
+}
+
+std::int32_t LookupChapterTrayCode(std::uint32_t source) {
+    return ChapterTrayIndexOfSource(source);
 }
 
 std::int16_t NodeAlternative(const UiEntry* node) {

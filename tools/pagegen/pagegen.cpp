@@ -196,6 +196,8 @@ struct Layout {
     std::map<std::pair<int, int>, std::vector<int>> places;              // (page, control id) -> x y cx cy
     std::map<int, std::pair<unsigned long, std::vector<int>>> pageSizes; // page -> style, cx cy
     std::map<std::pair<int, int>, std::pair<unsigned long, int>> styles; // (page, control id) -> style, cy
+    std::map<std::pair<int, int>, std::pair<std::string, unsigned long>>
+        classes; // (page, id) -> class, style
 };
 
 // One unit of the flow: controls placed relative to the unit's top-left corner.
@@ -581,6 +583,11 @@ Layout ReadLayout(const std::string& path) {
     for (const Line& line : ReadTable(path, 3)) {
         const std::string& what = line.cells[0];
         const int page = static_cast<int>(Number(line, 1));
+        if (what == "class" && line.cells.size() == 5) {
+            layout.classes[{page, static_cast<int>(Number(line, 2))}] = {
+                line.cells[3], static_cast<unsigned long>(Number(line, 4))};
+            continue;
+        }
         std::vector<int> values;
         for (std::size_t i = 3; i < line.cells.size(); ++i) {
             values.push_back(static_cast<int>(Number(line, i)));
@@ -729,7 +736,12 @@ int main(int argc, char** argv) {
     out << "};\nconstexpr TemplateItem kTemplateItems[] = {\n";
     for (const Page& page : pages) {
         for (const Control& c : page.controls) {
-            const KindClass& k = c.own ? *c.own : classes.at(c.kind);
+            KindClass k = c.own ? *c.own : classes.at(c.kind);
+            if (const auto own = layout.classes.find({page.id, c.id}); own != layout.classes.end()) {
+                k.atom = 0;
+                k.className = own->second.first;
+                k.style = own->second.second;
+            }
             if (!c.placed) {
                 Fail("page " + std::to_string(page.id), "control " + std::to_string(c.id) + " not placed");
             }

@@ -259,7 +259,8 @@ constexpr Painter kPainters[] = {{u"Button", &PaintButton},
                                  {u"msctls_updown32", &PaintFromControlState},
                                  {u"msctls_trackbar32", &PaintFromControlState},
                                  {u"SysTabControl32", &PaintFromControlState},
-                                 {u"SysTreeView32", &PaintFromControlState}};
+                                 {u"SysTreeView32", &PaintFromControlState},
+                                 {u"SysListView32", &PaintFromControlState}};
 
 // The system classes whose windows are erased with the face colour.
 constexpr const char16_t* kFaceClasses[] = {u"#32770", u"GrynHostWindow"};

@@ -71,6 +71,8 @@ BYTE* SetFieldText(SettingsContext* context, FieldId id, LPCWSTR text);
 // sheet's orientation; the option itself when the field has no map).
 std::uint64_t MapOptionToValue(const SettingsContext* context, const FieldDescriptor* d,
                                std::uint64_t option);
+// The option of a stored value of the field (the value itself when unmapped).
+std::uint64_t MapValueToOption(const SettingsContext* context, const FieldDescriptor* d, std::uint64_t value);
 
 // The field's current option (its value mapped through the value map), and a write of an option
 // (its stored value, marked changed).

@@ -163,6 +163,15 @@ std::int32_t ChapterTrayCode(SettingsContext* context, std::int32_t tray) {
     return kChapterTrays[0].code;
 }
 
+std::int32_t ChapterTrayIndexOfSource(std::uint32_t source) {
+    for (const ChapterTrayRow* row = kChapterTrays; row->option != 0; ++row) {
+        if (row->option == source) {
+            return row->code;
+        }
+    }
+    return 0;
+}
+
 void ValidateChapterTrays(SettingsContext* context) {
     if (!context) {
         return;

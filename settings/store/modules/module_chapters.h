@@ -81,6 +81,9 @@ std::int32_t SaveChapterTable(SettingsContext* context, LPCWSTR path, std::strin
 
 // --- Trays and the device query.
 
+// The tray index of a paper source (its option id) in the chapter tray table; 0 for a source the
+// table does not hold.
+std::int32_t ChapterTrayIndexOfSource(std::uint32_t source);
 // Lets the rules replace the trays and print values of the rows in use that they no longer allow
 // (wdmChapterTray and wdmChapterPrint keep their values); a use-tray field that held a replaced tray
 // takes the new one.

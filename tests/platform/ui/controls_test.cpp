@@ -109,6 +109,11 @@ INT_PTR ControlsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         if (header->code == TVN_SELCHANGEDW || header->code == TVN_SELCHANGINGW) {
             line += " action " + std::to_string(reinterpret_cast<const NMTREEVIEWW*>(lParam)->action);
         }
+        if (header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            line += " item " + std::to_string(change->iItem) + " state " + std::to_string(change->uNewState) +
+                    " data " + std::to_string(change->lParam);
+        }
         if (header->code == UDN_DELTAPOS) {
             const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
             line += " pos " + std::to_string(change->iPos) + " delta " + std::to_string(change->iDelta);
@@ -631,6 +636,72 @@ TEST_F(ControlsTest, TabsAndTreeItems) {
     EXPECT_EQ(next(TVGN_NEXT, first), nullptr);
     EXPECT_FALSE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child)));
     EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read))) << "a deleted item";
+}
+
+// A report list view: titled columns of their widths, items with a text and a value, one selection
+// that moves with a click (the item that loses it told first) and owner-drawn items drawn by the
+// parent with their values.
+TEST_F(ControlsTest, ListViewItemsAreSelectedOneAtATimeAndDrawnByTheParent) {
+    HWND dialog = Open();
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 0, 0,
+                                200, 100, dialog, reinterpret_cast<HMENU>(60), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 70;
+    column.pszText = const_cast<LPWSTR>(u"Tray");
+    EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 5, reinterpret_cast<LPARAM>(&column)), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 70);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 0) << "no such column";
+
+    const auto insert = [list](int at, const char16_t* text, LPARAM value, bool selected) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        item.iItem = at;
+        item.pszText = const_cast<LPWSTR>(text);
+        item.lParam = value;
+        item.stateMask = LVIS_SELECTED;
+        item.state = selected ? LVIS_SELECTED : 0;
+        return SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    EXPECT_EQ(insert(0, u"Tray 1", 2, false), 0);
+    EXPECT_EQ(insert(9, u"Tray 2", 3, true), 1) << "beyond the end: at the end";
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    WCHAR text[16] = {};
+    LVITEMW read{};
+    read.mask = LVIF_TEXT | LVIF_PARAM;
+    read.iItem = 0;
+    read.pszText = text;
+    read.cchTextMax = 16;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(gryn::test::Utf8(text), "Tray 1");
+    EXPECT_EQ(read.lParam, 2);
+    read.iItem = 2;
+    EXPECT_FALSE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+
+    // A click on the first item moves the selection to it.
+    heard.clear();
+    RECT first{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(static_cast<WORD>(first.left + 3), static_cast<WORD>(first.top + 3)));
+    const std::string changed = "notify 60 " + std::to_string(static_cast<int>(LVN_ITEMCHANGED));
+    EXPECT_EQ(HeardFrom("notify 60"), (std::vector<std::string>{changed + " item 1 state 0 data 3",
+                                                                changed + " item 0 state 3 data 2"}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+
+    // Drawn with the focus the click gave the list, the selected item marked.
+    heard.clear();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    EXPECT_EQ(HeardFrom("draw 60"),
+              (std::vector<std::string>{"draw 60 102 0 17 data 2", "draw 60 102 1 16 data 3"}));
+
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+    DestroyWindow(dialog);
 }
 
 // The script's acts: each as the user does it, with the notifications a user's act makes.

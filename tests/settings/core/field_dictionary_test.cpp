@@ -354,7 +354,7 @@ TEST(FieldDictionary, ValueMapsAreSegmentsWithEndRows) {
     for (int i = 0; i < kFieldCount; ++i) {
         mapped += Table()[i].valueMap != nullptr;
     }
-    EXPECT_EQ(mapped, 98);
+    EXPECT_EQ(mapped, 99);
     using Rows = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
     const FieldValueMapRow* orientation = StaticRow(7)->valueMap;
     ASSERT_NE(orientation, nullptr);

@@ -128,6 +128,15 @@ const std::map<int, KindClass>& KindClasses() {
     return classes;
 }
 
+// The controls whose class is not their kind's: the options page's tray table is a report list
+// view, not the kind's tree.
+const std::map<std::pair<int, int>, KindClass>& OwnClasses() {
+    static const std::map<std::pair<int, int>, KindClass> classes = {
+        {{1011, 2166}, {u"SysListView32", 0x0, 0x0, false}},
+    };
+    return classes;
+}
+
 bool Overlap(const GrynDialogItem& a, const GrynDialogItem& b) {
     return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
 }
@@ -176,10 +185,12 @@ TEST_F(UiPageTemplatesTest, EveryPageHoldsExactlyItsControlsWithTheirKindsClasse
                 ASSERT_NE(item, nullptr);
                 const auto kind = KindClasses().find(control.kind);
                 ASSERT_NE(kind, KindClasses().end()) << "kind " << control.kind;
-                EXPECT_EQ(item->className, kind->second.className);
-                EXPECT_EQ(item->record.style & kind->second.typeMask, kind->second.type);
+                const auto own = OwnClasses().find({page.pageId, control.controlId});
+                const KindClass& expected = own != OwnClasses().end() ? own->second : kind->second;
+                EXPECT_EQ(item->className, expected.className);
+                EXPECT_EQ(item->record.style & expected.typeMask, expected.type);
                 EXPECT_EQ(item->record.style & 0x50000000u, 0x50000000u) << "a visible child";
-                EXPECT_EQ(item->text.empty(), !kind->second.captioned) << "caption where one is shown";
+                EXPECT_EQ(item->text.empty(), !expected.captioned) << "caption where one is shown";
             }
         }
         EXPECT_EQ(items, 1397);

@@ -1,4 +1,4 @@
-// The common controls the sheets use: up-down, track bar, tab and tree view, with their messages,
+// The common controls the sheets use: up-down, track bar, tab, tree view and list view, with their messages,
 // the records they take and the notifications (WM_NOTIFY) they send their parent.
 #pragma once
 
@@ -9,6 +9,7 @@ constexpr const char16_t* UPDOWN_CLASSW = u"msctls_updown32";
 constexpr const char16_t* TRACKBAR_CLASSW = u"msctls_trackbar32";
 constexpr const char16_t* WC_TABCONTROLW = u"SysTabControl32";
 constexpr const char16_t* WC_TREEVIEWW = u"SysTreeView32";
+constexpr const char16_t* WC_LISTVIEWW = u"SysListView32";
 
 // ---- Up-down ----
 // A position within a range (made as 100 down to 0, as the real control is), changed by the
@@ -195,3 +196,69 @@ struct NMTREEVIEWW {
     POINT ptDrag;
 };
 static_assert(sizeof(NMTREEVIEWW) == 152);
+
+// ---- List view ----
+// A report of items by zero-based index under titled columns, each item with a text, a value and
+// state bits. The user's click on an item (or LVM_SETITEMSTATE) moves the selection: with
+// LVS_SINGLESEL one item at most is selected, and the parent hears LVN_ITEMCHANGED for the item
+// that lost it and then for the one that took it. LVS_OWNERDRAWFIXED asks the parent to draw each
+// item (WM_DRAWITEM, ODT_LISTVIEW) across the columns.
+constexpr DWORD LVS_REPORT = 0x1;
+constexpr DWORD LVS_SINGLESEL = 0x4;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x8;
+constexpr DWORD LVS_OWNERDRAWFIXED = 0x400;
+constexpr UINT ODT_LISTVIEW = 102;
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+constexpr UINT LVIF_TEXT = 0x1;
+constexpr UINT LVIF_IMAGE = 0x2;
+constexpr UINT LVIF_PARAM = 0x4;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr LPARAM LVNI_ALL = 0x0;
+constexpr LPARAM LVNI_SELECTED = 0x2;
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr UINT LVCF_SUBITEM = 0x8;
+struct LVITEMW {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+struct LVCOLUMNW {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+constexpr UINT LVN_FIRST = 0U - 100U;
+constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};

@@ -124,6 +124,7 @@ std::string ListBoxUserSelect(HWND hwnd, std::u16string_view option);
 std::string ComboBoxUserSelect(HWND hwnd, std::u16string_view option);
 std::string TabUserSelect(HWND hwnd, std::u16string_view option);
 std::string TreeViewUserSelect(HWND hwnd, std::u16string_view option);
+std::string ListViewUserSelect(HWND hwnd, std::u16string_view option);
 std::string ScrollBarUserMove(HWND hwnd, int to);
 std::string TrackBarUserMove(HWND hwnd, int to);
 std::string UpDownUserMove(HWND hwnd, int to);
@@ -133,7 +134,7 @@ struct ControlClass {
     const char16_t* name;
     WNDPROC procedure;
 };
-extern const ControlClass kControlClasses[10];
+extern const ControlClass kControlClasses[11];
 
 // The procedures of the control classes.
 LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -146,5 +147,6 @@ LRESULT UpDownProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TreeViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace gryn::ui::controls

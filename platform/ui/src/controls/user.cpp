@@ -9,12 +9,13 @@
 
 namespace gryn::ui::controls {
 
-const ControlClass kControlClasses[10] = {
+const ControlClass kControlClasses[11] = {
     {u"Button", &ButtonProcedure},       {u"Edit", &EditProcedure},
     {u"Static", &StaticProcedure},       {u"ListBox", &ListBoxProcedure},
     {u"ScrollBar", &ScrollBarProcedure}, {u"ComboBox", &ComboBoxProcedure},
     {UPDOWN_CLASSW, &UpDownProcedure},   {TRACKBAR_CLASSW, &TrackBarProcedure},
-    {WC_TABCONTROLW, &TabProcedure},     {WC_TREEVIEWW, &TreeViewProcedure}};
+    {WC_TABCONTROLW, &TabProcedure},     {WC_TREEVIEWW, &TreeViewProcedure},
+    {WC_LISTVIEWW, &ListViewProcedure}};
 
 namespace {
 
@@ -132,6 +133,29 @@ std::string EditText(HWND hwnd) {
     return Quoted(text) + ((StyleOf(hwnd) & ES_READONLY) ? " read-only" : "");
 }
 
+// A list view's selected item and its items in order, each with its value.
+std::string ListViewItems(HWND control) {
+    const LRESULT count = SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
+    const LRESULT selected = SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    const auto text = [control](LRESULT index) {
+        WCHAR buffer[256] = {};
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = static_cast<int>(index);
+        item.pszText = buffer;
+        item.cchTextMax = 256;
+        SendMessageW(control, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return std::make_pair(Quoted(buffer), item.lParam);
+    };
+    std::string line = selected < 0 ? "selected none" : "selected " + text(selected).first;
+    line += " items [";
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto [quoted, data] = text(i);
+        line += (i ? ", " : "") + quoted + " " + std::to_string(data);
+    }
+    return line + "]";
+}
+
 } // namespace
 
 std::string UserCheck(HWND control, bool on) {
@@ -145,10 +169,10 @@ std::string UserSelect(HWND control, std::u16string_view option) {
         const char16_t* name;
         std::string (*select)(HWND, std::u16string_view);
         std::string (*move)(HWND, int);
-    } kinds[] = {{u"ListBox", &ListBoxUserSelect, nullptr},   {u"ComboBox", &ComboBoxUserSelect, nullptr},
-                 {WC_TABCONTROLW, &TabUserSelect, nullptr},   {WC_TREEVIEWW, &TreeViewUserSelect, nullptr},
-                 {u"ScrollBar", nullptr, &ScrollBarUserMove}, {TRACKBAR_CLASSW, nullptr, &TrackBarUserMove},
-                 {UPDOWN_CLASSW, nullptr, &UpDownUserMove}};
+    } kinds[] = {{u"ListBox", &ListBoxUserSelect, nullptr},     {u"ComboBox", &ComboBoxUserSelect, nullptr},
+                 {WC_TABCONTROLW, &TabUserSelect, nullptr},     {WC_TREEVIEWW, &TreeViewUserSelect, nullptr},
+                 {WC_LISTVIEWW, &ListViewUserSelect, nullptr},  {u"ScrollBar", nullptr, &ScrollBarUserMove},
+                 {TRACKBAR_CLASSW, nullptr, &TrackBarUserMove}, {UPDOWN_CLASSW, nullptr, &UpDownUserMove}};
     for (const auto& kind : kinds) {
         if (!SameText(name, kind.name)) {
             continue;
@@ -217,6 +241,8 @@ std::string Describe(HWND control) {
         line += item.hItem && SendMessageW(control, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))
                     ? " selected " + Quoted(text)
                     : " selected none";
+    } else if (SameText(name, WC_LISTVIEWW)) {
+        line += " " + ListViewItems(control);
     } else if (SameText(name, u"Edit")) {
         line += " " + EditText(control);
     } else {

@@ -6,6 +6,7 @@
 #include "features/custom_paper/custom_paper_page.h"
 #include "features/font_subst/font_subst_page.h"
 #include "features/locks/lock_page.h"
+#include "features/option_icons/option_icon_page.h"
 #include "features/presets/preset_page.h"
 #include "features/stamps/stamp_page.h"
 #include "features/summary/settings_summary.h"
@@ -25,7 +26,7 @@ constexpr UiFeatureModuleRow kUiModuleRows[] = {
     {kModuleColorProfiles, RunColorQualityUiCommand, HandleColorQualityPageMessage, nullptr},
     {kModuleCustomPaper, RunCustomPaperUiCommand, HandleCustomPaperPageMessage, nullptr},
     {kModuleChapters, RunChapterUiCommand, HandleChapterPageMessage, HandleChapterPageEvent},
-    {kModuleOptionIcons, nullptr, nullptr, nullptr},
+    {kModuleOptionIcons, nullptr, HandleOptionIconPageMessage, nullptr},
     {kModuleFontSubst, nullptr, HandleFontSubstPageMessage, nullptr},
     {kModuleSummary, nullptr, HandleSummaryPageMessage, nullptr},
     {kModuleLocks, RunLockUiCommand, HandleLockPageMessage, HandleLockPageEvent},

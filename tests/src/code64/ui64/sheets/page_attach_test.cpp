@@ -33,14 +33,14 @@ AttachFindings g_findings;
 
 // The controls whose set-up a feature module of the library answers for (the preset choices of the
 // document pages, the user-size list, the stamp list, the font choices of the stamp, margin
-// and copy-guard dialogs, the font substitution lists, the chapter lists and the tray choices of
-// the cover, mark sheet, back cover, reverse cover and chapter dialogs): the page engine leaves
-// them alone, so no kind's procedure replaces theirs.
+// and copy-guard dialogs, the font substitution lists, the chapter lists, the tray choices of
+// the cover, mark sheet, back cover, reverse cover and chapter dialogs, and the tray table of the
+// options page): the page engine leaves them alone, so no kind's procedure replaces theirs.
 const std::set<std::pair<int, int>> kTakenByModules = {
     {1002, 2036}, {1003, 2078}, {1004, 2095}, {1005, 2109}, {1017, 2364}, {1042, 2713},
     {1003, 2089}, {1022, 2314}, {1024, 2647}, {4017, 2948}, {1009, 2384}, {1009, 2385},
     {4004, 2384}, {4004, 2385}, {1042, 2813}, {1044, 2800}, {1044, 2771}, {1030, 2440},
-    {1031, 2443}, {1043, 2752}, {4014, 2846},
+    {1031, 2443}, {1043, 2752}, {4014, 2846}, {1011, 2166},
 };
 
 // Checks every control of the page record bound to the dialog window.
