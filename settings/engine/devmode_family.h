@@ -46,8 +46,7 @@ int ItemResetDefault(SettingsContext* context, FieldDescriptor* descriptor);
 // (DevmodeMatchesTemplate); the image keeps its area bases. 1 when taken; 0 otherwise (nothing
 // changed), also for a context without an image. The printer information is freed in every case.
 int CopyPrinterDefaultDevmode(SettingsContext* context);
-// CopyPrinterDefaultDevmode, then the copy must pass DevmodeIsCurrent; 1 when a devmode was taken,
-// 0 when nothing was copied.
-int LoadPrinterDefaultDevmode(SettingsContext* context);
+// LoadPrinterDefaultDevmode (CopyPrinterDefaultDevmode, then the copy must pass DevmodeIsCurrent) is
+// declared in the user-interface face (settings/engine/ui.h).
 
 // --- Merge: DevmodeMerge is declared in the engine's face (settings/engine/engine.h).

@@ -645,7 +645,8 @@ int LanguageCodeOfPrinterHelpFile(HANDLE printer, LPWSTR buffer, std::size_t siz
 // image (nothing changed); else 1 (failed INI and printer data writes are not reported).
 int RefreshDefaultDevmode(SettingsContext* context);
 // The printer's stored default devmode taken into the context when it is the driver's own and
-// current; 1 when taken, 0 when nothing was copied (the engine's own loader).
+// current (CopyPrinterDefaultDevmode, then the copy must pass DevmodeIsCurrent); 1 when taken, 0
+// when nothing was copied (the engine's own loader).
 int LoadPrinterDefaultDevmode(SettingsContext* context);
 
 // --- The printer install event of the user-interface library.

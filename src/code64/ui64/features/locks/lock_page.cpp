@@ -7,6 +7,7 @@
 #include "bundles/settings_bundles.h"
 #include "contexts/message_boxes.h"
 #include "contexts/printer_access.h"
+#include "features/summary/settings_summary.h"
 #include "sheets/changes/page_refresh.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/controls/kinds/kind_common.h"
@@ -55,9 +56,6 @@ constexpr std::int16_t kDefaultButton = 3158;
 // The lock status dialog's list and the edit page's N-up kind choice.
 constexpr std::int16_t kStatusList = 3164;
 constexpr std::int16_t kNupKindChoice = 2083;
-
-// The most characters of the status list's text (the terminator included).
-constexpr std::size_t kStatusTextChars = 10240;
 
 // Commands of the module.
 constexpr std::uint16_t kFirstStampLock = 318;
@@ -307,34 +305,6 @@ std::int64_t HandleLimitationDialog(SettingsContext* context, const PageRecord* 
     }
 }
 
-// The status list has no summary rows of its own: its text is shown again, in a multi-line
-// control with each escaped line break ("\n" as two characters) made a line break.
-void RefreshStatusList(const ControlRecord* control) {
-    HWND window = control->window;
-    if (!window) {
-        return;
-    }
-    if (!(GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE)) {
-        return;
-    }
-    u16string text(kStatusTextChars, u'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(kStatusTextChars))));
-    u16string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'n') {
-            shown += u"\r\n";
-            ++i;
-        } else {
-            shown.push_back(text[i]);
-        }
-    }
-    if (shown != text) {
-        SetWindowTextW(window, shown.c_str());
-    }
-}
-
 // The context's printer name stands aside for a section name while one settings-file transfer
 // runs (the settings-file routines name their section after it).
 class SectionAsPrinterName {
@@ -578,7 +548,9 @@ std::int64_t HandleLockPageMessage(SettingsContext* context, const PageRecord* p
     }
     if (page->pageId == kLockStatusPage && control && control->controlId == kStatusList &&
         message == WM_PAINT) {
-        RefreshStatusList(control);
+        // The status list has no summary rows: the summary shows its own text, with the escaped
+        // line breaks made line breaks in a multi-line control.
+        BuildSettingsSummary(context, page, control);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "contexts/message_boxes.h"
 #include "credentials/bidi_ui.h"
 #include "credentials/job_credential_ui.h"
+#include "features/summary/settings_summary.h"
 #include "sheets/changes/page_refresh.h"
 #include "sheets/changes/value_changes.h"
 #include "sheets/controls/control_window.h"
@@ -685,20 +686,9 @@ std::int64_t VersionMessage(SettingsContext* context, const PageRecord* page, co
     }
     if (control && page->pageId == kVersion2Page && message == WM_PAINT &&
         control->controlId == kVersionStatusList && control->window) {
-        // The status list has no summary of its own: its text is shown again with the line-break
-        // escapes turned into line breaks.
-        WCHAR text[1025] = {};
-        GetWindowTextW(control->window, text, static_cast<int>(std::size(text)));
-        std::u16string shown(reinterpret_cast<const char16_t*>(text));
-        bool changed = false;
-        for (std::size_t at = shown.find(u"\\n"); at != std::u16string::npos;
-             at = shown.find(u"\\n", at + 2)) {
-            shown.replace(at, 2, u"\r\n");
-            changed = true;
-        }
-        if (changed) {
-            SetWindowTextW(control->window, shown.c_str());
-        }
+        // The status list has no summary rows: the summary shows its own text, with the escaped line
+        // breaks made line breaks in a multi-line control.
+        BuildSettingsSummary(context, page, control);
     }
     return 0;
 }

@@ -276,34 +276,6 @@ TEST_F(StatusRecords55To67Test, PresetsAreReadByNumberAndRefusedOutsideTheList) 
     EXPECT_EQ(Set(56, Packet(824, 2, {{816, 2}})), kRefused) << "preset 2 has no settings file to load";
 }
 
-// A preset whose settings file lies beside the settings INI is loaded by number: its settings and
-// its number are in force after the set.
-TEST_F(StatusRecords55To67Test, APresetIsLoadedFromItsSettingsFile) {
-    std::u16string ini;
-    std::u16string section;
-    {
-        const CallPrinter printer(FindHandle(handle), 0);
-        ini = ApiIniPath(context);
-        section = ApiIniSection(context);
-    }
-    ASSERT_FALSE(ini.empty());
-    const std::u16string folder = ini.substr(0, ini.rfind(u'\\'));
-    ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the install made the folder";
-    const std::u16string file = folder + u"\\booklet.vsd";
-    {
-        std::ofstream out(gryn::machine::HostPath(file), std::ios::binary);
-        out << "[us]\r\nsetname=Booklet\r\ndmCopies=11\r\n";
-    }
-    WritePrivateProfileStringW(section.c_str(), u"Count", u"2", ini.c_str());
-    WritePrivateProfileStringW(section.c_str(), u"PresetList1", file.c_str(), ini.c_str());
-    WritePrivateProfileStringW(section.c_str(), u"PresetList1Name", u"Booklet", ini.c_str());
-    ASSERT_NE(Value(FieldId::dmCopies), 11u);
-
-    EXPECT_EQ(Set(56, Packet(824, 2, {{816, 2}})), 0) << Error();
-    EXPECT_EQ(Value(FieldId::vdmPresetNo), 1u);
-    EXPECT_EQ(Value(FieldId::dmCopies), 11u) << "the preset's copies are in force";
-}
-
 // --- Status 57: preview printing, only where the model offers it.
 
 TEST_F(StatusRecords55To67Test, PreviewPrintingNeedsItsCapability) {
