@@ -8,6 +8,8 @@
 
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
+#include "settings/engine/engine.h"
+#include "settings/store/public/settings_files.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,44 @@ TEST_F(StatusRecords55To67Test, PresetsAreReadByNumberAndRefusedOutsideTheList) 
         EXPECT_EQ(Error(), c.error);
     }
     EXPECT_EQ(Set(56, Packet(824, 2, {{816, 2}})), kRefused) << "preset 2 has no settings file to load";
+}
+
+// The settings-file mode of a preset's file (no plain rules, preset).
+constexpr std::uint32_t kPresetFileMode = 0x8004;
+
+// A preset whose settings file lies beside the settings INI is loaded by number: its settings and
+// its number are in force after the set. The file is saved as the preset list saves a preset, with
+// its own number among its settings (the set checks the number after the load).
+TEST_F(StatusRecords55To67Test, APresetIsLoadedFromItsSettingsFile) {
+    std::u16string ini;
+    std::u16string section;
+    {
+        const CallPrinter printer(FindHandle(handle), 0);
+        ini = ApiIniPath(context);
+        section = ApiIniSection(context);
+    }
+    ASSERT_FALSE(ini.empty());
+    const std::u16string folder = ini.substr(0, ini.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::u16string file = folder + u"\\booklet.vsd";
+    {
+        const CallPrinter printer(FindHandle(handle), 0);
+        Put(FieldId::dmCopies, 11);
+        Put(FieldId::vdmPresetNo, 1);
+        ASSERT_NE(SettingsFileSave(ContextPrinterHandle(context), file.c_str(),
+                                   static_cast<SettingsFileFlags>(kPresetFileMode), context),
+                  0);
+        Put(FieldId::dmCopies, 1);
+        Put(FieldId::vdmPresetNo, kPresetNoneValue);
+    }
+    WritePrivateProfileStringW(section.c_str(), u"Count", u"2", ini.c_str());
+    WritePrivateProfileStringW(section.c_str(), u"PresetList1", file.c_str(), ini.c_str());
+    WritePrivateProfileStringW(section.c_str(), u"PresetList1Name", u"Booklet", ini.c_str());
+    ASSERT_NE(Value(FieldId::dmCopies), 11u);
+
+    EXPECT_EQ(Set(56, Packet(824, 2, {{816, 2}})), 0) << Error();
+    EXPECT_EQ(Value(FieldId::vdmPresetNo), 1u);
+    EXPECT_EQ(Value(FieldId::dmCopies), 11u) << "the preset's copies are in force";
 }
 
 // --- Status 57: preview printing, only where the model offers it.
