@@ -90,6 +90,25 @@ PrinterMachine::PrinterMachine(TestPrinter printer) : printer_(std::move(printer
     EXPECT_EQ(gryn::demo::InstallDemoPrinter(printer_, data, BuiltLibraryDir()), "");
 }
 
+std::u16string PrinterMachine::InstallModelPrinter(const std::string& description,
+                                                   const std::string& fileStem,
+                                                   const std::u16string& printerStem, int number) const {
+    const std::string digits = std::to_string(number);
+    const std::string file = fileStem + digits + ".GRD";
+    std::ofstream(gryn::machine::HostPath(gryn::machine::DriverFolder()) + "/" + file, std::ios::binary)
+        << description;
+    const std::u16string suffix(digits.begin(), digits.end());
+    gryn::machine::PrinterSetup setup;
+    setup.printerName = printerStem + u" " + suffix;
+    setup.driverName = printer_.driverName + u" " + suffix;
+    setup.driverFile = u"PRNDV100.DLL";
+    setup.configFile = u"PRNDV130.DLL";
+    setup.helpFile = u"PRNDV1us.chm";
+    setup.dataFile = std::u16string(file.begin(), file.end());
+    gryn::machine::InstallPrinter(setup);
+    return setup.printerName;
+}
+
 HANDLE PrinterMachine::Open() const {
     HANDLE h = nullptr;
     std::u16string name = printer_.name;

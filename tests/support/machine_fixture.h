@@ -43,6 +43,11 @@ class PrinterMachine : public TempMachine {
     std::u16string DriverFolder() const { return gryn::machine::DriverFolder(); }
     // Opens the test printer (the handle is the caller's to close).
     HANDLE Open() const;
+    // Installs a printer "<printerStem> <number>" of a driver of its own whose data file
+    // "<fileStem><number>.GRD" in the driver folder holds the description (as the benchmarks install
+    // generated models); answers the printer's name.
+    std::u16string InstallModelPrinter(const std::string& description, const std::string& fileStem,
+                                       const std::u16string& printerStem, int number) const;
 
   private:
     TestPrinter printer_;

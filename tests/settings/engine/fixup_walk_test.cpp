@@ -78,20 +78,7 @@ class FixupWalkDifferentialTest : public ::testing::Test {
     void TearDown() override { EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr); }
 
     std::u16string InstallModel(const std::string& description, int number) {
-        const std::string file = "FIX" + std::to_string(number) + ".GRD";
-        std::ofstream(gryn::machine::HostPath(gryn::machine::DriverFolder()) + "/" + file, std::ios::binary)
-            << description;
-        gryn::machine::PrinterSetup setup;
-        const std::string digits = std::to_string(number);
-        const std::u16string suffix(digits.begin(), digits.end());
-        setup.printerName = u"Fixup Printer " + suffix;
-        setup.driverName = machine.Printer().driverName + u" " + suffix;
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.configFile = u"PRNDV130.DLL";
-        setup.helpFile = u"PRNDV1us.chm";
-        setup.dataFile = std::u16string(file.begin(), file.end());
-        gryn::machine::InstallPrinter(setup);
-        return setup.printerName;
+        return machine.InstallModelPrinter(description, "FIX", u"Fixup Printer", number);
     }
 
     // Rounds of the same pseudo-random writes on two contexts of the printer (the table's number

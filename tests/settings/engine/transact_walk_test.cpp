@@ -76,23 +76,8 @@ class TransactWalkTest : public ::testing::Test {
     }
     void TearDown() override { EngineDllMain(nullptr, DLL_PROCESS_DETACH, nullptr, nullptr); }
 
-    // A printer of its own driver whose data file is the description (as the benchmarks install
-    // the generated models).
     std::u16string InstallModel(const std::string& description, int number) {
-        const std::string file = "GEN" + std::to_string(number) + ".GRD";
-        std::ofstream(gryn::machine::HostPath(gryn::machine::DriverFolder()) + "/" + file, std::ios::binary)
-            << description;
-        gryn::machine::PrinterSetup setup;
-        const std::string digits = std::to_string(number);
-        const std::u16string suffix(digits.begin(), digits.end());
-        setup.printerName = u"Walk Printer " + suffix;
-        setup.driverName = machine.Printer().driverName + u" " + suffix;
-        setup.driverFile = u"PRNDV100.DLL";
-        setup.configFile = u"PRNDV130.DLL";
-        setup.helpFile = u"PRNDV1us.chm";
-        setup.dataFile = std::u16string(file.begin(), file.end());
-        gryn::machine::InstallPrinter(setup);
-        return setup.printerName;
+        return machine.InstallModelPrinter(description, "GEN", u"Walk Printer", number);
     }
 
     // Both contexts go through the same operation; their settings must then be the same.

@@ -66,7 +66,7 @@ constexpr std::uint32_t kChapterTrayMarks[] = {912, 913, 914};
 // The placeholder text of the list's rows; the rows are drawn from the table, never from it.
 constexpr WCHAR kPlaceholderRow[] = u"ABCDEFG";
 
-// Default-tray flags of the device query (work field 722).
+// Default-tray flags of the device query (work field vdmBidiFunc).
 constexpr std::uint32_t kFlagCoverTray = 0x01;
 constexpr std::uint32_t kFlagMarkTray = 0x02;
 constexpr std::uint32_t kFlagChapterTrays[] = {0x04, 0x08, 0x10};

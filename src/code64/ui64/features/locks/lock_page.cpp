@@ -80,9 +80,8 @@ constexpr std::uint64_t kPrintOverlay = 7;
 
 // The merge after the locked defaults were reloaded.
 constexpr std::uint32_t kLockedDefaultsMerge = 0x0408000C;
-// Work bytes of the settings image that the reload of the locked defaults keeps (they have no
-// names of their own: the sheets' kind and the document-sheet mark).
-constexpr FieldId kKeptWorkBytes[] = {FieldIdOf(710), FieldIdOf(722)};
+// Work bytes of the settings image that the reload of the locked defaults keeps.
+constexpr FieldId kKeptWorkBytes[] = {FieldId::vdmBiDirect, FieldId::vdmBidiFunc};
 
 // The settings-file kind of a stamp's lock section.
 constexpr SettingsFileFlags kStampSectionMode = SettingsFileFlags::kStamp;
