@@ -17,8 +17,6 @@
 namespace {
 
 constexpr std::uint64_t kCoverTypeAllowingRanges = 1;
-constexpr std::int16_t kChapterPage = 1044;        // the chapter dialog page
-constexpr std::int16_t kChapterListControl = 2800; // its list of entries
 
 // The module's private block in the context's hook list: the rows of the table it made.
 struct ChapterModuleData {
@@ -415,10 +413,10 @@ void RecountChapterTrays(SettingsContext* context) {
 }
 
 std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index) {
-    PageRecord* page = FindPageById(context, kChapterPage);
+    // The chapter list control only shows the table; a context without it (the driver interface's)
+    // deletes alike.
     ChapterTable table{};
-    if (!page || !FindControlById(context, page, kChapterListControl) || !OpenChapterTable(context, &table) ||
-        index < 0 || index >= ChapterRowsInUse(context, table)) {
+    if (!OpenChapterTable(context, &table) || index < 0 || index >= ChapterRowsInUse(context, table)) {
         return 1;
     }
     const TableCopy old(table);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int16_t kProfilePage = 4011;        // the colour-profile page
 constexpr std::int16_t kProfileModeControl = 2823; // its control of the profile's mode
-constexpr std::int16_t kChapterPage = 1044;        // the chapter dialog page
+constexpr std::int16_t kChapterPage = 1044;        // the chapter dialog page, when the context has it
 constexpr std::int32_t kChapterKindRange = 3;      // a chapter over a page range
 constexpr std::size_t kRangeChars = 16;
 
@@ -105,11 +105,10 @@ std::int32_t LoadProfile(SettingsContext* context, SpecialCmmLoadRecord* record)
     return 1;
 }
 
+// The chapter table and its stored form need no page: a context of the driver interface has none,
+// and adds there as the sheet does. The chapter page is handed on when the context has one.
 std::int32_t AddChapter(SettingsContext* context, std::int32_t* record) {
     PageRecord* page = FindPageById(context, kChapterPage);
-    if (!page) {
-        return 0;
-    }
     WCHAR ranges[1][kRangeChars];
     FormatRange(ranges[0], record[0], record[2]);
     const std::int32_t pages[2] = {record[0], 0};

@@ -39,7 +39,8 @@ struct SpecialChapterCompareRecord {
 struct SpecialItemHandlers {
     std::int32_t (*cmmCount)(SettingsContext* context);
     void (*loadCmmProfile)(SettingsContext* context, std::int32_t index);
-    // Page list: zero-terminated; rangeTexts: one 16-character text per listed page.
+    // Page list: zero-terminated; rangeTexts: one 16-character text per listed page; page: the
+    // context's chapter page, or null when it has none.
     std::int32_t (*addChapterPages)(SettingsContext* context, PageRecord* page, const std::int32_t* pages,
                                     const WCHAR (*rangeTexts)[16]);
     std::int32_t (*deleteChapterEntry)(SettingsContext* context, std::int32_t index);
@@ -59,7 +60,8 @@ void SetSpecialItemHandlers(const SpecialItemHandlers* handlers);
 void SetSpecialChapterHandlers(const SpecialItemHandlers* handlers);
 
 // Carries out operation 0-6 on the record. Answers 1 when the operation was carried out; 0 for a
-// null context or record, an operation outside 0-6, operation 1 when the profile's mode control
-// (control 2823 of page 4011) or its field is missing, and operation 2 when the chapter page (1044)
-// is missing. Refusals of the chapter operations are reported in the record's result slot.
+// null context or record, an operation outside 0-6, and operation 1 when the profile's mode control
+// (control 2823 of page 4011) or its field is missing. The chapter operations need no page (a
+// context of the driver interface has none); their refusals are reported in the record's result
+// slot.
 std::int32_t QuerySpecialItem(SettingsContext* context, std::int32_t operation, void* record);

@@ -79,8 +79,7 @@ std::int32_t RestoreChapterRows(SettingsContext* context, const ChapterEntry* ro
 // slot.
 void RecountChapterTrays(SettingsContext* context);
 // Removes entry index (0 <= index < wdmChapterNum), moving the later ones up. Answers 0 deleted, or
-// 1 refused (nothing changed) when the context's chapter page (1044) has no control 2800, for an
-// index not in use, or when memory is short.
+// 1 refused (nothing changed) for an index not in use or when memory is short. No page is needed.
 std::int32_t DeleteChapterEntry(SettingsContext* context, std::int32_t index);
 // Empties the table and sets wdmChapterNum to 0; answers 0.
 std::int32_t ClearChapterTable(SettingsContext* context);

@@ -353,24 +353,13 @@ TEST_F(ChapterTest, ARangeTextWithAControlCharacterIsNotStored) {
     EXPECT_TRUE(HasLine(text, "wdmChapterPage4=8")) << text;
 }
 
-TEST_F(ChapterTest, DeletingAndClearingNeedTheChapterPageAndKeepTheOrder) {
+// The example model has no chapter page, as a context of the driver interface has none: deletes,
+// adds and clears through the special-item query need none.
+TEST_F(ChapterTest, DeletingAndClearingNeedNoPageAndKeepTheOrder) {
     SettingsContext* c = NewContext(4, 3);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(Add(c, {3, 5, 9}, 1, kTrayA, 1), 0);
-    // No chapter page on the example model until the user-interface library brings one.
-    EXPECT_EQ(DeleteChapterEntry(c, 1), 1);
-    EXPECT_EQ(Pages(c), (std::vector<std::int32_t>{3, 5, 9}));
-
-    ControlRecord controls[1] = {{0, 2800}};
-    PageRecord pages[1] = {{.pageId = 1044, .name = "Chapters", .controls = controls, .controlCount = 1}};
-    PageVector vector{1, pages};
-    PageVector* own = c->pages;
-    c->pages = &vector;
-    struct Restore {
-        SettingsContext* c;
-        PageVector* own;
-        ~Restore() { c->pages = own; }
-    } restore{c, own};
+    ASSERT_EQ(FindPageById(c, 1044), nullptr);
 
     EXPECT_EQ(DeleteChapterEntry(c, 3), 1);
     EXPECT_EQ(DeleteChapterEntry(c, -1), 1);

@@ -49,6 +49,7 @@ struct PagedContext : FieldContext {
 
 struct Recorded {
     std::int32_t loadedIndex = -1;
+    std::int16_t pageId = -1; // of the page handed to an add; 0 for none
     std::vector<std::int32_t> pages;
     std::u16string range;
     std::int32_t deletedIndex = -1;
@@ -64,7 +65,7 @@ void LoadProfile(SettingsContext* context, std::int32_t index) {
 }
 std::int32_t AcceptPages(SettingsContext*, PageRecord* page, const std::int32_t* pages,
                          const WCHAR (*ranges)[16]) {
-    EXPECT_EQ(page->pageId, 1044);
+    g_seen.pageId = page ? page->pageId : 0;
     g_seen.pages.clear();
     for (; *pages; ++pages) {
         g_seen.pages.push_back(*pages);
@@ -78,7 +79,7 @@ std::int32_t AcceptDelete(SettingsContext*, std::int32_t index) {
 }
 
 TEST(SpecialItemTest, WithoutModulesNothingIsFoundAndEveryEditIsRefused) {
-    PagedContext shell(true);
+    PagedContext shell(false);
     SettingsContext* c = shell.get();
 
     std::int32_t count[1] = {77};
@@ -102,7 +103,7 @@ TEST(SpecialItemTest, WithoutModulesNothingIsFoundAndEveryEditIsRefused) {
     EXPECT_EQ(compare.result, 0);
 }
 
-TEST(SpecialItemTest, UnknownOperationsAndMissingPagesAnswer0AndTouchNothing) {
+TEST(SpecialItemTest, UnknownOperationsAndMissingControlsAnswer0AndTouchNothing) {
     PagedContext withoutChapters(false);
     SettingsContext* c = withoutChapters.get();
     for (std::int32_t operation : {7, 8, -1, 1000}) {
@@ -110,10 +111,8 @@ TEST(SpecialItemTest, UnknownOperationsAndMissingPagesAnswer0AndTouchNothing) {
         EXPECT_EQ(QuerySpecialItem(c, operation, record), 0) << operation;
         EXPECT_EQ(record[5], 6) << operation;
     }
-    std::int32_t add[4] = {5, 0, 9, 77};
-    EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterAdd, add), 0);
-    EXPECT_EQ(add[3], 77);
     EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterAdd, nullptr), 0);
+    std::int32_t add[4] = {5, 0, 9, 77};
     EXPECT_EQ(QuerySpecialItem(nullptr, kSpecialCmmCount, add), 0);
 
     // The profile's mode control missing, or bound to no field: nothing copied.
@@ -160,8 +159,17 @@ TEST(SpecialItemTest, PluggedModulesReceiveTheRecords) {
         EXPECT_EQ(g_seen.range, k.range) << k.first << "-" << k.last;
     }
 
+    EXPECT_EQ(g_seen.pageId, 1044) << "the chapter page is handed on";
+    // A context without the chapter page (the driver interface's) adds alike, with no page.
+    PagedContext pageless(false);
+    std::int32_t add[4] = {7, 0, 0, 77};
+    EXPECT_EQ(QuerySpecialItem(pageless.get(), kSpecialChapterAdd, add), 1);
+    EXPECT_EQ(add[3], 0);
+    EXPECT_EQ(g_seen.pageId, 0);
+    EXPECT_EQ(g_seen.pages, std::vector<std::int32_t>{7});
+
     std::int32_t del[2] = {4, 77};
-    EXPECT_EQ(QuerySpecialItem(c, kSpecialChapterDelete, del), 1);
+    EXPECT_EQ(QuerySpecialItem(pageless.get(), kSpecialChapterDelete, del), 1);
     EXPECT_EQ(g_seen.deletedIndex, 4);
     EXPECT_EQ(del[1], 0);
 
