@@ -62,6 +62,47 @@ TEST(HostApiTest, VersionCapsAndStatusCallsAsAProgramMakesThem) {
     }
 }
 
+// The settings library loaded alone, as a program loads it, edits the chapter list: its contexts
+// have no pages, and the list is kept in the printer's settings INI from one program to the next.
+TEST(HostApiTest, ChaptersAreEditedThroughTheSettingsLibraryAlone) {
+    DemoMachine machine;
+    ASSERT_EQ(machine.install.status, 0) << machine.install.out;
+    const std::string ini = machine.dir + "/drives/c/Windows/system32/spool/drivers/x64/3/PRNDV172.ini";
+    std::string text = ReadFile(ini);
+    const std::size_t at = text.find("GRYNAPIVer=3");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "GRYNAPIVer=16");
+    WriteFile(ini, text);
+    // The chapter limits, from the printer's section of its settings INI, which the first program
+    // to reach the printer writes.
+    ASSERT_EQ(RunHost("api " + machine.printer + " get 67", {Errors::Joined}).status, 0);
+    const std::string settings = machine.dir + "/drives/c/_gryn/PRNDV170.ini";
+    text = ReadFile(settings);
+    const std::size_t limit = text.find("ChapterMax=0\r\n");
+    ASSERT_NE(limit, std::string::npos) << text;
+    WriteFile(settings, text.replace(limit, 12, "ChapterMax=5"));
+
+    const std::string set = "api " + machine.printer + " set 67 version=2 on=1 ";
+    const auto count = [&] {
+        const std::string out = RunHost("api " + machine.printer + " get 67", {Errors::Joined}).out;
+        const std::size_t line = out.find("  count = ");
+        return line == std::string::npos ? std::string("none")
+                                         : out.substr(line + 10, out.find('\n', line) - line - 10);
+    };
+    for (const char* page : {"9", "2", "5"}) {
+        const HostRun run = RunHost(set + "operation=1 kind=1 page=" + page, {Errors::Joined});
+        ASSERT_EQ(run.status, 0) << run.out;
+    }
+    EXPECT_EQ(count(), "3");
+    ASSERT_EQ(RunHost(set + "operation=2 index=2", {Errors::Joined}).status, 0);
+    EXPECT_EQ(count(), "2");
+    const std::string stored = ReadFile(settings);
+    EXPECT_NE(stored.find("wdmChapterPage1=2\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("wdmChapterPage2=9\r\n"), std::string::npos) << stored;
+    ASSERT_EQ(RunHost(set + "operation=3", {Errors::Joined}).status, 0);
+    EXPECT_EQ(count(), "0");
+}
+
 // The api and pjl commands take the settings library by one step: an unknown printer and a driver
 // folder without the library are named alike by both.
 TEST(HostApiTest, LibraryCommandsNameAnUnknownPrinterAndAMissingLibrary) {

@@ -496,6 +496,11 @@ void ApplyStatusSideEffects(const ApiHandle& handle, const DrvStatusEntry& entry
     SendSettingsChangedEvent(context);
     if (changed) {
         MarkChangedStatuses(handle, entry, packet, changed, chaptersBefore);
+    } else if (entry.id == 67 || ChapterTableBytes(context) != chaptersBefore) {
+        // The chapter list lives in the settings INI, not in the devmode, and the next chapter call
+        // loads it from there: it is stored whether or not the caller asked for the changed
+        // statuses, as the report above stores it.
+        SaveWorkAreaSettings(context);
     }
     if (uiModeChange) {
         SetItemValue(context, FieldId::vdmUIModeChange, 1);

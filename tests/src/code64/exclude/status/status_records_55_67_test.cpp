@@ -6,8 +6,10 @@
 #include "caps/caps_support.h"
 #include "status_engine.h"
 
+#include "settings/core/paths.h"
 #include "settings/core/public/contexts.h"
 #include "settings/core/public/fields.h"
+#include "settings/core/public/files.h"
 #include "settings/engine/engine.h"
 #include "settings/store/public/settings_files.h"
 
@@ -565,7 +567,7 @@ TEST_F(StatusRecords55To67Test, CoversAreRefusedWithoutTheirEntriesAndSwitchedOf
     EXPECT_EQ(Word(Get(66, 32, 1, &answer).data(), 4), 5u);
 }
 
-// --- Status 67: chapters. The demo model has no chapter entries, so no chapter can be added;
+// --- Status 67: chapters. The demo printer gives no chapter limits, so no chapter can be added;
 // switching them on without chapters leaves them off.
 
 std::vector<BYTE> ChapterPacket(std::uint32_t version, std::uint32_t on, std::uint32_t operation,
@@ -587,8 +589,8 @@ TEST_F(StatusRecords55To67Test, ChaptersWithoutAChapterStayOff) {
         {"a page above 30000", ChapterPacket(2, 1, 1, {{20, 30001}, {24, 1}}), kRefused, 7},
         {"a kind of 2", ChapterPacket(2, 1, 1, {{20, 5}, {24, 2}}), kRefused, 7},
         {"a chapter tray without an entry", ChapterPacket(2, 1, 1, {{20, 5}, {24, 0}, {28, 1}}), kRefused, 7},
-        {"an add that the chapter list cannot carry out", ChapterPacket(2, 1, 1, {{20, 5}, {24, 1}}),
-         kRefused, 100},
+        {"an add without room: the printer gives no chapter limits",
+         ChapterPacket(2, 1, 1, {{20, 5}, {24, 1}}), kRefused, 15},
     };
     Put(FieldId::vdmFuncSelectDuplex, 0);
     for (const SetCase& c : cases) {
@@ -691,6 +693,144 @@ TEST_F(StatusRecordsWithEntriesTest, CoverMediaGoesToEveryCover) {
         EXPECT_EQ(Value(item), 257u) << FieldNumber(item);
     }
     EXPECT_EQ(Set(66, Packet(32, 1, {{4, 260}})), kRefused) << "not an option of the cover media";
+}
+
+// --- Status 67 on a model with the chapter dialog's kind, tray and print choices
+// (fixtures/models/chapters.grd). The library is loaded without the user-interface library, so its
+// contexts have no chapter page: the chapter list is edited in the work area and its settings INI.
+
+// Values of wdmChapterTray on that model.
+constexpr std::uint32_t kTray1 = 1;
+constexpr std::uint32_t kTray2 = 3;
+
+class StatusChaptersTest : public StatusRecords55To67Test {
+  protected:
+    StatusChaptersTest()
+        : StatusRecords55To67Test(
+              TestPrinter{.dataFile = u"STATCHAP.GRD", .modelAppendix = ReadModelFixture("chapters.grd")}) {}
+    void SetUp() override {
+        StatusRecords55To67Test::SetUp();
+        Limits(u"3", u"2");
+        Put(FieldId::vdmFuncSelectDuplex, 1);
+    }
+    // The chapter limits as the printer's settings INI gives them to the driver.
+    void Limits(const char16_t* max, const char16_t* trayMax) {
+        const std::u16string ini(IniPathOf(context));
+        CreateDirectoryW(ini.substr(0, ini.rfind(u'\\')).c_str(), nullptr);
+        ASSERT_TRUE(IniWriteString(PrinterNameOf(context), u"ChapterMax", max, ini.c_str()));
+        ASSERT_TRUE(IniWriteString(PrinterNameOf(context), u"ChapterTrayMax", trayMax, ini.c_str()));
+    }
+    // Chapters on, adding one (version 2 packet).
+    std::int32_t Add(std::uint32_t page, std::uint32_t kind, std::uint32_t tray = 0, std::uint32_t print = 0,
+                     std::uint32_t endPage = 0) {
+        return Set(67,
+                   ChapterPacket(2, 1, 1, {{20, page}, {24, kind}, {28, tray}, {32, print}, {36, endPage}}));
+    }
+    struct Chapter {
+        std::uint32_t page, kind, tray, print, endPage;
+        bool operator==(const Chapter&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Chapter& c) {
+            return out << "{" << c.page << " k" << c.kind << " t" << c.tray << " p" << c.print << " e"
+                       << c.endPage << "}";
+        }
+    };
+    // What the get reports: whether chapters are on, and every chapter read back by its index.
+    std::pair<std::uint32_t, std::vector<Chapter>> Listed() {
+        std::int32_t answer = 0;
+        const auto head = Get(67, 40, 2, &answer, {{16, 0}});
+        EXPECT_EQ(answer, 40);
+        std::vector<Chapter> chapters;
+        for (std::uint32_t index = 1; index <= Word(head.data(), 12); ++index) {
+            const auto p = Get(67, 40, 2, &answer, {{16, index}});
+            EXPECT_EQ(answer, 40) << index;
+            chapters.push_back({Word(p.data(), 20), Word(p.data(), 24), Word(p.data(), 28),
+                                Word(p.data(), 32), Word(p.data(), 36)});
+        }
+        return {Word(head.data(), 4), chapters};
+    }
+};
+
+TEST_F(StatusChaptersTest, ChaptersAreAddedReadBackRemovedAndCleared) {
+    ASSERT_EQ(FindPageById(context, 1044), nullptr) << "no chapter page in the settings library";
+    // A range of pages from tray 1, a chapter fed from tray 2 and printed, and a sheet, added out of
+    // page order: they are listed in page order. (A range takes the print value the settings hold,
+    // which the packet does not set; here still the first.)
+    ASSERT_EQ(Add(5, 3, kTray1, 0, 7), 0) << Error();
+    ASSERT_EQ(Add(9, 0, kTray2, 1), 0) << Error();
+    ASSERT_EQ(Add(3, 1), 0) << Error();
+    using Chapters = std::vector<Chapter>;
+    // Only a range reports an end page.
+    const Chapter nine{9, 0, kTray2, 1, 0}, three{3, 1, 0, 0, 0}, range{5, 3, kTray1, 0, 7};
+    EXPECT_EQ(Listed(), std::make_pair(1u, Chapters{three, range, nine}));
+    EXPECT_EQ(Value(FieldId::wdmChapterNum), 3u);
+    EXPECT_EQ(Value(FieldId::wdmChapterTrayNum), 1u) << "the range's tray is not counted";
+
+    // The same page again replaces its chapter.
+    ASSERT_EQ(Add(3, 0, kTray1, 2), 0) << Error();
+    const Chapter threeFromTray1{3, 0, kTray1, 2, 0};
+    EXPECT_EQ(Listed().second, (Chapters{threeFromTray1, range, nine}));
+
+    // Removing by index (from 1) moves the later chapters up; switching off keeps them.
+    ASSERT_EQ(Set(67, ChapterPacket(2, 1, 2, {{16, 2}})), 0) << Error();
+    EXPECT_EQ(Listed(), std::make_pair(1u, Chapters{threeFromTray1, nine}));
+    ASSERT_EQ(Set(67, ChapterPacket(2, 0, 0)), 0);
+    EXPECT_EQ(Listed(), std::make_pair(0u, Chapters{threeFromTray1, nine}));
+
+    // Removing all turns chapters off.
+    ASSERT_EQ(Set(67, ChapterPacket(2, 1, 3)), 0) << Error();
+    EXPECT_EQ(Listed(), std::make_pair(0u, Chapters{}));
+
+    // Removing the only chapter turns chapters off too.
+    ASSERT_EQ(Add(12, 1), 0) << Error();
+    EXPECT_EQ(Listed().first, 1u);
+    ASSERT_EQ(Set(67, ChapterPacket(2, 1, 2, {{16, 1}})), 0) << Error();
+    EXPECT_EQ(Listed(), std::make_pair(0u, Chapters{}));
+}
+
+TEST_F(StatusChaptersTest, RefusedChaptersLeaveTheListAsItWas) {
+    Limits(u"3", u"1");
+    ASSERT_EQ(Add(4, 0, kTray1, 1), 0) << Error();
+    ASSERT_EQ(Add(10, 3, kTray1, 0, 12), 0) << Error();
+    const auto before = Listed();
+    ASSERT_EQ(before.second.size(), 2u);
+    auto add = [](std::uint32_t page, std::uint32_t kind, std::uint32_t tray, std::uint32_t print,
+                  std::uint32_t endPage) {
+        return ChapterPacket(2, 1, 1, {{20, page}, {24, kind}, {28, tray}, {32, print}, {36, endPage}});
+    };
+    // In order: each refusal leaves the list as it was; the one add fills it.
+    const SetCase cases[] = {
+        {"a range whose end is before its start", add(20, 3, kTray1, 0, 19), kRefused, 7},
+        {"a range ending past page 30000", add(20, 3, kTray1, 0, 30001), kRefused, 7},
+        {"page 0", add(0, 1, 0, 0, 0), kRefused, 7},
+        {"a page past 30000", add(30001, 1, 0, 0, 0), kRefused, 7},
+        {"a tray that is not offered", add(20, 0, 99, 0, 0), kRefused, 7},
+        {"a print value of 3", add(20, 0, kTray1, 3, 0), kRefused, 7},
+        {"a range over another range", add(11, 3, kTray1, 0, 14), kRefused, 15},
+        {"a range over a chapter", add(2, 3, kTray1, 0, 6), kRefused, 15},
+        {"a second tray over the limit of one", add(20, 0, kTray2, 0, 0), kRefused, 15},
+        {"a sheet that fills the list", add(20, 1, 0, 0, 0), 0, 0},
+        {"the list full", add(25, 1, 0, 0, 0), kRefused, 15},
+        {"an operation of 4", ChapterPacket(2, 1, 4), kRefused, 7},
+        {"removing chapter 0", ChapterPacket(2, 1, 2, {{16, 0}}), kRefused, 7},
+        {"removing chapter 4 of 3", ChapterPacket(2, 1, 2, {{16, 4}}), kRefused, 7},
+    };
+    auto expected = before.second;
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDrvLastErrorCode(handle, 0);
+        ASSERT_EQ(Set(67, c.packet), c.answer);
+        EXPECT_EQ(Error(), c.error);
+        if (c.answer == 0) {
+            expected.push_back({20, 1, 0, 0, 0});
+        }
+        EXPECT_EQ(Listed(), std::make_pair(1u, expected));
+    }
+    // A blank sheet from the tray that another chapter prints on.
+    ASSERT_EQ(Set(67, ChapterPacket(2, 1, 2, {{16, 3}})), 0) << Error();
+    SetDrvLastErrorCode(handle, 0);
+    EXPECT_EQ(Set(67, add(6, 0, kTray1, 2, 0)), kRefused);
+    EXPECT_EQ(Error(), 15u);
+    EXPECT_EQ(Listed().second, before.second);
 }
 
 } // namespace
