@@ -698,6 +698,8 @@ TEST_F(StatusRecordsWithEntriesTest, CoverMediaGoesToEveryCover) {
 // --- Status 67 on a model with the chapter dialog's kind, tray and print choices
 // (fixtures/models/chapters.grd). The library is loaded without the user-interface library, so its
 // contexts have no chapter page: the chapter list is edited in the work area and its settings INI.
+// The sets ask for no changed statuses; the list is stored all the same, as the gets read it back
+// from the settings INI.
 
 // Values of wdmChapterTray on that model.
 constexpr std::uint32_t kTray1 = 1;
