@@ -323,6 +323,12 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
     ASSERT_EQ(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
 
     RunTable({
+        {"the DTP macro",
+         262,
+         Packet(1, {{4, 2}, {8, 17}, {28, 0}}),
+         0,
+         0,
+         {{4, 2}, {8, 17}, {12, 32}, {28, 0}}},
         {"photo and fast macros",
          262,
          Packet(1, {{4, 1}, {8, 17}, {28, 0}}),
