@@ -197,6 +197,38 @@ int IsTemplateModelId(std::uint32_t value) {
     return value == static_cast<std::uint32_t>(GetTemplateDriverRecord()->slot[kSlotModelKind]) ? 1 : 0;
 }
 
+namespace {
+
+// Fields that the dialog controls editing them name in the model's vocabulary, but that most
+// models do not describe: where the model has no entry for one, its built-in default and range
+// stand, as for a field the vocabulary does not know.
+constexpr FieldId kControlNamedFields[] = {
+    FieldId::vdmICMType,
+    FieldId::vdmICMIntent,
+    FieldId::vdmColorMatchingMode,
+    FieldId::vdmColorMode,
+    FieldId::vdmSaturation,
+    FieldId::vdmColorBalanceR,
+    FieldId::vdmColorBalanceG,
+    FieldId::vdmColorBalanceB,
+    FieldId::vdmCornerPosi,
+    FieldId::vdmFoldingType,
+    FieldId::vdmFoldingLongFanType,
+    FieldId::vdmFoldingCustomType,
+    FieldId::vdmFoldingProgramType,
+};
+
+} // namespace
+
+bool FixupTakesBuiltInDefault(FieldId id, int answer) {
+    if (answer == kFieldNotInVocabulary) {
+        return true;
+    }
+    return answer == kFieldNoEntry &&
+           std::find(std::begin(kControlNamedFields), std::end(kControlNamedFields), id) !=
+               std::end(kControlNamedFields);
+}
+
 void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t mode) {
     if (!context) {
         return;
@@ -218,7 +250,8 @@ void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t 
             continue;
         }
         const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
-        if (CheckFieldValueEx(FieldIdOf(id), value, context) == kFieldNotInVocabulary && handler) {
+        if (FixupTakesBuiltInDefault(FieldIdOf(id), CheckFieldValueEx(FieldIdOf(id), value, context)) &&
+            handler) {
             handler(FieldIdOf(id), value, d, entry.defaultValue, mode, context);
         }
     }

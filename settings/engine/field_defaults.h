@@ -61,10 +61,14 @@ const FieldDefaultEntry* GetFieldDefaultTable();
 const FieldDefaultEntry* FindFieldDefault(FieldId fieldId);
 
 // For every row in order: reads the field's value (GetFieldValue), asks CheckFieldValueEx (which
-// validates and repairs a field the model describes), and on the answer 2 calls the row's
-// handler with the mode. The image, when given and not the context's, is made the context's
-// image for the walk and given back afterwards. Nothing for a null context.
+// validates and repairs a field the model describes), and on the answers that
+// FixupTakesBuiltInDefault names calls the row's handler with the mode. The image, when given and not the
+// context's, is made the context's image for the walk and given back afterwards. Nothing for a null context.
 void ItemFixupWalk(SettingsImage* image, SettingsContext* context, std::int32_t mode);
+
+// Whether the walk hands a field to its handler on this answer of its validator: on "not in the
+// vocabulary", and on "no entry" for the fields that only the dialog controls editing them name.
+bool FixupTakesBuiltInDefault(FieldId fieldId, int answer);
 
 // 1 when the value equals the model kind number of the template context's driver record.
 int IsTemplateModelId(std::uint32_t value);

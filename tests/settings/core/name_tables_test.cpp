@@ -40,7 +40,7 @@ TEST(NameTables, ModelEntriesHaveUniqueIdsAndNamesAndValidFields) {
         ids.insert(row.entryId);
         names.insert(row.name.Text());
     }
-    EXPECT_EQ(binding, 613);
+    EXPECT_EQ(binding, 648);
     // Entry ids are exactly 1-1791, and every name appears once, so the order never decides a lookup.
     EXPECT_EQ(ids.size(), 1791u);
     EXPECT_EQ(*ids.begin(), 1);

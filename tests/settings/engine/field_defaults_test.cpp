@@ -8,6 +8,7 @@
 #include "settings/engine/field_defaults.h"
 #include "settings/core/field_dictionary.h"
 #include "settings/core/image.h"
+#include "settings/model/value_checks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -180,11 +181,17 @@ TEST(FieldDefaultsTest, EveryDefaultFitsItsField) {
 }
 
 TEST(FieldDefaultsTest, OnlyFieldsOutsideTheVocabularyReachAHandler) {
-    // The handlers act only on fields whose dictionary row has model key 0.
+    // The handlers act only on fields whose dictionary row has model key 0, and on those that only
+    // the dialog controls editing them name, while the model has no entry for them: the same
+    // fields as before these controls named them.
     std::vector<int> acting;
     const FieldDefaultEntry* table = GetFieldDefaultTable();
     for (std::size_t i = 0; i < kFieldDefaultCount; ++i) {
-        if (table[i].handler && StaticRow(static_cast<int>(table[i].fieldId))->modelKey == 0) {
+        const FieldId id = FieldIdOf(static_cast<std::uint16_t>(table[i].fieldId));
+        const bool keyless = StaticRow(static_cast<int>(table[i].fieldId))->modelKey == 0;
+        EXPECT_TRUE(FixupTakesBuiltInDefault(id, kFieldNotInVocabulary));
+        EXPECT_FALSE(FixupTakesBuiltInDefault(id, kFieldValueAllowed));
+        if (table[i].handler && (keyless || FixupTakesBuiltInDefault(id, kFieldNoEntry))) {
             acting.push_back(static_cast<int>(table[i].fieldId));
         }
     }

@@ -28,14 +28,14 @@
 
 namespace {
 
-// Every row read and validated, its handler called on the answer "not in the vocabulary".
+// Every row read and validated, its handler called on the answers that take the built-in default.
 void WalkEveryRow(SettingsContext* context, std::int32_t mode) {
     const FieldDefaultEntry* table = GetFieldDefaultTable();
     for (std::size_t i = 0; i < kFieldDefaultCount; ++i) {
         const FieldId id = FieldIdOf(static_cast<std::uint16_t>(table[i].fieldId));
         FieldDescriptor* d = FindField(context, id);
         const auto value = static_cast<std::uint32_t>(GetFieldValue(context, d));
-        if (CheckFieldValueEx(id, value, context) == kFieldNotInVocabulary && table[i].handler) {
+        if (FixupTakesBuiltInDefault(id, CheckFieldValueEx(id, value, context)) && table[i].handler) {
             table[i].handler(id, value, d, table[i].defaultValue, mode, context);
         }
     }

@@ -278,14 +278,80 @@ TEST_F(StatusRecords38To54Test, AdjustmentsWriteTheItemOrItsAlternate) {
     }
 }
 
-// Status 39, 42, 43 and 46 have no model entry: the engine refuses them as settings on no page.
-// The colour balance's get lays out the three values and each alternate column's three.
-TEST_F(StatusRecords38To54Test, ColourBalanceLayout) {
-    for (const std::uint32_t id : {39u, 42u, 43u, 46u}) {
-        Packet packet = Packet(1).Half(8, 1);
-        EXPECT_EQ(Set(id, packet), kRefused) << id;
-        EXPECT_EQ(GetDrvLastError(handle), 2) << id;
+// The colour modes capability 61 lists, as a test sets them.
+std::vector<std::int32_t> g_colourModes;
+std::int32_t ColourModes(const CapabilityCall& call) {
+    if (call.buffer) {
+        std::memcpy(call.buffer, g_colourModes.data(), g_colourModes.size() * sizeof(std::int32_t));
     }
+    return static_cast<std::int32_t>(g_colourModes.size());
+}
+
+// Status 39, 42 and 46 through whole sets and gets: the colour mode (0 to 255 in the model), the
+// saturation (-50 to 50) and the colour revision switch. The colour mode 255, a colour profile,
+// needs capability 61 to list it and no adjustment of text or line art going on.
+TEST_F(StatusRecords38To54Test, ColourModeSaturationAndRevision) {
+    // The capability answers only while the colour mode is on a page, as its own row does.
+    const DrvCapabilityEntry rows[] = {{61, 1, FieldNumber(FieldId::vdmColorMode), ColourModes}};
+    RegisterCapabilityRows(rows);
+    g_colourModes = {0, 1};
+    struct Case {
+        const char* what;
+        std::uint32_t id;
+        std::int16_t value;
+        std::int32_t answer;
+        std::uint32_t error;
+        std::int16_t stands; // the value a get reports afterwards
+    };
+    const auto run = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Packet packet = Packet(1).Half(8, c.value);
+            EXPECT_EQ(Set(c.id, packet), c.answer);
+            if (c.answer == kRefused) {
+                EXPECT_EQ(GetDrvLastError(handle), c.error);
+            }
+            Packet got(0);
+            ASSERT_EQ(Get(c.id, got), 32);
+            EXPECT_EQ(got.HalfAt(8), c.stands);
+        }
+    };
+    run({
+        {"colour mode 1", 39, 1, 0, 0, 1},
+        {"the profile while capability 61 does not list it", 39, 255, kRefused, 7, 1},
+        {"a colour mode beyond the model's", 39, 256, kRefused, 7, 1},
+        {"saturation -50", 42, -50, 0, 0, -50},
+        {"saturation beyond 50", 42, 51, kRefused, 7, -50},
+        {"colour revision on", 46, 1, 0, 0, 1},
+        {"colour revision 2", 46, 2, kRefused, 7, 1},
+    });
+    g_colourModes = {0, 1, 255};
+    run({{"the listed profile", 39, 255, 0, 0, 255}, {"back to colour mode 0", 39, 0, 0, 0, 0}});
+
+    // Adjusting text, the profile is refused; adjusting images, it goes to the image alternate.
+    SetItemValue(context, FieldId::vdmAdjustMode, 1);
+    SetItemValue(context, FieldId::vdmAdjustObject, 0);
+    run({{"the profile while text is adjusted", 39, 255, kRefused, 7, 0}});
+    SetItemValue(context, FieldId::vdmAdjustObject, 2);
+    run({{"the profile while images are adjusted", 39, 255, 0, 0, 0}});
+    EXPECT_EQ(Item(ItemAlternate(FieldId::vdmColorMode, 2)), 255u);
+    EXPECT_EQ(Item(FieldId::vdmColorMode), 0u);
+}
+
+// Status 43 sets the three balances together, or none of them. The get lays out the three values
+// and each alternate column's three.
+TEST_F(StatusRecords38To54Test, ColourBalance) {
+    Packet warm = Packet(1).Half(8, 5).Half(10, -5).Half(12, 50);
+    ASSERT_EQ(Set(43, warm), 0) << GetDrvLastError(handle);
+    Packet tooBlue = Packet(1).Half(8, 0).Half(10, 0).Half(12, 51);
+    EXPECT_EQ(Set(43, tooBlue), kRefused);
+    EXPECT_EQ(GetDrvLastError(handle), 7);
+    Packet set(0);
+    ASSERT_EQ(Get(43, set), 32);
+    EXPECT_EQ(set.HalfAt(8), 5);
+    EXPECT_EQ(set.HalfAt(10), -5);
+    EXPECT_EQ(set.HalfAt(12), 50);
+
     const FieldId balance[] = {FieldId::vdmColorBalanceR, FieldId::vdmColorBalanceG,
                                FieldId::vdmColorBalanceB};
     for (std::int32_t colour = 0; colour < 3; ++colour) {

@@ -685,6 +685,41 @@ TEST_F(StatusRecordsWithEntriesTest, BackCoverModesMapToItsTypes) {
     }
 }
 
+// Status 65: the reverse cover's modes 1 and 2 are its types 1 and 2, with a tray and whether the
+// outside is printed; mode 0 turns only the switch off.
+TEST_F(StatusRecordsWithEntriesTest, ReverseCoverModesTraysAndOutside) {
+    struct Case {
+        const char* what;
+        std::uint32_t mode, tray, outside;
+        std::int32_t answer;
+    };
+    const Case cases[] = {
+        {"mode 1 from tray 3, outside printed", 1, 3, 1, 0},
+        {"mode 2 from tray 1", 2, 1, 0, 0},
+        {"mode 3", 3, 1, 0, kRefused},
+        {"a tray the model lacks", 1, 7, 0, kRefused},
+        {"an outside value the model lacks", 1, 1, 2, kRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDrvLastErrorCode(handle, 0);
+        ASSERT_EQ(Set(65, Packet(32, 1, {{4, c.mode}, {8, c.tray}, {12, c.outside}})), c.answer) << Error();
+        if (c.answer == kRefused) {
+            EXPECT_EQ(Error(), 7u);
+            continue;
+        }
+        EXPECT_EQ(Value(FieldId::vdmFuncSelectReverseCover), 1u);
+        EXPECT_EQ(Value(FieldId::vdmReverseCoverType), c.mode);
+        EXPECT_EQ(Value(FieldId::vdmReverseCoverInputTray), c.tray);
+        EXPECT_EQ(Value(FieldId::vdmExtOutput2ReverseCoverOutside), c.outside);
+        std::int32_t answer = 0;
+        EXPECT_EQ(Word(Get(65, 32, 1, &answer).data(), 4), c.mode);
+    }
+    EXPECT_EQ(Set(65, Packet(32, 1, {{4, 0}, {8, 7}})), 0) << "off reads no tray";
+    EXPECT_EQ(Value(FieldId::vdmFuncSelectReverseCover), 0u);
+    EXPECT_EQ(Value(FieldId::vdmReverseCoverInputTray), 1u);
+}
+
 TEST_F(StatusRecordsWithEntriesTest, CoverMediaGoesToEveryCover) {
     EXPECT_EQ(Set(66, Packet(32, 1, {{4, 257}})), 0);
     for (const FieldId item :

@@ -128,12 +128,6 @@ class StatusRecordCalls {
         }
     }
 
-    // A record's operation called directly, as the engine calls it.
-    std::int32_t Call(std::uint32_t id, StatusOperation DrvStatusEntry::*operation, Packet& packet) const {
-        const DrvStatusEntry* entry = FindStatusEntry(id);
-        return (entry->*operation)(StatusCall{handle, context, entry, id, packet.data(), nullptr, 0, 1});
-    }
-
     PrinterMachine* machine_ = nullptr;
     DrvHandle handle = 0;
     SettingsContext* context = nullptr;
@@ -214,59 +208,6 @@ TEST_F(StatusRecords68To269DemoTest, PageSeparationFollowsTheFeatureBit) {
     });
     WriteModelIni(u"GRYNAPIFunc1", u"511");
     EXPECT_EQ(GetStatus(handle, 73, nullptr, 0), -1);
-}
-
-// Status 71 keeps the creep margins as the even 1200-dpi dot counts of their 0.1-mm lengths; its
-// check reads them back to the lengths asked, and its get reports 0 and 0 while the margin
-// function is off.
-TEST_F(StatusRecords68To269DemoTest, CreepMarginsAreEvenDotsOfTheirLengths) {
-    const std::int32_t inside = ApiTenthsMmToDots(3);
-    EXPECT_EQ(inside, 14); // 3 * 1200 / 254 = 14.2
-    SetItem(FieldId::vdmCreepMarginInside, static_cast<std::uint64_t>(inside));
-    SetItem(FieldId::vdmCreepMarginOutside, static_cast<std::uint64_t>(ApiTenthsMmToDots(25)));
-    Packet asked(1, {{4, 3}, {8, 25}});
-    EXPECT_EQ(Call(71, &DrvStatusEntry::verify, asked), 1);
-    Packet other(1, {{4, 4}, {8, 25}});
-    EXPECT_EQ(Call(71, &DrvStatusEntry::verify, other), 0);
-
-    std::int32_t answer = 0;
-    EXPECT_EQ(Get(71, &answer).Word(4), 0u);
-    SetItem(FieldId::vdmFuncSelectMargin, 1);
-    const Packet got = Get(71, &answer);
-    EXPECT_EQ(answer, 32);
-    EXPECT_EQ(got.Word(4), 3u);
-    EXPECT_EQ(got.Word(8), 25u);
-    EXPECT_EQ(got.Word(12), 0xEEEEEEEEu);
-}
-
-// Folding off (type 255) only turns the switch off and reads nothing else; the get reports 255
-// while the switch is off and the variant of the type in force.
-TEST_F(StatusRecords68To269DemoTest, FoldingOffLeavesTheOptionsUnread) {
-    SetItem(FieldId::vdmFunc2SelectFolding, 1);
-    SetItem(FieldId::vdmFoldingType, 6);
-    SetItem(FieldId::vdmFoldingCustomType, 2);
-    SetItem(FieldId::vdmFunc2SelectFoldingPunch, 1);
-    std::int32_t answer = 0;
-    Packet got = Get(79, &answer);
-    EXPECT_EQ(got.Word(4), 6u);
-    EXPECT_EQ(got.Word(8), 2u);
-    EXPECT_EQ(got.Word(12), 1u);
-
-    Packet off(1, {{4, 255}, {8, 9}, {12, 2}});
-    EXPECT_EQ(Call(79, &DrvStatusEntry::set, off), 1);
-    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFolding), 0u);
-    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFoldingPunch), 1u);
-    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFoldingCorner), 0u);
-    EXPECT_EQ(Item(FieldId::vdmFoldingType), 6u);
-    EXPECT_EQ(Call(79, &DrvStatusEntry::verify, off), 1);
-    got = Get(79, &answer);
-    EXPECT_EQ(got.Word(4), 255u);
-    EXPECT_EQ(got.Word(8), 2u);
-
-    // A type the model does not offer is refused, and the check after a set wants the switch on.
-    Packet type5(1, {{4, 5}, {8, 1}, {12, 3}});
-    EXPECT_EQ(Call(79, &DrvStatusEntry::set, type5), 0);
-    EXPECT_EQ(Call(79, &DrvStatusEntry::verify, type5), 0);
 }
 
 // The model's toner-save answers as a test sets them: where toner saving is shown (capability 274:
@@ -382,6 +323,12 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
     ASSERT_EQ(GetFileAttributesW(set128.c_str()), INVALID_FILE_ATTRIBUTES);
 
     RunTable({
+        {"the DTP macro",
+         262,
+         Packet(1, {{4, 2}, {8, 17}, {28, 0}}),
+         0,
+         0,
+         {{4, 2}, {8, 17}, {12, 32}, {28, 0}}},
         {"photo and fast macros",
          262,
          Packet(1, {{4, 1}, {8, 17}, {28, 0}}),
@@ -426,6 +373,90 @@ TEST_F(StatusRecords68To269ModelTest, UserPrintMacro) {
          0,
          {{4, 0}, {8, 17}, {12, 32}, {28, 0}}},
     });
+}
+
+// Status 71 keeps the creep margins as the even 1200-dpi dot counts of their 0.1-mm lengths and
+// turns the margin function on; the check after the set reads them back to the lengths asked.
+// While the margin function is off the get reports 0 and 0.
+TEST_F(StatusRecords68To269ModelTest, CreepMarginsAreEvenDotsOfTheirLengths) {
+    SetItem(FieldId::vdmCreepMarginInside, 14);
+    std::int32_t answer = 0;
+    EXPECT_EQ(Get(71, &answer).Word(4), 0u) << "while the margin function is off";
+    RunTable({
+        {"2 and 25 tenths", 71, Packet(1, {{4, 2}, {8, 25}}), 0, 0, {{4, 2}, {8, 25}, {12, 0xEEEEEEEEu}}},
+        {"beyond the model's range", 71, Packet(1, {{4, 1300}, {8, 25}}), kRefused, 7, {{4, 2}, {8, 25}}},
+        {"a negative length", 71, Packet(1, {{4, 0xFFFFFFFFu}, {8, 25}}), kRefused, 7, {{4, 2}, {8, 25}}},
+    });
+    EXPECT_EQ(Item(FieldId::vdmFuncSelectMargin), 1u);
+    for (const FieldId item : {FieldId::vdmCreepMarginInside, FieldId::vdmCreepMarginOutside}) {
+        EXPECT_EQ(Item(item) % 2, 0u) << FieldNumber(item);
+    }
+    EXPECT_EQ(Item(FieldId::vdmCreepMarginInside), static_cast<std::uint64_t>(ApiTenthsMmToDots(2)));
+    EXPECT_EQ(Item(FieldId::vdmCreepMarginOutside), static_cast<std::uint64_t>(ApiTenthsMmToDots(25)));
+}
+
+// Status 79: a folding type with its variant and options, refusals of what the model lacks, and
+// folding off (type 255), which turns only the switch off and reads nothing else; the get then
+// reports 255 with the variant and options that stand.
+TEST_F(StatusRecords68To269ModelTest, FoldingOnAndOff) {
+    RunTable({
+        {"custom folding 2, punched, corner",
+         79,
+         Packet(1, {{4, 6}, {8, 2}, {12, 3}}),
+         0,
+         0,
+         {{4, 6}, {8, 2}, {12, 3}}},
+        {"a type the model lacks", 79, Packet(1, {{4, 8}, {12, 0}}), kRefused, 7, {{4, 6}, {8, 2}, {12, 3}}},
+        {"a variant the model lacks",
+         79,
+         Packet(1, {{4, 5}, {8, 4}}),
+         kRefused,
+         7,
+         {{4, 6}, {8, 2}, {12, 3}}},
+        {"off, the options unread",
+         79,
+         Packet(1, {{4, 255}, {8, 9}, {12, 0}}),
+         0,
+         0,
+         {{4, 255}, {8, 2}, {12, 3}}},
+    });
+    EXPECT_EQ(Item(FieldId::vdmFunc2SelectFolding), 0u);
+    EXPECT_EQ(Item(FieldId::vdmFoldingType), 6u);
+    EXPECT_EQ(Item(FieldId::vdmFoldingCustomType), 2u);
+    RunTable({{"long fan 1, no options",
+               79,
+               Packet(1, {{4, 5}, {8, 1}, {12, 0}}),
+               0,
+               0,
+               {{4, 5}, {8, 1}, {12, 0}}}});
+    EXPECT_EQ(Item(FieldId::vdmFoldingCustomType), 2u) << "another type's variant stays";
+}
+
+std::int32_t Offered(const CapabilityCall&) {
+    return 1;
+}
+
+// Status 269: the colour matching mode the model offers, only while colour matching is off.
+TEST_F(StatusRecords68To269ModelTest, ColourMatchingModeWhileColourMatchingIsOff) {
+    const DrvCapabilityEntry rows[] = {{281, 1, 0, Offered}};
+    RegisterCapabilityRows(rows);
+    SetItem(FieldId::vdmUseUserMacro, 1);
+    SetItem(FieldId::vdmUserPrintMacro, 160);
+    const auto mode = [&] {
+        std::int32_t answer = 0;
+        const Packet got = Get(269, &answer);
+        EXPECT_EQ(answer, 32);
+        return got.Half(8);
+    };
+    RunTable({
+        {"mode 2", 269, Packet(1, {{8, 2}}), 0, 0, {}},
+        {"mode 4, beyond the model's", 269, Packet(1, {{8, 4}}), kRefused, 7, {}},
+        {"a negative mode", 269, Packet(1, {{8, 0xFFFF}}), kRefused, 7, {}},
+    });
+    EXPECT_EQ(mode(), 2);
+    SetItem(FieldId::vdmColorMatching, 1);
+    RunTable({{"mode 1 while colour matching is on", 269, Packet(1, {{8, 1}}), kRefused, 7, {}}});
+    EXPECT_EQ(mode(), 2);
 }
 
 std::int32_t NoPrintMacros(const CapabilityCall&) {
