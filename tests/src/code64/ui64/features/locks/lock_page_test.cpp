@@ -1,7 +1,8 @@
-// The setting locks as an administrator and a plain user meet them: the lock dialog takes the
-// administrator's locks after a confirmation and refuses a plain user's, a locked tray reaches a
-// plain user's settings, a preset keeps its own value beside the locked one, the stamps keep lock
-// sections while the defaults are locked, and an exported bundle's files lose their lock entries.
+// The setting locks as an administrator and a plain user meet them: the lock dialog opens from the
+// advanced page and takes the administrator's locks after a confirmation, a plain user's OK or
+// apply of a lock change is refused, a locked tray binds a plain user's sheet, a preset keeps its
+// own value beside the locked one, the stamps keep lock sections while the defaults are locked,
+// and an exported bundle's files lose their lock entries.
 #include "devmode_fields.h"
 #include "ui_services_fixture.h"
 
@@ -115,8 +116,8 @@ class LockPageTest : public UiSettingsIniTest {
         AsAdministrator(true);
         ASSERT_EQ(SetItemOption(context, FieldId::dmDefaultSource, tray), 1);
         ScriptFailure failure;
-        ASSERT_TRUE(SetUiScript("click 3140\ndialog 4031\nshow 3142\nclick 3141\nok\nanswer ok\n"
-                                "dialog 4019\nok\n",
+        ASSERT_TRUE(SetUiScript("click 3140\ndialog 4031\nshow 3142\nclick 3157\ndialog 4032\nok\n"
+                                "dialog 4031\nclick 3141\nok\nanswer ok\ndialog 4019\nok\n",
                                 &failure))
             << failure.message;
         EXPECT_EQ(ui::OpenPageSubDialog(context, kModalSubDialog, kAdvancedPage, nullptr), IDOK);
@@ -199,7 +200,8 @@ TEST_F(LockPageTest, ALockedTrayReachesAPlainUsersSheet) {
 }
 
 // The advanced page's lock button (a rule of the model) takes the current tray into the lock
-// information and opens the lock dialog on it; the administrator's lock reaches the printer with
+// information and opens the lock dialog on it, whose status button opens the lock status list;
+// the administrator's lock reaches the printer with
 // the device sheets' apply. A plain user's document sheet then shows the tray list disabled: a
 // choice of another tray cannot be made, the sheet's result keeps the locked tray, and a choice
 // that reaches the page engine anyway is refused.
