@@ -26,6 +26,13 @@ namespace {
 // Pages and controls the refresh treats apart.
 constexpr std::int16_t kMaintenancePage = 1007;
 constexpr std::int16_t kOptionDialogPage = 1011;
+// The setting locks (model feature 2): the lock dialog and its status dialog, and the control
+// kinds that take no input.
+constexpr std::uint16_t kLockFeature = 2;
+constexpr std::int16_t kLockPage = 4031;
+constexpr std::int16_t kLockStatusPage = 4032;
+constexpr std::uint16_t kKindStaticText = 1;
+constexpr std::uint16_t kKindGroupFrame = 4;
 constexpr std::int16_t kSavePresetPage = 1032;
 constexpr std::int16_t kPresetNameEntry = 2146;
 constexpr std::int16_t kAlwaysRefreshedControl = 2406;
@@ -344,6 +351,17 @@ void RefreshControl(SettingsContext* context, PageRecord* page, ControlRecord* c
     } else {
         SetAccess(control, static_cast<std::uint16_t>(UpdateControlAccess(context, page, control)));
     }
+    // A setting the printer's administrator locked cannot be changed here: its control is disabled
+    // and its information icon says why. (The lock dialog's own controls keep the flag their
+    // attributes gave them.)
+    if (page->pageId != kLockPage) {
+        if (IsControlSettingLocked(context, page, control)) {
+            SetAccess(control, 1);
+            control->lockFlags |= kLockedBySettingLock;
+        } else {
+            control->lockFlags &= ~kLockedBySettingLock;
+        }
+    }
 
     ApplyAccess(context, page, control);
 
@@ -403,6 +421,22 @@ void KeepFocusOnEnabledWindow(HWND focus) {
 }
 
 } // namespace
+
+int IsControlSettingLocked(SettingsContext* context, const PageRecord* page, const ControlRecord* control) {
+    if (!context || !page || !control || !control->field || !HasModelFeature(kLockFeature) ||
+        page->pageId == kLockPage || page->pageId == kLockStatusPage || control->kind == kKindStaticText ||
+        control->kind == kKindGroupFrame) {
+        return 0;
+    }
+    LockItemRow row{};
+    for (int i = 0; ReadLockItemRow(i, &row); ++i) {
+        if (row.itemId != 0 && control->field == FindField(context, FieldIdOf(row.itemId)) &&
+            GetItemValue(context, FieldIdOf(row.lockBitItem), nullptr) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
 
 void RefreshPageControls(SettingsContext* context, PageRecord* page, int full) {
     EnginePageState* state = ContextPageState(context);

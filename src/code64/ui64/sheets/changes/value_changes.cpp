@@ -121,6 +121,13 @@ std::int64_t ControlValueChanged(SettingsContext* context, PageRecord* page, Con
         return 0;
     }
     UpdatePopupTip(context, nullptr, PageWindowOf(page), 0, 0);
+    // A locked setting keeps its value whatever reached its control (the control is disabled, but
+    // a message can still arrive): the control shows the setting's value again.
+    if (set == 1 && IsControlSettingLocked(context, page, control) &&
+        value != static_cast<std::uint32_t>(FieldGetByItem(context, control))) {
+        ShowControlValue(context, page, control);
+        return 1;
+    }
     std::uint64_t oldValue = 0;
     if (set == 1) {
         oldValue = FieldGetByItem(context, control);

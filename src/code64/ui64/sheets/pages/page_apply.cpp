@@ -115,6 +115,20 @@ void FinishLockApply(SettingsContext* context) {
     state->lockDataChanged = 0;
 }
 
+// A changed lock reaches the printer only from a user who may administer it: for anyone else the
+// device sheets' apply is refused with the system's error, before anything is stored, and the
+// sheet stays open (the user can still cancel). 1 when refused.
+bool RefusesLockChange(SettingsContext* context, const PageRecord* page, HWND window) {
+    const EnginePageState* state = ContextPageState(context);
+    if (!(page->flags & kPageFlagDevice) || static_cast<std::uint16_t>(page->pageId) != state->firstPageId ||
+        !state->lockDataChanged || GetLockInfo(context) != 0 || HasPrinterAdministerAccess(context)) {
+        return false;
+    }
+    const DWORD error = GetLastError();
+    ShowSystemError(context, error ? error : ERROR_ACCESS_DENIED, window);
+    return true;
+}
+
 // The apply work of the sheet's first page: the document apply command, the setting locks and the
 // settings applied to the sheet's output.
 void RunApplyWork(SettingsContext* context, PageRecord* page, HWND window) {
@@ -357,6 +371,10 @@ INT_PTR ApplyPage(SettingsContext* context, PageRecord* page, HWND window) {
         const WORD command =
             GetDlgItem(GetParent(window), kExtraButtonOverwrite) ? kExtraButtonOverwrite : kExtraButtonNew;
         PostMessageW(window, WM_COMMAND, command, 0);
+        state->rulesOnSnapshot = 0;
+        return AnswerNotification(window, PSNRET_INVALID_NOCHANGEPAGE);
+    }
+    if (RefusesLockChange(context, page, window)) {
         state->rulesOnSnapshot = 0;
         return AnswerNotification(window, PSNRET_INVALID_NOCHANGEPAGE);
     }

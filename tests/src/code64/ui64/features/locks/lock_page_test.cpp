@@ -1,21 +1,28 @@
-// The setting locks as an administrator and a plain user meet them: the lock dialog takes the
-// administrator's locks after a confirmation and refuses a plain user's, a locked tray reaches a
-// plain user's settings, a preset keeps its own value beside the locked one, the stamps keep lock
-// sections while the defaults are locked, and an exported bundle's files lose their lock entries.
+// The setting locks as an administrator and a plain user meet them: the lock dialog opens from the
+// advanced page and takes the administrator's locks after a confirmation, a plain user's OK or
+// apply of a lock change is refused, a locked tray binds a plain user's sheet, a preset keeps its
+// own value beside the locked one, the stamps keep lock sections while the defaults are locked,
+// and an exported bundle's files lose their lock entries.
 #include "devmode_fields.h"
 #include "ui_services_fixture.h"
 
+#include "contexts/apply_sheets.h"
 #include "contexts/environment_ui.h"
 #include "features/locks/lock_page.h"
 #include "lists/named_lists_ui.h"
+#include "sheets/changes/value_changes.h"
 #include "sheets/entry_points.h"
+#include "sheets/pages/page_binding.h"
+#include "sheets/pages/page_dialog_steps.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/public/fields.h"
 #include "settings/engine/ui.h"
 #include "settings/store/public/device.h"
 #include "settings/store/public/named_lists.h"
 #include "names/feature_event_codes.h"
+#include "platform/winresource.h"
 #include "ui/host.h"
+#include "ui/prsht.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +33,11 @@ namespace gryn::test {
 namespace {
 
 constexpr std::int16_t kLockPage = 4031;
+constexpr std::int16_t kLockStatusPage = 4032;
+constexpr std::int16_t kAdvancedPage = 4019;
+constexpr std::int16_t kDeviceOptionsPage = 1011;
+constexpr std::int16_t kDocumentFirstPage = 1001;
+constexpr std::int16_t kTrayList = 2007;
 constexpr int kModalSubDialog = 4;
 // Tray options of dmDefaultSource (the resource ids of their names).
 constexpr std::uint64_t kTray1 = 2;
@@ -60,6 +72,68 @@ class LockPageTest : public UiSettingsIniTest {
     std::u16string KeyOf(FieldId id) {
         const LPCWSTR key = FieldKeyNameOf(context, id);
         return key ? key : u"";
+    }
+    // The page made from its template with its controls bound, as the page engine binds a page;
+    // destroyed (and unbound) by Close.
+    HWND OpenPage(std::int16_t pageId) {
+        const HMODULE resources = ResDllLoad(context);
+        struct Start {
+            SettingsContext* context;
+            std::int16_t pageId;
+        } start{context, pageId};
+        const DLGPROC bind = [](HWND window, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
+            if (message == WM_INITDIALOG) {
+                const auto* s = reinterpret_cast<const Start*>(lParam);
+                ui::BindPageControls(s->context, s->pageId, window);
+                return TRUE;
+            }
+            return FALSE;
+        };
+        return resources ? CreateDialogParamW(resources, MAKEINTRESOURCEW(static_cast<WORD>(pageId)), nullptr,
+                                              bind, reinterpret_cast<LPARAM>(&start))
+                         : nullptr;
+    }
+    void Close(HWND window, std::int16_t pageId) {
+        DestroyWindow(window);
+        ui::UnbindPageControls(FindPageById(context, pageId));
+    }
+    // The apply of the device sheets on their first page (the options page); the page's answer
+    // to the apply (PSNRET_NOERROR when applied).
+    LONG_PTR ApplyDeviceSheets() {
+        HWND window = OpenPage(kDeviceOptionsPage);
+        EXPECT_NE(window, nullptr);
+        PageRecord* page = FindPageById(context, kDeviceOptionsPage);
+        ContextPageState(context)->firstPageId = static_cast<std::uint16_t>(kDeviceOptionsPage);
+        ContextSheetState(context)->sheetKind = ui::kDeviceSheetKind;
+        ui::ApplyPage(context, page, window);
+        const LONG_PTR answer = GetWindowLongPtrW(window, DWLP_MSGRESULT);
+        Close(window, kDeviceOptionsPage);
+        return answer;
+    }
+    // An administrator chooses the tray, opens the lock dialog with the advanced page's lock
+    // button, locks the tray and applies the device sheets.
+    void LockTrayAsAdministrator(std::uint64_t tray) {
+        AsAdministrator(true);
+        ASSERT_EQ(SetItemOption(context, FieldId::dmDefaultSource, tray), 1);
+        ScriptFailure failure;
+        ASSERT_TRUE(SetUiScript("click 3140\ndialog 4031\nshow 3142\nclick 3157\ndialog 4032\nok\n"
+                                "dialog 4031\nclick 3141\nok\nanswer ok\ndialog 4019\nok\n",
+                                &failure))
+            << failure.message;
+        EXPECT_EQ(ui::OpenPageSubDialog(context, kModalSubDialog, kAdvancedPage, nullptr), IDOK);
+        ASSERT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        ASSERT_EQ(LockDataChanged(), 1);
+        ASSERT_EQ(ApplyDeviceSheets(), PSNRET_NOERROR);
+    }
+    std::int64_t DocumentSheetTray(const std::string& script, INT_PTR expected) {
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.message;
+        std::vector<BYTE> output(8192, 0);
+        LPWSTR name = const_cast<LPWSTR>(machine.Printer().name.c_str());
+        EXPECT_EQ(ui::DocumentProperties(nullptr, printer, name, reinterpret_cast<DEVMODEW*>(output.data()),
+                                         nullptr, ui::kDmPrompt | ui::kDmCopy),
+                  expected);
+        return DevmodeFieldNumber(output, FieldId::dmDefaultSource);
     }
 };
 
@@ -123,6 +197,93 @@ TEST_F(LockPageTest, ALockedTrayReachesAPlainUsersSheet) {
     // Nor can the plain user lift the lock in the dialog.
     EXPECT_EQ(PlayLockDialog("click 3141\nok\nanswer ok\ncancel\n"), IDCANCEL);
     EXPECT_EQ(Value(FieldId::vdmLock000InfoBitTray), 1u);
+}
+
+// The advanced page's lock button (a rule of the model) takes the current tray into the lock
+// information and opens the lock dialog on it, whose status button opens the lock status list;
+// the administrator's lock reaches the printer with
+// the device sheets' apply. A plain user's document sheet then shows the tray list disabled: a
+// choice of another tray cannot be made, the sheet's result keeps the locked tray, and a choice
+// that reaches the page engine anyway is refused.
+TEST_F(LockPageTest, AnAdministratorsTrayLockBindsAPlainUsersSheet) {
+    LockTrayAsAdministrator(kTray2);
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_NE(UiScriptShown()[0].find("Tray 2"), std::string::npos) << UiScriptShown()[0];
+    const std::uint64_t locked = Value(FieldId::dmDefaultSource);
+    EXPECT_EQ(Value(FieldId::wdmLock001Info), locked);
+    EXPECT_NE(Data(u"LockTrayData"), "<missing>");
+    EXPECT_EQ(LockDataChanged(), 0);
+
+    AsAdministrator(false);
+    ResetUi();
+    DocumentSheetTray("page 1001\nselect 2007 Tray 1\nok\n", IDCANCEL);
+    EXPECT_EQ(UiScriptFailure().line, 2);
+    EXPECT_NE(UiScriptFailure().message.find("disabled"), std::string::npos) << UiScriptFailure().message;
+    ResetUi();
+    EXPECT_EQ(DocumentSheetTray("page 1001\nshow 2007\nok\n", IDOK), static_cast<std::int64_t>(locked));
+    ASSERT_EQ(UiScriptShown().size(), 1u);
+    EXPECT_NE(UiScriptShown()[0].find("Tray 2"), std::string::npos) << UiScriptShown()[0];
+
+    PageRecord* page = FindPageById(context, kDocumentFirstPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = FindControlById(context, page, kTrayList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ui::SetItemFromControl(context, page, list, static_cast<std::uint32_t>(kTray1)), 1);
+    EXPECT_EQ(GetItemOption(context, FieldId::dmDefaultSource), kTray2);
+    EXPECT_EQ(Value(FieldId::dmDefaultSource), locked);
+}
+
+// A lock change reaches the printer only from a user who may administer it: a plain user's apply
+// of the device sheets is refused with the system's error, the sheet stays and nothing is stored.
+TEST_F(LockPageTest, APlainUsersApplyOfALockChangeIsRefused) {
+    AsAdministrator(false);
+    ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitTray, 1), 1);
+    ContextPageState(context)->lockDataChanged = 1;
+    EXPECT_EQ(ApplyDeviceSheets(), PSNRET_INVALID_NOCHANGEPAGE);
+    const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(boxes[0].caption, ContextPrinterName(context));
+    EXPECT_EQ(Data(u"LockTrayData"), "<missing>");
+    EXPECT_EQ(LockDataChanged(), 1) << "the change waits for the user to cancel it";
+}
+
+// Command 323 reloads the locked defaults: the printer's stored default settings come back, the
+// two device-query work bytes stay as they were and the settings are marked as the device
+// sheets'.
+TEST_F(LockPageTest, ReloadingTheLockedDefaultsKeepsTheDeviceQueryBytes) {
+    LockTrayAsAdministrator(kTray2);
+    ASSERT_EQ(SetItemOption(context, FieldId::dmDefaultSource, kTray1), 1);
+    SetContextWorkByte(context, FieldId::vdmBiDirect, 1);
+    SetContextWorkByte(context, FieldId::vdmBidiFunc, 7);
+    SetContextWorkByte(context, FieldIdOf(718), 0);
+    EXPECT_EQ(RunLockUiCommand(context, 323, nullptr), 1);
+    EXPECT_EQ(GetItemOption(context, FieldId::dmDefaultSource), kTray2);
+    EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmBiDirect), 1u);
+    EXPECT_EQ(GetContextWorkByte(context, FieldId::vdmBidiFunc), 7u);
+    EXPECT_EQ(GetContextWorkByte(context, FieldIdOf(718)), 1u);
+}
+
+// A paint of the lock status list shows its text again with the escaped line breaks made line
+// breaks; another message leaves it be.
+TEST_F(LockPageTest, TheLockStatusListIsRepaintedWithItsLineBreaks) {
+    HWND window = OpenPage(kLockStatusPage);
+    ASSERT_NE(window, nullptr);
+    PageRecord* page = FindPageById(context, kLockStatusPage);
+    ControlRecord* list = FindControlById(context, page, 3164);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->window, nullptr);
+    auto text = [&] {
+        WCHAR shown[256] = {};
+        GetWindowTextW(list->window, shown, 256);
+        return std::u16string(shown);
+    };
+    SetWindowTextW(list->window, u"Tray: Tray 2\\nColour: Colour");
+    EXPECT_EQ(ui::HandleLockPageMessage(context, page, list, WM_COMMAND, 3164, 0, nullptr), 0);
+    EXPECT_EQ(text(), u"Tray: Tray 2\\nColour: Colour");
+    EXPECT_EQ(ui::HandleLockPageMessage(context, page, list, WM_PAINT, 0, 0, nullptr), 0);
+    EXPECT_EQ(text(), u"Tray: Tray 2\r\nColour: Colour");
+    Close(window, kLockStatusPage);
 }
 
 // While the tray is locked every stored preset keeps its own tray beside the locked one, and gets
