@@ -63,6 +63,30 @@ class TextCheckPageTest : public UiSettingsIniTest {
         GetFieldText(context, id, text, std::size(text));
         return text;
     }
+    // Plays the script on a property sheet of the one page, as a sheet shows its pages; the
+    // sheet's answer (1 OK, 0 Cancel).
+    INT_PTR PlaySheet(std::int16_t pageId, const std::string& script, DWORD flags = PSH_NOAPPLYNOW) {
+        ScriptFailure failure;
+        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
+        PROPSHEETPAGEW record{};
+        record.dwSize = PROPSHEETPAGEW_V3_SIZE;
+        record.hInstance = ResDllLoad(context);
+        record.pszTemplate = MAKEINTRESOURCEW(static_cast<WORD>(pageId));
+        record.pfnDlgProc = ui::AddedPageDialogProc;
+        record.lParam = reinterpret_cast<LPARAM>(context);
+        HPROPSHEETPAGE handle = CreatePropertySheetPageW(&record);
+        EXPECT_NE(handle, nullptr);
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof header;
+        header.dwFlags = flags;
+        header.hInstance = record.hInstance;
+        header.pszCaption = ContextPrinterName(context);
+        header.nPages = 1;
+        header.phpage = &handle;
+        const INT_PTR answer = PropertySheetW(&header);
+        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        return answer;
+    }
     std::vector<std::u16string> Boxes() {
         std::vector<std::u16string> texts;
         for (const MessageBoxRecord& box : RecordedMessageBoxes()) {
@@ -594,35 +618,9 @@ TEST_F(DeviceQueryTest, CommandVersionQueriesTheDevice) {
     EXPECT_EQ(Text(FieldId::vdmEmulationVersion), u"");
 }
 
-// The advanced page in a property sheet of its own, as a sheet shows its pages.
-class AdvancedPageTest : public AuthenticationPagesTest {
-  protected:
-    // Plays the script on the sheet; the sheet's answer.
-    INT_PTR PlaySheet(const std::string& script) {
-        ScriptFailure failure;
-        EXPECT_TRUE(SetUiScript(script, &failure)) << failure.line << ": " << failure.message;
-        PROPSHEETPAGEW record{};
-        record.dwSize = PROPSHEETPAGEW_V3_SIZE;
-        record.hInstance = ResDllLoad(context);
-        record.pszTemplate = MAKEINTRESOURCEW(WORD{4019});
-        record.pfnDlgProc = ui::AddedPageDialogProc;
-        record.lParam = reinterpret_cast<LPARAM>(context);
-        HPROPSHEETPAGE handle = CreatePropertySheetPageW(&record);
-        EXPECT_NE(handle, nullptr);
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_NOAPPLYNOW;
-        header.hInstance = record.hInstance;
-        header.pszCaption = ContextPrinterName(context);
-        header.nPages = 1;
-        header.phpage = &handle;
-        const INT_PTR answer = PropertySheetW(&header);
-        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
-        return answer;
-    }
-};
+using AdvancedPageTest = AuthenticationPagesTest;
 
-// The network key is asked a second time when the sheet is applied while authentication runs in
+// The network key is asked a second time when the advanced page is applied while authentication runs in
 // its secure mode: a second entry that differs keeps the sheet open with the key emptied and a
 // message that does not show it; a cancelled one keeps it open without a message; one that agrees
 // lets the sheet close with the key. With the secure mode off nothing is asked.
@@ -654,7 +652,7 @@ TEST_F(AdvancedPageTest, TheNetworkKeyIsConfirmedOnApply) {
             script += "show 2988\ncancel\n";
         }
         // The sheet answers 1 for OK, 0 for Cancel.
-        EXPECT_EQ(PlaySheet(script), c.closes ? 1 : 0);
+        EXPECT_EQ(PlaySheet(4019, script), c.closes ? 1 : 0);
         if (!c.closes) {
             EXPECT_EQ(UiScriptShown(), (std::vector<std::string>{"2988: Edit \"\""}));
         } else {
@@ -711,6 +709,33 @@ TEST_F(AuthenticationPagesTest, DeviceInformationDialog) {
         ASSERT_EQ(UiScriptShown().size(), 1u);
         EXPECT_EQ(UiScriptShown()[0].substr(0, UiScriptShown()[0].find(" unchecked")),
                   std::string("2877: Button \"") + caption + "\"");
+    }
+}
+
+// A new choice in a list of the preset or basic page marks the sheet changed (its Apply button
+// comes on) and is taken into the settings.
+TEST_F(TextCheckPageTest, AListChoiceOfThePresetAndBasicPagesMarksTheSheetChanged) {
+    struct Case {
+        std::int16_t page;
+        std::int16_t list;
+        const char* option;
+        FieldId field;
+    };
+    const Case cases[] = {
+        {1001, 2007, "Tray 2", FieldId::dmDefaultSource},
+        {1002, 2007, "Tray 2", FieldId::dmDefaultSource},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ResetUi();
+        ASSERT_EQ(SetItemValue(context, c.field, 2), 1);
+        const std::string list = std::to_string(c.list);
+        EXPECT_EQ(PlaySheet(c.page, "show 12321\nselect " + list + " " + c.option + "\nshow 12321\nok\n", 0),
+                  1);
+        ASSERT_EQ(UiScriptShown().size(), 2u);
+        EXPECT_NE(UiScriptShown()[0].find("disabled"), std::string::npos) << UiScriptShown()[0];
+        EXPECT_EQ(UiScriptShown()[1].find("disabled"), std::string::npos) << UiScriptShown()[1];
+        EXPECT_EQ(GetItemValue(context, c.field), 3u);
     }
 }
 
