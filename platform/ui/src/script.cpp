@@ -45,6 +45,7 @@ constexpr Verb kVerbs[] = {{"page", Operands::Number},
                            {"apply", Operands::None},
                            {"paste", Operands::NumberOption},
                            {"pastex", Operands::NumberOption},
+                           {"typex", Operands::NumberOption},
                            {"hold", Operands::NumberOption},
                            {"dialog", Operands::Number},
                            {"file", Operands::Text},
@@ -194,11 +195,10 @@ std::string Paste(HWND control, const ScriptStep& step) {
     return PasteText(control, gryn::platform::FromUtf8(step.text));
 }
 
-// `pastex`: as `paste`, with the escapes \n, \r, \t, \\ and \xHH (two hex digits) in the text,
-// so that a text with line breaks or other control characters can be pasted.
-std::string PasteEscaped(HWND control, const ScriptStep& step) {
-    std::string text;
-    const std::string& in = step.text;
+// The escapes \n, \r, \t, \\ and \xHH (two hex digits) of a step's text resolved into *text;
+// an error for an unknown escape.
+std::string Unescape(const std::string& in, std::string* out) {
+    std::string& text = *out;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] != '\\' || i + 1 == in.size()) {
             text += in[i];
@@ -221,7 +221,22 @@ std::string PasteEscaped(HWND control, const ScriptStep& step) {
             return "has an unknown escape \\" + std::string(1, e);
         }
     }
-    return PasteText(control, gryn::platform::FromUtf8(text));
+    return {};
+}
+
+// `pastex`: as `paste`, with the escapes of Unescape in the text, so that a text with line breaks
+// or other control characters can be pasted.
+std::string PasteEscaped(HWND control, const ScriptStep& step) {
+    std::string text;
+    std::string error = Unescape(step.text, &text);
+    return error.empty() ? PasteText(control, gryn::platform::FromUtf8(text)) : error;
+}
+
+// `typex`: as `type`, with the escapes of Unescape, so that control characters can be typed.
+std::string TypeEscaped(HWND control, const ScriptStep& step) {
+    std::string text;
+    std::string error = Unescape(step.text, &text);
+    return error.empty() ? gryn::ui::controls::UserType(control, gryn::platform::FromUtf8(text)) : error;
 }
 
 // The point of `point`: "X Y" of the client area, or nothing for the centre; false when the text
@@ -356,9 +371,9 @@ struct ControlVerb {
     ControlAct act;
 };
 constexpr ControlVerb kControlVerbs[] = {
-    {"click", &Click},       {"check", &Check},         {"select", &Select}, {"type", &Type},
-    {"paste", &Paste},       {"pastex", &PasteEscaped}, {"hold", &Hold},     {"point", &Point},
-    {"rclick", &RightClick}, {"dclick", &DoubleClick}};
+    {"click", &Click}, {"check", &Check},         {"select", &Select},     {"type", &Type},
+    {"paste", &Paste}, {"pastex", &PasteEscaped}, {"typex", &TypeEscaped}, {"hold", &Hold},
+    {"point", &Point}, {"rclick", &RightClick},   {"dclick", &DoubleClick}};
 
 // A step on a control of the target: the control must be there for the user, shown and enabled.
 std::string ActOnControl(ModalTarget& target, const ScriptStep& step, ControlAct act) {

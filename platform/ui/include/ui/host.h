@@ -92,6 +92,7 @@ UI_EXPORT std::vector<HelpCall> RecordedHelpCalls();
 //               edit (WM_PASTE), as the user's paste key does
 //   pastex ID TEXT    as paste, with the escapes \n, \r, \t, \\ and \xHH in TEXT (a pasted
 //               line break or other control character)
+//   typex ID TEXT     as type, with the same escapes in TEXT (typed control characters)
 //   hold ID MS [X Y]  presses the control with the mouse at its centre, or at (X, Y) of its
 //               client area (a scroll bar's arrow), keeps it pressed while the machine clock runs
 //               MS milliseconds (timers fall due, each in turn), then lets go

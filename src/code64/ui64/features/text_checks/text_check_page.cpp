@@ -94,9 +94,12 @@ constexpr std::int16_t kFitToPaperCheck = 2877;
 constexpr std::int16_t kFirstPostTrayEdit = 2193;
 constexpr std::int16_t kLastPostTrayEdit = 2209;
 constexpr std::int16_t kDiskLimitEdit = 3110;
+constexpr std::int16_t kAuthModeCheck = 2985;
+constexpr std::int16_t kSecureModeCheck = 2986;
 constexpr std::int16_t kNetworkKeyEdit = 2988;
 constexpr std::int16_t kSecondKeyEdit = 2999;
 constexpr std::int16_t kSecondAuthPasswordEdit = 2996;
+constexpr std::int16_t kAuthenticationCheck = 3000;
 constexpr std::int16_t kAuthUserEdit = 3003;
 constexpr std::int16_t kAuthPasswordEdit = 3006;
 constexpr std::int16_t kVersionStatusList = 3086;
@@ -196,6 +199,48 @@ SavedVersions& Saved() {
     return saved;
 }
 
+// The controls of the authentication dialogs whose model entries bind no setting, with the
+// settings they show. They are bound when their page is made, unless something else bound them.
+struct ControlBinding {
+    std::int16_t page;
+    std::int16_t control;
+    FieldId field;
+};
+constexpr ControlBinding kControlBindings[] = {
+    {kAdvancedPage, kAuthModeCheck, FieldId::vdmPrnFuncAuthenticationMode},
+    {kAdvancedPage, kSecureModeCheck, FieldId::vdmPrnFuncAuthenticationSecureMode},
+    {kAdvancedPage, kNetworkKeyEdit, FieldId::wdmAuthenticationNetworkKey},
+    {kAuthenticationPage, kAuthenticationCheck, FieldId::vdmPrnFuncAuthenticationMode},
+    {kAuthenticationPage, kAuthUserEdit, FieldId::wdmAuthenticationUserName},
+    {kAuthenticationPage, kAuthPasswordEdit, FieldId::wdmAuthenticationPassword},
+};
+
+// The second entry of a password or key whose edit has no setting of its own: taken from the
+// edit when its dialog is confirmed and held only until the comparison, by context. The settings
+// never hold it, so no copy of the secret reaches a devmode or a file.
+struct SecondEntries {
+    std::mutex lock;
+    std::map<const SettingsContext*, std::u16string> texts;
+};
+SecondEntries& Seconds() {
+    static SecondEntries seconds;
+    return seconds;
+}
+
+void Wipe(std::u16string& text) {
+    std::fill(text.begin(), text.end(), u'\0');
+    text.clear();
+}
+
+void ForgetSecondEntry(const SettingsContext* context) {
+    std::lock_guard guard(Seconds().lock);
+    auto found = Seconds().texts.find(context);
+    if (found != Seconds().texts.end()) {
+        Wipe(found->second);
+        Seconds().texts.erase(found);
+    }
+}
+
 bool IsOneOf(std::int16_t id, const auto& ids) {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
@@ -238,6 +283,59 @@ void EmptyAndFocus(SettingsContext* context, const PageRecord* page, std::int16_
     if (HWND item = page && page->window ? GetDlgItem(page->window, controlId) : nullptr) {
         SetWindowTextW(item, u"");
         SetFocus(item);
+    }
+}
+
+// Binds the page's controls of the binding table that have no setting yet.
+void BindTextControls(SettingsContext* context, const PageRecord* page) {
+    for (const ControlBinding& binding : kControlBindings) {
+        if (binding.page != page->pageId) {
+            continue;
+        }
+        ControlRecord* control = FindControlById(context, Mutable(page), binding.control);
+        if (control && !control->field) {
+            control->field = FindField(context, binding.field);
+        }
+    }
+}
+
+// The edit of a second entry has no setting to take its length and display from: it shows the
+// secret as password characters and holds no more than the first entry.
+void MaskSecondEntry(const PageRecord* page, std::int16_t editId, std::size_t chars) {
+    if (HWND edit = page->window ? GetDlgItem(page->window, editId) : nullptr) {
+        SendMessageW(edit, EM_SETPASSWORDCHAR, u'*', 0);
+        SendMessageW(edit, EM_LIMITTEXT, chars - 1, 0);
+    }
+}
+
+// OK of a second-entry dialog: the edit's text is kept for the comparison that opened it.
+void CaptureSecondEntry(SettingsContext* context, const PageRecord* page, std::int16_t editId,
+                        std::size_t chars) {
+    ForgetSecondEntry(context);
+    TextBuffer text(chars);
+    if (!text || !page->window) {
+        return;
+    }
+    GetDlgItemTextW(page->window, editId, text.get(), static_cast<int>(chars));
+    std::lock_guard guard(Seconds().lock);
+    Seconds().texts[context] = std::u16string(text.view());
+}
+
+// The second entry into the buffer: the edit's setting when it has one, else the text taken at
+// the dialog's OK (which is then forgotten). Empty when neither is there.
+void ReadSecondEntry(SettingsContext* context, std::int16_t editId, TextBuffer& buffer) {
+    if (!buffer || ReadText(context, editId, buffer)) {
+        return;
+    }
+    buffer.get()[0] = 0;
+    std::lock_guard guard(Seconds().lock);
+    auto found = Seconds().texts.find(context);
+    if (found != Seconds().texts.end()) {
+        const std::size_t n = std::min(found->second.size(), buffer.chars() - 1);
+        std::copy_n(found->second.begin(), n, buffer.get());
+        buffer.get()[n] = 0;
+        Wipe(found->second);
+        Seconds().texts.erase(found);
     }
 }
 
@@ -421,16 +519,18 @@ std::int64_t ConfirmSecret(SettingsContext* context, const PageRecord* page, std
         return 1;
     }
     EmptyText(context, secondEdit);
+    ForgetSecondEntry(context);
     const INT_PTR answer = OpenPageSubDialog(context, kSubDialogModal, dialog, Owner(page));
     bool agreed = false;
     if (answer == IDOK) {
-        ReadText(context, secondEdit, second);
+        ReadSecondEntry(context, secondEdit, second);
         agreed = second.view() == first;
         if (!agreed) {
             ShowMessageStr(context, Owner(page), differMessage);
         }
     }
     EmptyText(context, secondEdit);
+    ForgetSecondEntry(context);
     if (agreed) {
         return 0;
     }
@@ -857,15 +957,17 @@ std::int64_t AdvancedApply(SettingsContext* context, const PageRecord* page) {
         return refuse();
     }
     EmptyText(context, kSecondKeyEdit);
+    ForgetSecondEntry(context);
     bool agreed = false;
     if (OpenPageSubDialog(context, kSubDialogModal, kNetworkKeyPage, window) == IDOK) {
-        ReadText(context, kSecondKeyEdit, second);
+        ReadSecondEntry(context, kSecondKeyEdit, second);
         agreed = second.view() == key.view();
         if (!agreed) {
             ShowMessageStr(context, window, kMessageNetworkKeysDiffer);
         }
     }
     EmptyText(context, kSecondKeyEdit);
+    ForgetSecondEntry(context);
     if (agreed) {
         ClearChangeFlags(context, kNetworkKeyEdited);
         return 0;
@@ -977,6 +1079,22 @@ std::int64_t AuthenticationMessage(SettingsContext* context, const PageRecord* p
     return 0;
 }
 
+// The password and key entry dialogs: typed characters filtered, the entry kept at OK for the
+// comparison.
+std::int64_t SecondEntryMessage(SettingsContext* context, const PageRecord* page,
+                                const ControlRecord* control, std::uint32_t message, WPARAM wParam,
+                                std::int16_t editId, CharFilter filter, std::size_t chars) {
+    if (!control) {
+        if (message == WM_INITDIALOG) {
+            MaskSecondEntry(page, editId, chars);
+        } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            CaptureSecondEntry(context, page, editId, chars);
+        }
+        return 0;
+    }
+    return message == WM_CHAR && control->controlId == editId ? FilterChar(filter, wParam) : 0;
+}
+
 } // namespace
 
 bool CharPasses(CharFilter filter, std::uint32_t c) {
@@ -1085,6 +1203,9 @@ std::int64_t HandleTextCheckPageMessage(SettingsContext* context, const PageReco
     if (message == kTextCheckFocusRequest) {
         return FocusRequest(context, page, wParam);
     }
+    if (message == WM_INITDIALOG && !control) {
+        BindTextControls(context, page);
+    }
     switch (page->pageId) {
     case kPresetPage:
     case kBasicPage:
@@ -1114,13 +1235,11 @@ std::int64_t HandleTextCheckPageMessage(SettingsContext* context, const PageReco
     case kAdvancedPage:
         return AdvancedMessage(context, page, control, message, wParam, lParam);
     case kAuthPasswordPage:
-        return control && message == WM_CHAR && control->controlId == kSecondAuthPasswordEdit
-                   ? FilterChar(CharFilter::kPassword, wParam)
-                   : 0;
+        return SecondEntryMessage(context, page, control, message, wParam, kSecondAuthPasswordEdit,
+                                  CharFilter::kPassword, kAuthPasswordChars);
     case kNetworkKeyPage:
-        return control && message == WM_CHAR && control->controlId == kSecondKeyEdit
-                   ? FilterChar(CharFilter::kPrintable, wParam)
-                   : 0;
+        return SecondEntryMessage(context, page, control, message, wParam, kSecondKeyEdit,
+                                  CharFilter::kPrintable, kNetworkKeyChars);
     case kAuthenticationPage:
         return AuthenticationMessage(context, page, control, message, wParam);
     default:
