@@ -253,6 +253,8 @@ class UiServicesTest : public ::testing::Test {
 // section, with the UI's recorded state reset around each test.
 class UiSettingsIniTest : public UiServicesTest {
   protected:
+    using UiServicesTest::UiServicesTest;
+
     void SetUp() override {
         UiServicesTest::SetUp();
         gryn::ui::ResetUi();
