@@ -144,6 +144,44 @@ TEST_F(QualityPageTest, TheListAndTheCheckBoxBringTheChosenSet) {
     }
 }
 
+// The save button brings the chosen set and opens the save dialog over it: OK stores the settings
+// under the name as the set the dialog names, and the list then shows that set; Cancel stores
+// nothing and the list keeps the chosen set.
+TEST_F(QualityPageTest, TheSaveButtonStoresTheSetTheSaveDialogNames) {
+    const struct {
+        const char* close;
+        const char16_t* name2;
+        std::uint64_t brightness2;
+        std::uint64_t listed;
+    } cases[] = {{"ok", u"Copied", 20, 137}, {"cancel", u"Set 2", 30, 136}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close);
+        ResetUi();
+        StoreSets(3);
+        // The save dialog offers set 2.
+        ASSERT_EQ(SetItemOption(context, FieldId::wdmUserSetType, 6139), 1);
+        ASSERT_EQ(GetItemOption(context, FieldId::wdmUserSetType), 6139u);
+        ArmRowClick(context, 1);
+        ASSERT_EQ(Play(std::string("wait 50\nclick 2136\ndialog 1033\nshow 2455\ntype 2455 Copied\n") +
+                       c.close + "\nshow 2134\nok\n"),
+                  IDOK);
+        ASSERT_EQ(UiScriptShown().size(), 2u);
+        EXPECT_EQ(UiScriptShown()[0], "2455: Edit \"Set 1\"");
+        EXPECT_NE(UiScriptShown()[1].find("selected \"\" data " + std::to_string(c.listed)),
+                  std::string::npos)
+            << UiScriptShown()[1];
+        if (std::string(c.close) == "ok") {
+            EXPECT_EQ(GetItemOption(context, FieldId::vdmUserPrintMacro), c.listed);
+        }
+        EXPECT_EQ(Key(u"QualityList2Name"), c.name2);
+        EXPECT_EQ(Key(u"QualityList1Name"), u"Set 1");
+        PushUndo(context);
+        ASSERT_EQ(LoadQualitySetOfList(context, 2), 1);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmBrightness), c.brightness2);
+        PopUndo(context, 1);
+    }
+}
+
 // Commands 311 and 325 work on the set of the user macro only while a set is in use: 311 reads
 // its name, 325 stores the settings as that set.
 TEST_F(QualityPageTest, TheNameAndWriteCommandsWorkOnTheSetInUse) {
