@@ -90,6 +90,19 @@ TEST_F(CustomPaperPageTest, TheSizesOfOkAreReadBackByALaterCancel) {
     EXPECT_EQ(Extent(0), std::make_pair(Dots(1000), Dots(1500)));
 }
 
+// The sizes are the printer's own: OK writes them into the printer's settings INI, and the model
+// INI beside the driver (the install defaults, which a plain user cannot write) stays as it was.
+TEST_F(CustomPaperPageTest, TheSizesGoIntoThePrintersSettingsIniNotTheModelIni) {
+    const std::u16string modelIni = machine.DriverFolder() + u"PRNDV172.ini";
+    const std::string modelBefore = FileBytes(modelIni);
+    ASSERT_NE(modelBefore, "<missing>");
+    ASSERT_EQ(Play("dialog 1017\ntype 2220 150.0\nok\n"), IDOK);
+    const std::u16string section = u"FreeSize0" + std::u16string(ContextLanguageCode(context));
+    const std::string length = std::to_string(Dots(1500));
+    EXPECT_EQ(Ini(ini, section, u"wdmFreeSizeLength"), std::u16string(length.begin(), length.end()));
+    EXPECT_EQ(FileBytes(modelIni), modelBefore);
+}
+
 // Sizes that cannot be stored (the settings INI's folder is gone) are not taken as stored: OK
 // tells the user and the dialog stays; Cancel then gives back the stored sizes.
 TEST_F(CustomPaperPageTest, OkThatCannotStoreTheSizesSaysSoAndStays) {
