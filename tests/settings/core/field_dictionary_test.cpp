@@ -354,8 +354,13 @@ TEST(FieldDictionary, ValueMapsAreSegmentsWithEndRows) {
     for (int i = 0; i < kFieldCount; ++i) {
         mapped += Table()[i].valueMap != nullptr;
     }
-    EXPECT_EQ(mapped, 99);
+    EXPECT_EQ(mapped, 100);
     using Rows = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
+    // The quality set a save names: set n by its option 6137 + n in a one-byte place.
+    const FieldValueMapRow* setType = StaticRow(928)->valueMap;
+    ASSERT_NE(setType, nullptr);
+    EXPECT_EQ(Segment(setType),
+              (Rows{{0, 6137}, {1, 6138}, {2, 6139}, {3, 6140}, {4, 6141}, {5, 6142}, {6, 6143}, {7, 6144}}));
     const FieldValueMapRow* orientation = StaticRow(7)->valueMap;
     ASSERT_NE(orientation, nullptr);
     EXPECT_EQ(Segment(orientation), (Rows{{1, 2026}, {2, 2027}}));

@@ -613,11 +613,13 @@ std::int64_t PrintQualityMessage(SettingsContext* context, PageRecord* page, Con
             return 1;
         }
         const int n = static_cast<int>(type - kFirstQualityType);
+        // The list shows the saved set as its selected row too, not only as its option.
         if (ControlRecord* list = FindControlById(context, page, kQualitySetList); list && list->field) {
             SetFieldOption(context, list->field, kFirstQualityOption + static_cast<std::uint64_t>(n));
         }
         SaveQualitySetByIndex(context, n);
         if (listWindow) {
+            SendMessageW(listWindow, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
             InvalidateRect(listWindow, nullptr, TRUE);
         }
         return 1;

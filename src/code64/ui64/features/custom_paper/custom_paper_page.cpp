@@ -225,9 +225,10 @@ std::int64_t UserSizePageMessage(SettingsContext* context, const PageRecord* pag
 // Inch entry: the custom paper size is entered in 0.01 inch (display unit inch, the custom paper
 // size chosen, the paper's size being entered).
 bool IsInchEntry(SettingsContext* context) {
-    return GetItemOption(context, FieldId::vdmDspUnit) != kMillimetres &&
-           GetItemOption(context, FieldId::dmPaperSize) == kCustomPaper &&
-           GetItemOption(context, FieldId::wdmInputFreeSizeType) == 1;
+    // Stored values, not option numbers: the unit and the paper have options of their own.
+    return GetItemValue(context, FieldId::vdmDspUnit) != kMillimetres &&
+           GetItemValue(context, FieldId::dmPaperSize) == kCustomPaper &&
+           GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1;
 }
 
 bool IsSizeControl(std::int16_t id) {
@@ -277,11 +278,11 @@ bool DisplayLimits(SettingsContext* context, const ControlRecord* control, std::
 // OK of the display-unit dialog: when the unit changed, the custom size goes into the other form
 // (1200-dpi dots to 0.01 inch for inch entry, back to dots for millimetres), within its limits.
 void ConvertCustomSize(SettingsContext* context) {
-    const std::uint64_t unit = GetItemOption(context, FieldId::vdmDspUnit);
-    if (unit == GetItemOption(context, FieldId::wdmDspUnit)) {
+    const std::uint64_t unit = GetItemValue(context, FieldId::vdmDspUnit);
+    if (unit == GetItemValue(context, FieldId::wdmDspUnit)) {
         return;
     }
-    SetItemOption(context, FieldId::wdmDspUnit, unit);
+    SetItemValue(context, FieldId::wdmDspUnit, unit);
     const std::pair<FieldId, FieldId> pairs[] = {
         {FieldId::vdmPaperFreeSizeLength, FieldId::vdmPaperINCHLength},
         {FieldId::vdmPaperFreeSizeWidth, FieldId::vdmPaperINCHWidth}};
@@ -296,8 +297,8 @@ void ConvertCustomSize(SettingsContext* context) {
             }
             SetItemOption(context, pairs[i].second, static_cast<std::uint64_t>(inches));
         }
-    } else if (unit == kMillimetres && GetItemOption(context, FieldId::dmPaperSize) == kCustomPaper &&
-               GetItemOption(context, FieldId::wdmInputFreeSizeType) == 1) {
+    } else if (unit == kMillimetres && GetItemValue(context, FieldId::dmPaperSize) == kCustomPaper &&
+               GetItemValue(context, FieldId::wdmInputFreeSizeType) == 1) {
         for (int i = 0; i < 2; ++i) {
             const auto inches = static_cast<std::uint32_t>(GetItemOption(context, pairs[i].second));
             auto dots = FromDisplayUnit(context, kNoField,
@@ -372,7 +373,8 @@ void KeepLengthLonger(SettingsContext* context) {
 
 // Commands 203 and 204: a user or custom size takes the tray stored with it.
 void TakeUserSizeTray(SettingsContext* context, FieldId paperField) {
-    const std::uint64_t paper = GetItemOption(context, paperField);
+    // The paper code is the stored value (its option is the paper's own option number).
+    const std::uint64_t paper = GetItemValue(context, paperField);
     if ((paper >= kFirstUserPaper && paper <= kLastUserPaper) || paper == kCustomPaper ||
         paper == kCustomPrint) {
         GetUserSizeTray(context, static_cast<std::int16_t>(paper), 1);

@@ -7,6 +7,7 @@
 #include "features/colour_quality/colour_quality_page.h"
 #include "sheets/pages/sub_dialogs.h"
 #include "settings/core/hook_list.h"
+#include "settings/model/model_desc.h"
 #include "settings/store/modules/module_color_profiles.h"
 #include "platform/machine.h"
 #include "ui/host.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kModalSubDialog = 4;
 constexpr std::int16_t kAddProfilePage = 4011;
+constexpr std::int16_t kProfileChoicePage = 4010;
 
 std::string Utf8(const std::u16string& text) {
     std::string out;
@@ -124,6 +126,52 @@ TEST_F(ColourProfileTest, AFullProfileListTakesNoFurtherProfile) {
     EXPECT_EQ(GetCmmCount(context), GetCmmMax(context));
     ASSERT_EQ(ui::RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(ui::RecordedMessageBoxes()[0].text, u"No more colour profiles can be added.");
+}
+
+// The profile choice of the colour-matching dialog lists the model's own options by their texts
+// and a row per user profile (item data 565 + n) while profiles are stored; an option value of 0
+// ends the list.
+TEST_F(ColourProfileTest, TheProfileChoiceListsTheStoredProfiles) {
+    PageRecord* page = FindPageById(context, kProfileChoicePage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* choice = FindControlById(context, page, 2256);
+    ASSERT_NE(choice, nullptr);
+    // The choice shows the all-objects field once the dialog's controls are bound.
+    ASSERT_EQ(ui::RunColorQualityUiCommand(context, 107, nullptr), 1);
+    ASSERT_NE(choice->field, nullptr);
+    const struct {
+        std::vector<std::uint64_t> options;
+        int stored;
+        const char* lines;
+    } cases[] = {
+        {{145, 565, 566, 567, 146}, 2, "[\"Hard Disk\" data 145, \"\" data 565, \"\" data 566]"},
+        {{145, 565, 0, 146}, 3, "[\"Hard Disk\" data 145, \"\" data 565]"},
+        {{565, 146}, 0, "[]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ResetUi();
+        // The choice's model entry with the case's options.
+        std::vector<UiOption> options(c.options.size());
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            options[i].value = c.options[i];
+            options[i].next = i + 1 < options.size() ? &options[i + 1] : nullptr;
+        }
+        UiEntry entry{};
+        entry.options = options.data();
+        entry.typeWord = 1;
+        UiEntry* kept = choice->node;
+        choice->node = &entry;
+        ASSERT_EQ(SetCmmCount(context, c.stored), 1);
+        ScriptFailure failure;
+        ASSERT_TRUE(SetUiScript("show 2256\ncancel\n", &failure));
+        ui::OpenPageSubDialog(context, kModalSubDialog, kProfileChoicePage, nullptr);
+        choice->node = kept;
+        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        ASSERT_EQ(UiScriptShown().size(), 1u);
+        EXPECT_NE(UiScriptShown()[0].find(std::string("lines ") + c.lines), std::string::npos)
+            << UiScriptShown()[0];
+    }
 }
 
 TEST(ColourQualitySets, OnlyMacros32To39NameASet) {

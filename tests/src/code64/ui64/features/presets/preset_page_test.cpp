@@ -115,6 +115,28 @@ TEST_F(PresetPageTest, ACancelledChangeSheetReadsTheChosenStampAgain) {
     }
 }
 
+// The utility button asks the print-notification library again what the printer can report
+// (capabilities only: the notification settings stay as the user chose them).
+TEST_F(PresetPageTest, TheUtilityButtonReadsTheNotificationCapabilitiesAgain) {
+    const struct {
+        const char* capability; // what the library answers; "" for no answer
+        std::uint64_t complete;
+        std::uint64_t error;
+    } cases[] = {{"1", 1, 0}, {"2", 0, 1}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capability);
+        machine.Set("PrintNotification", "Capability", c.capability);
+        machine.Set("PrintNotification", "Value", "0");
+        SetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete, 1 - c.complete);
+        SetItemValue(context, FieldId::vdmSupportFunc2SelectJobErr, 1 - c.error);
+        SetItemValue(context, FieldId::vdmFunc2SelectJobComplete, 1);
+        EXPECT_EQ(Click(ui::kPagePresets, 3010), 1);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmSupportFunc2SelectJobComplete), c.complete);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmSupportFunc2SelectJobErr), c.error);
+        EXPECT_EQ(GetItemValue(context, FieldId::vdmFunc2SelectJobComplete), 1u);
+    }
+}
+
 // The request to run a control's rules is taken by the preset page alone, once.
 TEST_F(PresetPageTest, TheRulesRequestIsTakenByThePresetPageOnce) {
     const std::uint32_t request = 0x20000000u | 2001u;

@@ -280,6 +280,42 @@ TEST_F(StampPageTest, TheCopyGuardDefaultButtonTakesTheDefaultFont) {
     EXPECT_EQ(std::u16string(taken), u"DejaVu Sans");
 }
 
+// With the default settings locked, the default buttons of the copy-guard and margin dialogs keep
+// the locked face the field holds (read within its 32 characters) in place of the default font;
+// the text stamp's default button takes the default font whatever the lock.
+TEST_F(StampPageTest, ALockedDefaultKeepsTheLockedFace) {
+    const struct {
+        int page;
+        const char* script;
+        FieldId field;
+        const char16_t* face;
+        std::uint64_t locked;
+        const char16_t* taken;
+    } cases[] = {
+        {4017, "click 2973\nok\n", FieldId::vdmCopyProtectFontName, u"DejaVu Serif", 1, u"DejaVu Serif"},
+        {4017, "click 2973\nok\n", FieldId::vdmCopyProtectFontName, u"DejaVu Serif", 0, u"DejaVu Sans"},
+        {1024, "click 2357\nok\n", FieldId::vdmHFFontName, u"DejaVu Serif", 1, u"DejaVu Serif"},
+        // A face the machine lacks, filling the field's 32 characters: the first face listed.
+        {1024, "click 2357\nok\n", FieldId::vdmHFFontName, u"No Such Face Of Thirty-Two Chars", 1,
+         u"DejaVu Sans"},
+        {1022, "click 2330\nok\n", FieldId::wdmWmFontName, u"DejaVu Serif", 1, u"DejaVu Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script + std::to_string(c.locked));
+        ResetUi();
+        ASSERT_EQ(SetItemValue(context, FieldId::vdmLock000InfoBitDefault, c.locked), 1);
+        ASSERT_EQ(IsDefaultLocked(context), static_cast<int>(c.locked));
+        ASSERT_NE(SetFieldText(context, c.field, c.face), nullptr);
+        ScriptFailure failure;
+        ASSERT_TRUE(SetUiScript(c.script, &failure));
+        ui::OpenPageSubDialog(context, kModalSubDialog, static_cast<std::int16_t>(c.page), nullptr);
+        EXPECT_EQ(UiScriptFailure().line, 0) << UiScriptFailure().message;
+        WCHAR taken[64] = {};
+        GetFieldText(context, c.field, taken, std::size(taken));
+        EXPECT_EQ(std::u16string(taken), c.taken);
+    }
+}
+
 // Without the edge settings the margin dialog closes up: their controls shrink to a point at the
 // marker, the closing buttons move up to it, and the dialog loses the room below.
 struct MarginGeometry {
