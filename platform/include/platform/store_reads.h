@@ -26,6 +26,7 @@ PLATFORM_API void GrynNoteStoreWritten();
 // printer is opened or closed. It moves with every write of the machine's stored files (registry
 // hives, INI files) by any process of the machine, with every change of the hives that this process
 // makes or sees (edits inside the thread's store batch as well) and with a load of another machine.
+// INI edits waiting in the calling thread's store batch move it only when the batch writes them.
 // An answer of the spooler or of a stored file that a caller kept together with the stamp it read
 // before asking is still the answer while a new reading is equal. FALSE (the stamp zeroed) while
 // no stamp can be told: the machine has no shared count of writes, or a writer is rewriting a
