@@ -427,6 +427,25 @@ PLATFORM_API BOOL GrynEndStoreReads() {
     return TRUE;
 }
 
+PLATFORM_API BOOL GrynStoreStamp(GRYN_STORE_STAMP* stamp) {
+    if (!stamp) {
+        return FALSE;
+    }
+    *stamp = GRYN_STORE_STAMP{};
+    // A load of another machine between the readings would pair counts of two machines.
+    const std::uint64_t hives = gryn::platform::g_hiveChanges.load();
+    const std::uint64_t generation = gryn::platform::MachineGeneration();
+    const gryn::platform::StoreChanges changes = gryn::platform::CurrentStoreChanges();
+    if (!changes.Known() || generation != gryn::platform::MachineGeneration()) {
+        return FALSE;
+    }
+    stamp->machine = generation;
+    stamp->counter = changes.map;
+    stamp->writes = changes.count;
+    stamp->hives = hives;
+    return TRUE;
+}
+
 PLATFORM_API ULONGLONG GrynSpoolerChangeCount() {
     // Another machine (Reload) and a closed printer count as a change as well.
     return gryn::platform::g_hiveChanges.load() + gryn::platform::g_printerCloses.load() +

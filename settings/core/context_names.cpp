@@ -2,11 +2,13 @@
 // directory, each kept in its slot of the context's work area.
 #include "settings/core/paths.h"
 
+#include "platform/store_reads.h"
 #include "platform/winspool.h"
 #include "settings/core/environment.h"
 #include "settings/core/public/environment.h"
 #include "settings/core/text_util.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -52,9 +54,69 @@ bool HasDrive(std::u16string_view path) {
 namespace {
 // The calling thread's innermost open DriverFolderOnce scope.
 thread_local DriverFolderOnce* t_driverFolderScope = nullptr;
+
+// The driver folders read for printers by name, each with the machine's store stamp read before
+// the spooler was asked. A few printers are in use at a time; the oldest row gives way.
+struct KeptFolderByName {
+    std::u16string name;
+    GRYN_STORE_STAMP stamp{};
+    std::u16string folder;
+};
+constexpr std::size_t kKeptFoldersByName = 8;
+std::mutex g_byNameLock;
+KeptFolderByName g_byName[kKeptFoldersByName];
+std::size_t g_byNameNext = 0;
+
+bool SameStamp(const GRYN_STORE_STAMP& a, const GRYN_STORE_STAMP& b) {
+    return a.machine == b.machine && a.counter == b.counter && a.writes == b.writes && a.hives == b.hives;
+}
+
+// The folder kept for the name while the stamp stands.
+bool FindDriverFolderByName(std::u16string_view name, std::u16string* dir) {
+    GRYN_STORE_STAMP now{};
+    if (name.empty() || !GrynStoreStamp(&now)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(g_byNameLock);
+    for (const KeptFolderByName& row : g_byName) {
+        if (!row.name.empty() && row.name == name && SameStamp(row.stamp, now)) {
+            *dir = row.folder;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keeps the folder fetched after the stamp was read.
+void KeepDriverFolderByName(std::u16string_view name, const GRYN_STORE_STAMP& stamp,
+                            const std::u16string& dir) {
+    std::lock_guard<std::mutex> guard(g_byNameLock);
+    KeptFolderByName* slot = nullptr;
+    for (KeptFolderByName& row : g_byName) {
+        if (row.name == name) {
+            slot = &row;
+        }
+    }
+    if (!slot) {
+        slot = &g_byName[g_byNameNext];
+        g_byNameNext = (g_byNameNext + 1) % kKeptFoldersByName;
+    }
+    slot->name.assign(name);
+    slot->stamp = stamp;
+    slot->folder = dir;
+}
+
 } // namespace
 
-DriverFolderOnce::DriverFolderOnce(HANDLE printer) : printer_(printer), outer_(t_driverFolderScope) {
+void ForgetDriverFoldersByName() {
+    std::lock_guard<std::mutex> guard(g_byNameLock);
+    for (KeptFolderByName& row : g_byName) {
+        row = KeptFolderByName{};
+    }
+}
+
+DriverFolderOnce::DriverFolderOnce(HANDLE printer, std::u16string_view printerName)
+    : printer_(printer), printerName_(printerName), outer_(t_driverFolderScope) {
     t_driverFolderScope = this;
 }
 
@@ -72,7 +134,10 @@ bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
         *dir = scope->folder_;
         return true;
     }
-    if (!FindPrinterText(printer, PrinterText::DriverFolder, dir)) {
+    const std::u16string_view name = scope ? scope->printerName_ : std::u16string_view{};
+    if (!FindPrinterText(printer, PrinterText::DriverFolder, dir) && !FindDriverFolderByName(name, dir)) {
+        GRYN_STORE_STAMP stamp{};
+        const bool stamped = !name.empty() && GrynStoreStamp(&stamp);
         const ULONGLONG count = GrynSpoolerChangeCount();
         auto* info = static_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer, 3));
         if (!info) {
@@ -80,6 +145,9 @@ bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
         }
         *dir = KeepDriverFileFolder(printer, count, info->pDriverPath);
         FreeGlobal(info);
+        if (stamped) {
+            KeepDriverFolderByName(name, stamp, *dir);
+        }
     }
     if (scope) {
         scope->folder_ = *dir;
@@ -91,10 +159,11 @@ bool DriverFileFolder(HANDLE printer, std::u16string* dir) {
 struct PrinterLookupsOnce::Scopes {
     SharedDataDirOnce sharedDir;
     DriverFolderOnce driverFolder;
-    explicit Scopes(HANDLE printer) : driverFolder(printer) {}
+    Scopes(HANDLE printer, std::u16string_view printerName) : driverFolder(printer, printerName) {}
 };
 
-PrinterLookupsOnce::PrinterLookupsOnce(HANDLE printer) : scopes_(std::make_unique<Scopes>(printer)) {}
+PrinterLookupsOnce::PrinterLookupsOnce(HANDLE printer, std::u16string_view printerName)
+    : scopes_(std::make_unique<Scopes>(printer, printerName)) {}
 
 PrinterLookupsOnce::~PrinterLookupsOnce() = default;
 

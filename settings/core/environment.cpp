@@ -356,6 +356,7 @@ void ForgetPrinterTexts() {
             row = KeptPrinterText{};
         }
     }
+    ForgetDriverFoldersByName();
     std::lock_guard<std::mutex> guard(g_infoLock);
     FreeGlobal(g_keptInfo.block);
     g_keptInfo = KeptPrinterInfo{};

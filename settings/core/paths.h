@@ -129,9 +129,12 @@ bool DriverFileFolder(HANDLE printer, std::u16string* dir);
 // spooler's change count (its own stored writes, other handles closed). The caller keeps the
 // printer open for the scope's life, so that the handle names the same printer throughout.
 // Scopes nest; an inner scope for another printer leaves the outer one's folder as it was.
+// A scope told the printer's name also answers, across handles and calls, the folder last read
+// for that name while the machine's stored state is unchanged (GrynStoreStamp: opening and closing
+// printers leave it, every write of the hives or the machine's files by any process moves it).
 class DriverFolderOnce {
   public:
-    explicit DriverFolderOnce(HANDLE printer);
+    explicit DriverFolderOnce(HANDLE printer, std::u16string_view printerName = {});
     ~DriverFolderOnce();
     DriverFolderOnce(const DriverFolderOnce&) = delete;
     DriverFolderOnce& operator=(const DriverFolderOnce&) = delete;
@@ -139,10 +142,13 @@ class DriverFolderOnce {
   private:
     friend bool DriverFileFolder(HANDLE printer, std::u16string* dir);
     HANDLE printer_;
+    std::u16string_view printerName_;
     bool known_ = false;
     std::u16string folder_;
     DriverFolderOnce* outer_;
 };
+// Forgets the folders kept by printer name (the engine's start-up and detach).
+void ForgetDriverFoldersByName();
 // Keeps the folder of the driver file path (as DriverFileFolder takes it) for the printer, from a
 // driver block fetched after the spooler's change count was read as `count`, and answers it.
 std::u16string KeepDriverFileFolder(HANDLE printer, ULONGLONG count, LPCWSTR driverPath);

@@ -6,12 +6,15 @@
 #include "platform/store_batch.h"
 #include "platform/store_reads.h"
 #include "platform/winbase.h"
+#include "platform/winfile.h"
 #include "platform/winreg.h"
+#include "platform/winspool.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -626,4 +629,69 @@ TEST(RegistryTest, UnchangedWriteLeavesTheFileAndAnOutsideRewriteIsSeenAtOnce) {
     WriteFile(hive, changed);
     EXPECT_EQ(GetDword(key, u"v"), 0x22222222u);
     RegCloseKey(key);
+}
+
+// The store stamp stands while printers are opened and closed, and moves with every stored write:
+// this process's hive and INI writes, another process's write, an outside write told, a load of the
+// machine, and a hive edit inside the thread's store batch.
+TEST(RegistryTest, StoreStampMovesWithEveryStoredWriteButNotWithAPrinterClosed) {
+    gryn::test::PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\data", nullptr));
+    HKEY shared = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\GRYN\\Shared");
+    auto stamp = [] {
+        GRYN_STORE_STAMP s{};
+        EXPECT_TRUE(GrynStoreStamp(&s));
+        return s;
+    };
+    auto same = [](const GRYN_STORE_STAMP& a, const GRYN_STORE_STAMP& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    std::u16string name = machine.Printer().name;
+    const GRYN_STORE_STAMP before = stamp();
+    for (int i = 0; i < 2; ++i) {
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        ASSERT_TRUE(ClosePrinter(printer));
+    }
+    EXPECT_TRUE(same(before, stamp()));
+
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } writers[] = {
+        {"registry write", [&] { return SetDword(shared, u"v", 1) == ERROR_SUCCESS; }},
+        {"INI write", [] { return WritePrivateProfileStringW(u"s", u"k", u"1", u"C:\\data\\a.ini") != 0; }},
+        {"another process's write",
+         [] {
+             return RunInChild([] {
+                        return WritePrivateProfileStringW(u"s", u"k", u"2", u"C:\\data\\a.ini") != 0;
+                    }) == 0;
+         }},
+        {"an outside write told",
+         [] {
+             GrynNoteStoreWritten();
+             return true;
+         }},
+        {"machine loaded",
+         [&] {
+             machine.Set("Identity", "Administrator", "1");
+             return true;
+         }},
+    };
+    for (const auto& w : writers) {
+        const GRYN_STORE_STAMP was = stamp();
+        ASSERT_TRUE(w.write()) << w.what;
+        EXPECT_FALSE(same(was, stamp())) << w.what;
+    }
+    // Inside a store batch a hive edit is read back at once: the stamp moved, or tells nothing.
+    const GRYN_STORE_STAMP was = stamp();
+    ASSERT_TRUE(GrynBeginStoreBatch());
+    ASSERT_EQ(SetDword(shared, u"v", 2), ERROR_SUCCESS);
+    GRYN_STORE_STAMP inBatch{};
+    const BOOL told = GrynStoreStamp(&inBatch);
+    EXPECT_TRUE(!told || !same(was, inBatch));
+    GrynEndStoreBatch(FALSE);
+    EXPECT_FALSE(GrynStoreStamp(nullptr));
+    RegCloseKey(shared);
 }

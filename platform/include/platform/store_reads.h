@@ -22,6 +22,23 @@ PLATFORM_API BOOL GrynEndStoreReads();
 // stored file looks at the file again rather than trusting what it kept.
 PLATFORM_API void GrynNoteStoreWritten();
 
+// A stamp of the machine's stored state that, unlike GrynSpoolerChangeCount, does not move when a
+// printer is opened or closed. It moves with every write of the machine's stored files (registry
+// hives, INI files) by any process of the machine, with every change of the hives that this process
+// makes or sees (edits inside the thread's store batch as well) and with a load of another machine.
+// INI edits waiting in the calling thread's store batch move it only when the batch writes them.
+// An answer of the spooler or of a stored file that a caller kept together with the stamp it read
+// before asking is still the answer while a new reading is equal. FALSE (the stamp zeroed) while
+// no stamp can be told: the machine has no shared count of writes, or a writer is rewriting a
+// stored file; nothing may be trusted by the stamp then.
+typedef struct GRYN_STORE_STAMP {
+    ULONGLONG machine; // the load of the machine
+    ULONGLONG counter; // which shared count of stored-file writes was read
+    ULONGLONG writes;  // that count
+    ULONGLONG hives;   // the hive changes this process made or saw
+} GRYN_STORE_STAMP;
+PLATFORM_API BOOL GrynStoreStamp(GRYN_STORE_STAMP* stamp);
+
 namespace gryn {
 
 // GrynBeginStoreReads for the life of the object.

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <string_view>
 
 struct SettingsContext;
 
@@ -30,9 +31,12 @@ class GlobalMutexHold {
 // call on one open printer makes many paths of both, and its own stored writes and other handles
 // closed meanwhile would otherwise have it ask the registry and the spooler again. The printer
 // stays open for the scope's life. Scopes nest and end in the reverse order of their making.
+// Given the name the printer was opened by, the driver folder read for that name by an earlier
+// scope is answered while the machine's stored state is unchanged (see DriverFolderOnce); the
+// name's text outlives the scope.
 class PrinterLookupsOnce {
   public:
-    explicit PrinterLookupsOnce(HANDLE printer);
+    explicit PrinterLookupsOnce(HANDLE printer, std::u16string_view printerName = {});
     ~PrinterLookupsOnce();
     PrinterLookupsOnce(const PrinterLookupsOnce&) = delete;
     PrinterLookupsOnce& operator=(const PrinterLookupsOnce&) = delete;

@@ -239,7 +239,7 @@ DrvHandle EnableHandle(const char* name) {
     if (!printer.handle) {
         return 0;
     }
-    const PrinterLookupsOnce lookups(printer.handle);
+    const PrinterLookupsOnce lookups(printer.handle, wide);
     // The spooler's devmode of the printer is fetched once, as a program's first look does.
     const LONG size = DocumentPropertiesW(nullptr, printer.handle, wide.data(), nullptr, nullptr, 0);
     if (size > 0) {
@@ -339,7 +339,7 @@ CallPrinter::CallPrinter(ApiHandle* handle, ACCESS_MASK access) {
     }
     printer_ = printer;
     context_ = handle->context;
-    lookups_.emplace(printer);
+    lookups_.emplace(printer, handle->printerName);
     const ContextPrinters before = SwapContextPrinters(context_, ContextPrinters{printer, printer});
     previous_[0] = before.printer;
     previous_[1] = before.second;

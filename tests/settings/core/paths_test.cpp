@@ -1,4 +1,5 @@
 // Paths: directory joins, path forms, data folders and the names bound to a context.
+#include "child_process.h"
 #include "context_fixture.h"
 #include "machine_fixture.h"
 
@@ -261,6 +262,58 @@ void MoveDriverFile(TempMachine& machine, const std::u16string& driverName, std:
               ERROR_SUCCESS);
     RegCloseKey(key);
     machine.Set("Identity", "Administrator", "0");
+}
+
+// Sets the "Driver" value of the printer's driver registration; false when it cannot (no test
+// assertions: a child process runs it too).
+bool SetDriverFileValue(const std::u16string& driverName, std::u16string_view path) {
+    HKEY key = nullptr;
+    const std::u16string keyPath =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\" +
+        driverName;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::u16string v(path);
+    const LSTATUS rc = RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                                      static_cast<DWORD>((v.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+// A scope told the printer's name answers the folder read by an earlier scope for that name, over
+// printers opened and closed in between, until the driver registration is written: by this process,
+// through another handle, or by another process of the machine.
+TEST(DataFolderTest, AFolderKeptByPrinterNameHoldsUntilTheMachineIsWritten) {
+    PrinterMachine machine;
+    machine.Set("Identity", "Administrator", "1");
+    const std::u16string name = machine.Printer().name;
+    const std::u16string driver = machine.Printer().driverName;
+    auto folderThroughNewHandle = [&] {
+        HANDLE printer = machine.Open();
+        std::u16string dir;
+        {
+            const DriverFolderOnce scope(printer, name);
+            EXPECT_TRUE(DriverFileFolder(printer, &dir));
+        }
+        ClosePrinter(printer);
+        return dir;
+    };
+    const std::u16string first = machine.DriverFolder();
+    EXPECT_EQ(folderThroughNewHandle(), first);
+    EXPECT_EQ(folderThroughNewHandle(), first);
+    {
+        // Another handle open meanwhile writes the registration.
+        HANDLE other = machine.Open();
+        ASSERT_TRUE(SetDriverFileValue(driver, u"D:\\Moved\\PRNDV100.DLL"));
+        EXPECT_EQ(folderThroughNewHandle(), u"D:\\Moved\\");
+        ClosePrinter(other);
+    }
+    EXPECT_EQ(folderThroughNewHandle(), u"D:\\Moved\\");
+    // Another process writes it: the kept folder of this one goes.
+    ASSERT_EQ(gryn::test::RunInChild([&] { return SetDriverFileValue(driver, u"E:\\Other\\PRNDV100.DLL"); }),
+              0);
+    EXPECT_EQ(folderThroughNewHandle(), u"E:\\Other\\");
 }
 
 TEST(DataFolderTest, APrinterScopeKeepsTheDriverFolderOfItsPrinterOnly) {
