@@ -221,7 +221,10 @@ TEST_F(PageScriptTest, ANumericEntryInBothDisplayUnits) {
 
 // The copies' spin held on an arrow steps once at the press, then again on the machine clock (first
 // after 400 ms, then every 100 ms) until it is let go; the down arrow steps back; OK writes the count.
+// The clock is fixed, so only the hold moves it: time the steps take on a busy machine is no part of
+// the hold.
 TEST_F(PageScriptTest, AHeldSpinArrowRepeatsOnTheClock) {
+    machine.Set("Clock", "TickCount", "1000");
     DEVMODEW out{};
     ASSERT_EQ(Play("page 1001\nhold 2030 399 4 2\nshow 2029\nhold 2030 1050 4 2\nshow 2029\n"
                    "hold 2030 550 4 18\nshow 2029\nok\n",
