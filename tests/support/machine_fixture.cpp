@@ -118,4 +118,9 @@ HANDLE PrinterMachine::Open() const {
     return h;
 }
 
+std::string ReadModelFixture(const std::string& name) {
+    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 } // namespace gryn::test

@@ -64,4 +64,8 @@ std::string Utf8(std::u16string_view text);
 // The folder of the built shared libraries.
 std::string BuiltLibraryDir();
 
+// The bytes of a model add-on in the fixtures' models folder, for TestPrinter::modelAppendix
+// (empty when the file cannot be read).
+std::string ReadModelFixture(const std::string& name);
+
 } // namespace gryn::test

@@ -30,11 +30,6 @@ using namespace gryn::api;
 constexpr std::int32_t kRefused = -1;
 constexpr std::uint32_t kFilled = 0xEEEEEEEE;
 
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A packet of 300 bytes (the largest of these records): words, halves and texts at their offsets.
 struct Packet {
     std::vector<BYTE> bytes = std::vector<BYTE>(300, 0);
@@ -100,8 +95,8 @@ class StatusRecords38To54Test : public ::testing::Test {
   protected:
     // A data file of its own name: the process keeps each compiled model under its data file's path.
     StatusRecords38To54Test()
-        : machine(TestPrinter{.dataFile = u"VSTAT38.GRD", .modelAppendix = ReadFixture("status_38_54.grd")}) {
-    }
+        : machine(TestPrinter{.dataFile = u"VSTAT38.GRD",
+                              .modelAppendix = ReadModelFixture("status_38_54.grd")}) {}
 
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");

@@ -623,11 +623,6 @@ TEST_F(StatusRecords55To67Test, ChaptersWithoutAChapterStayOff) {
 // --- The records on a model with entries for load sharing, the manual tray, the back cover and the
 // cover media (fixtures/models/status_55_67.grd).
 
-std::string ReadModelFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class StatusRecordsWithEntriesTest : public StatusRecords55To67Test {
   protected:
     // A data file of its own name: the process keeps each compiled model under its data file's path.

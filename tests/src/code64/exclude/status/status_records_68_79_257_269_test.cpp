@@ -59,11 +59,6 @@ struct Row {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got; // {offset, word} of a get afterwards
 };
 
-std::string ReadModelFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // What the tests of both models share: a handle at the model's version 16, sets that check their
 // refusals left the settings as they were, gets into a packet of 0xEE bytes.
 class StatusRecordCalls {

@@ -37,11 +37,6 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
                << std::string(r.range.begin(), r.range.end()) << "'}";
 }
 
-std::string ReadModelFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class ChapterPageTest : public UiServicesTest {
   protected:
     // A data file of its own name: the process keeps each compiled model under its data file's path.

@@ -27,11 +27,6 @@ using gryn::ui::RunColorQualityUiCommand;
 constexpr std::int16_t kPrintQualityPage = 1006;
 constexpr int kModalSubDialog = 4;
 
-std::string ReadModelFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class QualityPageTest : public UiSettingsIniTest {
   protected:
     // A data file of its own name: the process keeps each compiled model under its data file's path.

@@ -373,11 +373,6 @@ TEST_F(TextCheckPageTest, EveryPageAnswersTheFocusRequest) {
     }
 }
 
-std::string ReadModelFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The demo printer with the text entries of the authentication and network-key dialogs described
 // (their lengths, and the secrets shown as password characters).
 class AuthenticationPagesTest : public TextCheckPageTest {

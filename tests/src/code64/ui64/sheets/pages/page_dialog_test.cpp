@@ -73,11 +73,6 @@ LRESULT SheetStandIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 int CountOf(FeatureEvent event) {
     return static_cast<int>(std::count(g_events.begin(), g_events.end(), event));
 }
@@ -87,7 +82,7 @@ class PageDialogTest : public ::testing::Test {
     // A data file of its own name: the process keeps each compiled model under its data file's path.
     PageDialogTest()
         : machine(TestPrinter{.dataFile = u"VPAGEDLG.GRD",
-                              .modelAppendix = ReadFixture("page_dialog_rules.grd")}) {}
+                              .modelAppendix = ReadModelFixture("page_dialog_rules.grd")}) {}
 
     void SetUp() override {
         ASSERT_EQ(machine.Error(), "");

@@ -253,12 +253,8 @@ class RefusedPaperTest : public PageScriptTest {
   protected:
     // A data file of its own name: the process keeps each compiled model under its data file's path.
     RefusedPaperTest()
-        : PageScriptTest(
-              TestPrinter{.dataFile = u"VREFUSE1.GRD", .modelAppendix = ReadFixture("paper_refusal.grd")}) {}
-    static std::string ReadFixture(const std::string& name) {
-        std::ifstream in(std::string(GRYN_FIXTURE_DIR) + "/models/" + name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+        : PageScriptTest(TestPrinter{.dataFile = u"VREFUSE1.GRD",
+                                     .modelAppendix = ReadModelFixture("paper_refusal.grd")}) {}
 };
 
 TEST_F(RefusedPaperTest, APaperTheRulesRefuseIsPutBackWithTheAlertShown) {
