@@ -304,6 +304,12 @@ INT_PTR SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             PressApply(*sheet);
             return TRUE;
         default:
+            // A command the sheet does not know (a button a page added to the sheet, or one it
+            // gave a new id) goes to the page shown, whose button it is.
+            if (sheet->current >= 0 && sheet->windows[sheet->current]) {
+                SendMessageW(sheet->windows[sheet->current], WM_COMMAND, wParam, lParam);
+                return TRUE;
+            }
             return FALSE;
         }
     case WM_CLOSE:
@@ -362,7 +368,12 @@ class SheetTarget final : public gryn::ui::detail::ModalTarget {
                 return control;
             }
         }
-        return id == IDOK || id == IDCANCEL || id == ID_APPLY_NOW ? GetDlgItem(sheet_.hwnd, id) : nullptr;
+        // The sheet's own buttons, and the buttons a page added to the sheet or renumbered; never
+        // a page window itself.
+        HWND control = GetDlgItem(sheet_.hwnd, id);
+        const bool page =
+            std::find(sheet_.windows.begin(), sheet_.windows.end(), control) != sheet_.windows.end();
+        return page ? nullptr : control;
     }
     std::string Ok() override { return Click(IDOK, "OK"); }
     std::string Cancel() override { return Click(IDCANCEL, "Cancel"); }

@@ -182,6 +182,17 @@ TEST_F(PresetScriptTest, TheChangeSheetOpensFromTheMenuAndFromADoubleClick) {
     EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 0) << "the double-clicked row is chosen";
 }
 
+// The change sheet's save button (the sheet's OK, renumbered) opens the save dialog; the settings
+// changed on the sheet are stored under the typed name as a new preset, which the list then chooses.
+TEST_F(PresetScriptTest, TheChangeSheetSavesItsSettingsAsANewPreset) {
+    StoreList({u"Standard", u"Draft"}, true);
+    ASSERT_EQ(Play("page 1001\nclick 2003\npage 1003\nclick 11111\ndialog 1032\n"
+                   "type 2452 Leaflet\nok\nok\n"),
+              IDOK);
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Standard", u"Draft", u"Leaflet"}));
+    EXPECT_EQ(OutputField(FieldId::vdmPresetNo), 2) << "the new preset is chosen";
+}
+
 // The refresh re-imports the install presets; a name two entries share is reported and its later
 // entry selected, ready to be renamed (the dialog does not close while a name is shared); that
 // entry is the one chosen after the dialog.
