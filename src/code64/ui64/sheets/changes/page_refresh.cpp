@@ -6,6 +6,7 @@
 #include "contexts/field_access.h"
 #include "lists/named_lists_ui.h"
 #include "sheets/controls/control_window.h"
+#include "sheets/controls/control_window_parts.h"
 #include "sheets/controls/kind_dispatch.h"
 #include "sheets/items/page_items.h"
 #include "settings/core/public/kind_descriptors.h"
@@ -26,13 +27,10 @@ namespace {
 // Pages and controls the refresh treats apart.
 constexpr std::int16_t kMaintenancePage = 1007;
 constexpr std::int16_t kOptionDialogPage = 1011;
-// The setting locks (model feature 2): the lock dialog and its status dialog, and the control
-// kinds that take no input.
+// The setting locks (model feature 2): the lock dialog and its status dialog.
 constexpr std::uint16_t kLockFeature = 2;
 constexpr std::int16_t kLockPage = 4031;
 constexpr std::int16_t kLockStatusPage = 4032;
-constexpr std::uint16_t kKindStaticText = 1;
-constexpr std::uint16_t kKindGroupFrame = 4;
 constexpr std::int16_t kSavePresetPage = 1032;
 constexpr std::int16_t kPresetNameEntry = 2146;
 constexpr std::int16_t kAlwaysRefreshedControl = 2406;
@@ -424,8 +422,8 @@ void KeepFocusOnEnabledWindow(HWND focus) {
 
 int IsControlSettingLocked(SettingsContext* context, const PageRecord* page, const ControlRecord* control) {
     if (!context || !page || !control || !control->field || !HasModelFeature(kLockFeature) ||
-        page->pageId == kLockPage || page->pageId == kLockStatusPage || control->kind == kKindStaticText ||
-        control->kind == kKindGroupFrame) {
+        page->pageId == kLockPage || page->pageId == kLockStatusPage ||
+        control->kind == window_parts::kKindStaticText || control->kind == window_parts::kKindGroupFrame) {
         return 0;
     }
     LockItemRow row{};
